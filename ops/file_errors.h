@@ -1,0 +1,58 @@
+// Failures of the file operations. They travel as exceptions up to the
+// window's one general handler, which shows their text in the error box.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+// Any failure an operation reports through the error box.
+class OperationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Cannot open file "<full path>". <reason>"
+class FileOpenError : public OperationError {
+public:
+    FileOpenError(std::string_view path, int errorNumber);
+};
+
+// "Cannot create file "<full path>". <reason>"
+class FileCreateError : public OperationError {
+public:
+    FileCreateError(std::string_view path, int errorNumber);
+};
+
+// "Stream read error"
+class StreamReadError : public OperationError {
+public:
+    StreamReadError();
+};
+
+// "Stream write error"
+class StreamWriteError : public OperationError {
+public:
+    StreamWriteError();
+};
+
+// "'<text>' is not a valid integer value"
+class ConversionError : public OperationError {
+public:
+    explicit ConversionError(std::string_view text);
+};
+
+// The system's text for an errno value, without trailing blanks, control
+// characters and full stops, so that it reads well after "<path>. ".
+std::string ReasonText(int errorNumber);
+
+// The path as the error texts show it: absolute and without "." or ".." steps.
+std::string FullPathOf(std::string_view path);
+
+// The error box's rule: append "." when the last character sorts after "."
+// (a letter or digit), not after "." itself, a quote or a bracket.
+std::string WithFullStop(std::string_view text);
+
+}  // namespace tavrin

@@ -1,0 +1,27 @@
+// Directory searches behind the input checks and the piece stem.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+// True when the first entry matching the pattern is a regular file. The file
+// name part may hold the wildcards "*" and "?"; every other character,
+// "[" included, stands for itself. Letter case is compared exactly, as the
+// file system does. Links are followed.
+bool FileExists(std::string_view pattern);
+
+// True when the text names an existing directory (links followed).
+bool DirectoryExists(std::string_view path);
+
+// The size in bytes of the first entry matching the pattern; 0 when nothing
+// matches or the entry is not a regular file.
+std::int64_t FileSizeOf(std::string_view pattern);
+
+// True when any entry of the directory, of whatever kind, holds the fragment
+// somewhere in its name, letter case ignored. A missing directory holds nothing.
+bool AnyEntryNameContains(std::string_view directory, std::string_view fragment);
+
+}  // namespace tavrin

@@ -1,0 +1,140 @@
+#include "file_streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "file_errors.h"
+
+namespace tavrin {
+namespace {
+
+std::string ToString(std::string_view text) { return std::string(text); }
+
+// Lets the kernel copy up to count bytes (everything when count < 0).
+// Returns the bytes copied; stops early at the input's end or at the first
+// refusal, leaving the rest to the buffer loop, which also reports real errors.
+std::int64_t KernelCopy(int in, int out, std::int64_t count, bool* reachedEnd) {
+    // Per call the kernel takes at most about 2 GiB anyway.
+    constexpr std::int64_t kMaxPerCall = std::int64_t{1} << 30;
+    std::int64_t copied = 0;
+    *reachedEnd = false;
+    while (count < 0 || copied < count) {
+        const std::int64_t want = count < 0 ? kMaxPerCall : std::min(count - copied, kMaxPerCall);
+        const ssize_t n =
+            ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(want), 0);
+        if (n > 0) {
+            copied += n;
+        } else if (n == 0) {
+            *reachedEnd = true;
+            break;
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    return copied;
+}
+
+std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count) {
+    const auto buffer = std::make_unique<char[]>(kCopyBufferSize);
+    std::int64_t copied = 0;
+    while (count < 0 || copied < count) {
+        std::size_t want = kCopyBufferSize;
+        if (count >= 0 && count - copied < static_cast<std::int64_t>(want)) {
+            want = static_cast<std::size_t>(count - copied);
+        }
+        const std::size_t got = input.ReadSome(buffer.get(), want);
+        if (got == 0) break;
+        output.Write(buffer.get(), got);
+        copied += static_cast<std::int64_t>(got);
+    }
+    return copied;
+}
+
+// The one copy routine: kernel first, buffer loop for whatever is left.
+std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count) {
+    bool reachedEnd = false;
+    std::int64_t copied = KernelCopy(input.Descriptor(), output.Descriptor(), count, &reachedEnd);
+    if (!reachedEnd && (count < 0 || copied < count)) {
+        copied += BufferCopy(input, output, count < 0 ? -1 : count - copied);
+    }
+    return copied;
+}
+
+}  // namespace
+
+InputFile::InputFile(std::string_view path) {
+    fd_ = ::open(ToString(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw FileOpenError(path, errno);
+    struct stat info {};
+    // Opening a directory succeeds on POSIX; reading it would not.
+    if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw FileOpenError(path, EISDIR);
+    }
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t InputFile::Size() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) throw StreamReadError();
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw StreamReadError();
+    }
+}
+
+std::pair<std::uint64_t, std::uint64_t> InputFile::Identity() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return {0, 0};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+OutputFile::OutputFile(std::string_view path) {
+    fd_ = ::open(ToString(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw FileCreateError(path, errno);
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::Write(const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            throw StreamWriteError();
+        }
+    }
+}
+
+void OutputFile::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throw StreamWriteError();
+}
+
+void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count) {
+    if (count <= 0) return;
+    if (Copy(input, output, count) != count) throw StreamReadError();
+}
+
+std::int64_t CopyToEnd(InputFile& input, OutputFile& output) { return Copy(input, output, -1); }
+
+}  // namespace tavrin

@@ -1,0 +1,24 @@
+// Reading whole numbers from what the user typed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+// True when every character is a digit "0" to "9"; true for an empty text.
+bool IsAllDigits(std::string_view text);
+
+// The text without leading and trailing blanks and control characters.
+std::string TrimBlanks(std::string_view text);
+
+// Leading blanks, an optional sign and decimal digits that fit a signed
+// 32-bit number; nothing else may follow.
+std::optional<std::int32_t> ParseInt32(std::string_view text);
+
+// ParseInt32 or a ConversionError naming the text.
+std::int32_t StrToInt32(std::string_view text);
+
+}  // namespace tavrin

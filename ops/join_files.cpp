@@ -1,0 +1,7 @@
+#include "join_files.h"
+
+namespace tavrin {
+
+void JoinFiles(const std::vector<std::string>&, std::string_view, ProgressSink&, Notifier&) {}
+
+}  // namespace tavrin

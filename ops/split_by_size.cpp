@@ -1,0 +1,66 @@
+#include "split_by_size.h"
+
+#include "file_search.h"
+#include "file_streams.h"
+#include "integer_text.h"
+#include "path_rules.h"
+#include "piece_stem.h"
+
+namespace tavrin {
+
+void RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
+                        Notifier& notifier) {
+    if (!FileExists(request.inputPath)) {
+        notifier.ShowMessage("Enter input filename.");
+        return;
+    }
+    if (!DirectoryExists(request.outputDir)) {
+        notifier.ShowMessage("Directory does not exists " + request.outputDir);
+        return;
+    }
+    if (request.sizeText.empty()) {
+        notifier.ShowMessage("Enter split size.");
+        return;
+    }
+    if (!IsAllDigits(request.sizeText)) {
+        notifier.ShowMessage("Enter numeric value for split size.");
+        return;
+    }
+    std::int64_t pieceSize = StrToInt32(TrimBlanks(request.sizeText));
+    for (int unit = 1; unit <= 3 && unit <= request.unitIndex; ++unit) pieceSize *= 1024;
+    if (pieceSize == 0) {
+        notifier.ShowMessage("Split size should be greater than zero.");
+        return;
+    }
+    if (FileSizeOf(request.inputPath) < pieceSize) {
+        notifier.ShowMessage("Split size should be less than Input File size.");
+        return;
+    }
+
+    progress.Show();
+    SplitBySize(request.inputPath, pieceSize, request.outputDir, progress);
+    notifier.ShowMessage("Done");
+    progress.ResetAndHide();
+}
+
+void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
+                 ProgressSink& progress) {
+    ProgressTracker tracker(progress);
+    tracker.Set(0);
+    const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
+    InputFile input(inputPath);
+    const std::int64_t fileSize = input.Size();
+    const std::int64_t count = fileSize / pieceSize + 1;
+    const std::string prefix = WithTrailingDelimiter(outputDir);
+    std::int64_t position = 0;
+    for (std::int64_t k = 1; k <= count; ++k) {
+        OutputFile piece(prefix + std::to_string(k) + "-" + stem);
+        const std::int64_t n = std::min(pieceSize, fileSize - position);
+        CopyBytes(input, piece, n);
+        piece.Close();
+        position += n;
+        tracker.Set(PercentOf(position, fileSize));
+    }
+}
+
+}  // namespace tavrin

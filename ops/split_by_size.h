@@ -1,0 +1,33 @@
+// Cutting a file, byte for byte, into numbered pieces of one size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "notice.h"
+#include "progress.h"
+
+namespace tavrin {
+
+// What the Split Binary File tab hands over.
+struct SplitBySizeRequest {
+    std::string inputPath;
+    std::string outputDir;
+    std::string sizeText;
+    int unitIndex = 1;  // 0 bytes, 1 KB, 2 MB, 3 GB; -1 (nothing chosen) counts as bytes
+};
+
+// Checks the request in order, ending at the first failure with a notice,
+// then splits and says "Done". File errors and a size too large for a
+// 32-bit number leave as exceptions.
+void RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
+                        Notifier& notifier);
+
+// Writes pieces "1-<stem>", "2-<stem>", ... of pieceSize bytes each into
+// outputDir; the last holds the rest and is empty when the size divides the
+// input evenly. pieceSize must be at least 1.
+void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
+                 ProgressSink& progress);
+
+}  // namespace tavrin

@@ -1,0 +1,76 @@
+#include "path_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrin {
+namespace {
+
+struct PathCase {
+    const char* path;
+    const char* name;
+    const char* dir;
+    const char* ext;
+};
+
+// Windows grammar: "\" delimits, a drive prefix ends in ":".
+const PathCase kWindowsCases[] = {
+    {"C:\\data\\x.bin", "x.bin", "C:\\data", ".bin"},
+    {"C:\\x.bin", "x.bin", "C:\\", ".bin"},
+    {"\\x.bin", "x.bin", "\\", ".bin"},
+    {"x.bin", "x.bin", "", ".bin"},
+    {"C:x.bin", "x.bin", "C:", ".bin"},
+    {"\\\\server\\share", "share", "\\\\server", ""},
+    {"C:\\data\\", "", "C:\\data", ""},
+    {"C:\\a.b\\notes", "notes", "C:\\a.b", ""},
+    {"a.b.c", "a.b.c", "", ".c"},
+    {"dir/with/slashes.txt", "dir/with/slashes.txt", "", ".txt"},
+};
+
+// POSIX grammar: "/" only; a colon or backslash is an ordinary character.
+const PathCase kPosixCases[] = {
+    {"/data/x.bin", "x.bin", "/data", ".bin"},
+    {"/x.bin", "x.bin", "/", ".bin"},
+    {"x.bin", "x.bin", "", ".bin"},
+    {"rel/dir/x", "x", "rel/dir", ""},
+    {"/data/", "", "/data", ""},
+    {"//x", "x", "//", ""},
+    {"/a.b/notes", "notes", "/a.b", ""},
+    {"C:\\x.tar.gz", "C:\\x.tar.gz", "", ".gz"},
+    {"/dir/.hidden", ".hidden", "/dir", ".hidden"},
+};
+
+TEST(PathRules, WindowsStyle) {
+    for (const PathCase& c : kWindowsCases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileNamePart(c.path, PathStyle::Windows), c.name);
+        EXPECT_EQ(DirectoryPart(c.path, PathStyle::Windows), c.dir);
+        EXPECT_EQ(ExtensionOf(c.path, PathStyle::Windows), c.ext);
+    }
+}
+
+TEST(PathRules, PosixStyle) {
+    for (const PathCase& c : kPosixCases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileNamePart(c.path, PathStyle::Posix), c.name);
+        EXPECT_EQ(DirectoryPart(c.path, PathStyle::Posix), c.dir);
+        EXPECT_EQ(ExtensionOf(c.path, PathStyle::Posix), c.ext);
+    }
+}
+
+TEST(PathRules, TrailingDelimiterIsAddedOnce) {
+    EXPECT_EQ(WithTrailingDelimiter("/data", PathStyle::Posix), "/data/");
+    EXPECT_EQ(WithTrailingDelimiter("/data/", PathStyle::Posix), "/data/");
+    EXPECT_EQ(WithTrailingDelimiter("/", PathStyle::Posix), "/");
+    EXPECT_EQ(WithTrailingDelimiter("", PathStyle::Posix), "/");
+    EXPECT_EQ(WithTrailingDelimiter("C:\\data", PathStyle::Windows), "C:\\data\\");
+    EXPECT_EQ(WithTrailingDelimiter("D:\\", PathStyle::Windows), "D:\\");
+    EXPECT_EQ(WithTrailingDelimiter("/data", PathStyle::Windows), "/data\\");
+}
+
+TEST(PathRules, NativeStyleOnThisSystemIsPosix) {
+    EXPECT_EQ(kNativePathStyle, PathStyle::Posix);
+    EXPECT_EQ(DirectoryPart("/data/movie.avi"), "/data");
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,271 @@
+#include "split_by_size.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <algorithm>
+
+#include "file_errors.h"
+#include "temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+using testing::PatternBytes;
+using testing::ReadFile;
+using testing::RecordingNotifier;
+using testing::RecordingProgress;
+using testing::TempDir;
+using testing::WriteFile;
+
+class SplitBySizeTest : public ::testing::Test {
+protected:
+    SplitBySizeTest() { std::filesystem::create_directory(out_ / ""); }
+
+    // Runs the request with the input in its own folder and the pieces in out_.
+    void Run(const std::string& contents, const std::string& sizeText, int unitIndex,
+             const std::string& inputName = "in.bin") {
+        input_ = in_ / inputName;
+        WriteFile(input_, contents);
+        RequestSplitBySize({input_, out_.Path(), sizeText, unitIndex}, progress_, notifier_);
+    }
+
+    // The pieces' contents in piece-number order; checks their names.
+    std::vector<std::string> Pieces(const std::string& inputName = "in.bin") const {
+        const std::regex shape("([0-9]+)-" + std::regex_replace(inputName, std::regex(R"(\.)"),
+                                                                R"(\.)") +
+                               "-0-[A-O]{3}");
+        std::vector<std::string> names = out_.Entries();
+        std::vector<std::string> pieces(names.size());
+        for (const std::string& name : names) {
+            std::smatch match;
+            EXPECT_TRUE(std::regex_match(name, match, shape)) << name;
+            const std::size_t k = std::stoul(match[1]);
+            EXPECT_TRUE(k >= 1 && k <= names.size()) << name;
+            if (k >= 1 && k <= names.size()) pieces[k - 1] = ReadFile(out_ / name);
+        }
+        return pieces;
+    }
+
+    TempDir in_;
+    TempDir out_;
+    std::string input_;
+    RecordingProgress progress_;
+    RecordingNotifier notifier_;
+};
+
+TEST_F(SplitBySizeTest, PiecesHoldTheInputInOrder) {
+    struct Case {
+        std::size_t fileSize;
+        std::string sizeText;
+        int unitIndex;
+        std::vector<std::size_t> pieceSizes;
+    };
+    const Case cases[] = {
+        {10240, "4", 1, {4096, 4096, 2048}},
+        {10000, "10000", 0, {10000, 0}},         // cut at its own size: empty second piece
+        {36, "0012", 0, {12, 12, 12, 0}},        // a whole multiple: empty last piece
+        {25, "10", -1, {10, 10, 5}},             // nothing chosen counts as bytes
+        {2621440, "1", 2, {1048576, 1048576, 524288}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sizeText + " unit " + std::to_string(c.unitIndex));
+        TempDir in, out;
+        const std::string contents = PatternBytes(c.fileSize);
+        WriteFile(in / "in.bin", contents);
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        RequestSplitBySize({in / "in.bin", out.Path() + "/", c.sizeText, c.unitIndex}, progress,
+                           notifier);
+
+        EXPECT_EQ(notifier.messages, std::vector<std::string>{"Done"});
+        std::string joined;
+        std::vector<std::size_t> sizes;
+        const std::vector<std::string> names = out.Entries();
+        for (std::size_t k = 1; k <= names.size(); ++k) {
+            const auto name = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+                return n.rfind(std::to_string(k) + "-in.bin-0-", 0) == 0;
+            });
+            ASSERT_NE(name, names.end()) << "piece " << k;
+            const std::string piece = ReadFile(out / *name);
+            sizes.push_back(piece.size());
+            joined += piece;
+        }
+        EXPECT_EQ(sizes, c.pieceSizes);
+        EXPECT_EQ(joined, contents);
+        EXPECT_FALSE(progress.visible);
+        EXPECT_EQ(progress.position, 0);
+    }
+}
+
+TEST_F(SplitBySizeTest, ProgressRisesFromZeroToHundredAndIsHiddenAfterwards) {
+    Run(PatternBytes(1000), "7", 0);
+    ASSERT_FALSE(progress_.positions.empty());
+    EXPECT_EQ(progress_.positions.front(), 0);
+    EXPECT_TRUE(std::is_sorted(progress_.positions.begin(), progress_.positions.end()));
+    EXPECT_EQ(progress_.positions.back(), 100);
+    // Positions are passed on only when they change.
+    EXPECT_EQ(std::adjacent_find(progress_.positions.begin(), progress_.positions.end()),
+              progress_.positions.end());
+    EXPECT_EQ(progress_.showCalls, 1);
+    EXPECT_FALSE(progress_.visible);
+    EXPECT_EQ(Pieces().size(), 143u);
+}
+
+TEST_F(SplitBySizeTest, MoreThan65535PiecesAllArrive) {
+    const std::string contents = PatternBytes(65537);
+    Run(contents, "1", 0);
+    const std::vector<std::string> pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 65538u);
+    std::string joined;
+    for (const std::string& piece : pieces) joined += piece;
+    EXPECT_EQ(joined, contents);
+}
+
+TEST_F(SplitBySizeTest, ChecksEndTheRequestWithTheirNotice) {
+    struct Case {
+        const char* label;
+        std::string inputName;   // "" for no input at all
+        std::string contents;
+        std::string outputDir;   // relative to the output folder's parent
+        std::string sizeText;
+        int unitIndex;
+        std::string notice;
+    };
+    TempDir in;
+    WriteFile(in / "ten.bin", "0123456789");
+    WriteFile(in / "empty.bin", "");
+    std::filesystem::create_directory(in / "folder");
+    const std::string out = out_.Path();
+    const Case cases[] = {
+        {"no input", "", "", "", "", 1, "Enter input filename."},
+        {"missing input", in / "none.bin", "", out, "1", 1, "Enter input filename."},
+        {"input is a folder", in / "folder", "", out, "1", 1, "Enter input filename."},
+        {"missing folder", in / "ten.bin", "", out + "/none", "1", 1,
+         "Directory does not exists " + out + "/none"},
+        {"empty folder text", in / "ten.bin", "", "", "1", 1, "Directory does not exists "},
+        {"no size", in / "ten.bin", "", out, "", 1, "Enter split size."},
+        {"trailing blank", in / "ten.bin", "", out, "12 ", 0,
+         "Enter numeric value for split size."},
+        {"sign", in / "ten.bin", "", out, "-1", 0, "Enter numeric value for split size."},
+        {"zero", in / "ten.bin", "", out, "0", 3, "Split size should be greater than zero."},
+        {"larger than input", in / "ten.bin", "", out, "11", 0,
+         "Split size should be less than Input File size."},
+        {"kilobyte of ten bytes", in / "ten.bin", "", out, "1", 1,
+         "Split size should be less than Input File size."},
+        {"empty input", in / "empty.bin", "", out, "1", 0,
+         "Split size should be less than Input File size."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        RequestSplitBySize({c.inputName, c.outputDir, c.sizeText, c.unitIndex}, progress,
+                           notifier);
+        EXPECT_EQ(notifier.messages, std::vector<std::string>{c.notice});
+        EXPECT_EQ(progress.showCalls, 0);
+        EXPECT_TRUE(progress.positions.empty());
+        EXPECT_TRUE(out_.Entries().empty());
+    }
+}
+
+TEST_F(SplitBySizeTest, SizeBeyond32BitsIsAConversionError) {
+    WriteFile(in_ / "ten.bin", "0123456789");
+    try {
+        RequestSplitBySize({in_ / "ten.bin", out_.Path(), "2147483648", 0}, progress_, notifier_);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'2147483648' is not a valid integer value");
+    }
+    EXPECT_TRUE(notifier_.messages.empty());
+    EXPECT_TRUE(out_.Entries().empty());
+}
+
+TEST_F(SplitBySizeTest, PieceSizesOf2GiBAndMoreStay64Bit) {
+    // 2 GB of a 10-byte file is refused by the size comparison, not wrapped.
+    Run("0123456789", "2", 3);
+    EXPECT_EQ(notifier_.messages,
+              std::vector<std::string>{"Split size should be less than Input File size."});
+    // SplitBySize itself takes such sizes: the whole file as one piece.
+    RecordingProgress progress;
+    SplitBySize(input_, std::int64_t{3} << 30, out_.Path(), progress);
+    EXPECT_EQ(Pieces(), std::vector<std::string>{"0123456789"});
+}
+
+TEST_F(SplitBySizeTest, RepeatedSplitsNeverOverwrite) {
+    const std::string contents = PatternBytes(3000);
+    Run(contents, "1", 1);
+    Run(contents, "1", 1);
+    const std::vector<std::string> names = out_.Entries();
+    ASSERT_EQ(names.size(), 6u);
+    std::set<std::string> stems;
+    for (const std::string& name : names) stems.insert(name.substr(name.find('-') + 1));
+    EXPECT_EQ(stems.size(), 2u);
+}
+
+TEST_F(SplitBySizeTest, WildcardInputPassesTheCheckButCannotBeOpened) {
+    WriteFile(in_ / "data.bin", PatternBytes(100));
+    const std::string pattern = in_ / "dat?.bin";
+    try {
+        RequestSplitBySize({pattern, out_.Path(), "10", 0}, progress_, notifier_);
+        FAIL() << "no error";
+    } catch (const FileOpenError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + pattern + "\". No such file or directory");
+    }
+    EXPECT_TRUE(notifier_.messages.empty());
+    EXPECT_TRUE(out_.Entries().empty());
+    EXPECT_TRUE(progress_.visible);  // left showing after an error
+}
+
+TEST_F(SplitBySizeTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
+    // "9-" + name + "-0-ABC" is exactly 255 bytes; piece 10's name is one too long.
+    const std::string name(247, 'n');
+    WriteFile(in_ / name, PatternBytes(100));
+    try {
+        RequestSplitBySize({in_ / name, out_.Path(), "10", 0}, progress_, notifier_);
+        FAIL() << "no error";
+    } catch (const FileCreateError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("Cannot create file \"" + out_.Path() + "/10-" + name + "-0-", 0),
+                  0u)
+            << text;
+        const std::string reason = "\". File name too long";
+        EXPECT_EQ(text.substr(text.size() - reason.size()), reason) << text;
+    }
+    EXPECT_EQ(out_.Entries().size(), 9u);
+    EXPECT_TRUE(notifier_.messages.empty());
+    EXPECT_TRUE(progress_.visible);
+    EXPECT_EQ(progress_.positions.back(), 90);
+}
+
+TEST_F(SplitBySizeTest, FailedWriteKeepsWhatWasWritten) {
+    // A file-size limit makes writes past 6000 bytes fail, also for root.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 6000;
+    WriteFile(in_ / "in.bin", PatternBytes(20000));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool writeError = false;
+    try {
+        RequestSplitBySize({in_ / "in.bin", out_.Path(), "8000", 0}, progress_, notifier_);
+    } catch (const StreamWriteError& e) {
+        writeError = std::string(e.what()) == "Stream write error";
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(writeError);
+    const std::vector<std::string> pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0], PatternBytes(20000).substr(0, 6000));
+    EXPECT_TRUE(notifier_.messages.empty());
+    EXPECT_TRUE(progress_.visible);
+}
+
+}  // namespace
+}  // namespace tavrin

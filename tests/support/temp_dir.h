@@ -1,0 +1,59 @@
+// Test helpers: a temporary folder that cleans up after itself, whole-file
+// reads and writes, and recorders standing in for the window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "notice.h"
+#include "progress.h"
+
+namespace tavrin::testing {
+
+// A fresh folder under the system's temporary directory, removed with all
+// its contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder's path, without a trailing "/".
+    const std::string& Path() const { return path_; }
+    // Path() + "/" + name.
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // The names of the folder's entries, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& contents);
+std::string ReadFile(const std::string& path);
+// Bytes that differ from position to position, so that misplaced runs show.
+std::string PatternBytes(std::size_t size, unsigned seed = 1);
+
+// Records every call the operations make on the progress bar.
+class RecordingProgress : public ProgressSink {
+public:
+    void Show() override;
+    void SetPosition(int position) override;
+    void ResetAndHide() override;
+
+    bool visible = false;
+    int position = 0;
+    int showCalls = 0;
+    std::vector<int> positions;  // every SetPosition, in order
+};
+
+// Records every notice.
+class RecordingNotifier : public Notifier {
+public:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    std::vector<std::string> messages;
+};
+
+}  // namespace tavrin::testing
