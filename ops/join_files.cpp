@@ -1,7 +1,85 @@
 #include "join_files.h"
 
-namespace tavrin {
+#include <sys/stat.h>
 
-void JoinFiles(const std::vector<std::string>&, std::string_view, ProgressSink&, Notifier&) {}
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "file_errors.h"
+#include "file_search.h"
+#include "file_streams.h"
+#include "path_rules.h"
+
+namespace tavrin {
+namespace {
+
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
+// Device and inode of what the path names, links followed; none when the
+// path names nothing.
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+}
+
+FileIdentity IdentityOf(const OutputFile& output) {
+    struct stat info {};
+    if (::fstat(output.Descriptor(), &info) != 0) return {0, 0};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Creating the output truncates it, so an output that is also an input
+// would lose that input's bytes before they are read. Any spelling counts:
+// relative, through a symbolic link or as a hard link.
+bool OutputIsAnInput(const std::vector<std::string>& files, std::string_view outputPath) {
+    const std::optional<FileIdentity> output = IdentityOf(std::string(outputPath));
+    if (!output) return false;  // not there yet, so it cannot be read from
+    for (const std::string& file : files) {
+        if (IdentityOf(file) == output) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
+               ProgressSink& progress, Notifier& notifier) {
+    if (files.empty()) {
+        notifier.ShowMessage("Select some files to join");
+        return;
+    }
+    if (!DirectoryExists(DirectoryPart(outputPath))) {
+        notifier.ShowMessage("Can not determine output file/dir.");
+        return;
+    }
+    if (OutputIsAnInput(files, outputPath)) {
+        notifier.ShowMessage("Output file cannot be one of the files to join.");
+        return;
+    }
+
+    // Created before any entry is opened: a failing first entry leaves it empty.
+    OutputFile output(outputPath);
+    const FileIdentity outputIdentity = IdentityOf(output);
+    ProgressTracker tracker(progress);
+    tracker.Set(0);
+    progress.Show();
+    const std::int64_t last = static_cast<std::int64_t>(files.size()) - 1;
+    for (std::int64_t i = 0; i <= last; ++i) {
+        const std::string& file = files[static_cast<std::size_t>(i)];
+        InputFile input(file);
+        // An entry that only came into being with the output (it named the
+        // output before that existed) would be read while it grows, forever.
+        if (input.Identity() == outputIdentity) throw FileOpenError(file, EBUSY);
+        CopyToEnd(input, output);
+        tracker.Set(PercentOf(i, last));  // a single file counts as all done
+    }
+    output.Close();
+    notifier.ShowMessage("Done.");
+    progress.ResetAndHide();
+}
 
 }  // namespace tavrin

@@ -1,0 +1,6 @@
+// The title shown on the main window and on every notice and error box.
+#pragma once
+
+#include <QString>
+
+inline const QString kApplicationTitle = QStringLiteral("Tavrin File Splitter & Joiner. v1.0");

@@ -1,0 +1,23 @@
+// Start-up: the application object, its title, the main window, the event
+// loop until that window closes. Nothing is read at start or written at exit.
+#include <QApplication>
+#include <csignal>
+
+#include "application_title.h"
+#include "desktop_modal_ui.h"
+#include "unit1.h"
+
+int main(int argc, char* argv[]) {
+    // A file-size limit makes a write fail with an error the user sees,
+    // instead of ending the program in the middle of a split.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(kApplicationTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
+
+    DesktopModalUi modalUi;
+    TForm1 Form1(modalUi);
+    Form1.show();
+    return QApplication::exec();
+}

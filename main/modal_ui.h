@@ -1,0 +1,34 @@
+// Every modal part of the window: file and folder pickers, the notice and
+// the error box. The program shows real dialogs; tests answer from a script,
+// so that nothing ever waits for a person.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+// What a file dialog object remembers between uses.
+struct FileDialogSettings {
+    QString title;             // empty: the system's default title
+    bool multiSelect = false;  // open dialogs only
+    QString fileName;          // the last file chosen, offered again next time
+};
+
+enum class FileDialogKind { Open, Save };
+
+class ModalUi {
+public:
+    virtual ~ModalUi() = default;
+    // The chosen files in the dialog's order; empty when cancelled. A save
+    // dialog never asks before replacing a file.
+    virtual QStringList RunFileDialog(QWidget* parent, FileDialogKind kind,
+                                      const FileDialogSettings& settings) = 0;
+    // The chosen folder, or nothing when cancelled.
+    virtual std::optional<QString> ChooseDirectory(QWidget* parent, const QString& prompt) = 0;
+    // A box with the text and OK, without an icon.
+    virtual void ShowNotice(const QString& text) = 0;
+    // A box with the error icon, the text and OK.
+    virtual void ShowError(const QString& text) = 0;
+};

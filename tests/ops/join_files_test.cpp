@@ -1,0 +1,357 @@
+#include "join_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "file_errors.h"
+#include "split_by_size.h"
+#include "temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PatternBytes;
+using testing::ReadFile;
+using testing::RecordingNotifier;
+using testing::RecordingProgress;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Makes writes past the limit fail, also for root; restored when it goes.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t limit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ok_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
+        rlimit limited = saved_;
+        limited.rlim_cur = limit;
+        ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+    bool ok() const { return ok_; }
+
+  private:
+    rlimit saved_{};
+    bool ok_ = false;
+};
+
+// Works inside a folder for relative spellings; returns to where it was.
+class WorkingDirectory {
+  public:
+    explicit WorkingDirectory(const std::string& path) : saved_(fs::current_path()) {
+        fs::current_path(path);
+    }
+    ~WorkingDirectory() { fs::current_path(saved_); }
+
+  private:
+    fs::path saved_;
+};
+
+class JoinFilesTest : public ::testing::Test {
+  protected:
+    // Writes a file into the test's folder and returns its path.
+    std::string Make(const std::string& name, const std::string& contents) {
+        WriteFile(dir_ / name, contents);
+        return dir_ / name;
+    }
+
+    // Joins, expecting a file error, and returns its text.
+    template <typename Error>
+    std::string JoinFailing(const std::vector<std::string>& files, const std::string& output) {
+        try {
+            JoinFiles(files, output, progress_, notifier_);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "no error";
+        return "";
+    }
+
+    // What an interrupted join shows: no "Done.", the bar still visible.
+    void ExpectStoppedAt(std::vector<int> positions) const {
+        EXPECT_TRUE(notifier_.messages.empty());
+        EXPECT_TRUE(progress_.visible);
+        EXPECT_EQ(progress_.positions, positions);
+    }
+
+    TempDir dir_;
+    std::string output_ = dir_ / "joined.bin";
+    RecordingProgress progress_;
+    RecordingNotifier notifier_;
+};
+
+TEST_F(JoinFilesTest, PiecesOfASplitBySizeJoinBackInNumberOrder) {
+    struct Case {
+        std::size_t fileSize;
+        std::string sizeText;
+        int unitIndex;
+        std::size_t pieceCount;
+    };
+    const Case cases[] = {
+        {10000, "3000", 0, 4},
+        {36, "12", 0, 4},  // a whole multiple: the last piece is empty
+        {1000003, "60", 1, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileSize) + " by " + c.sizeText);
+        TempDir in, pieces, out;
+        const std::string contents = PatternBytes(c.fileSize, 7);
+        WriteFile(in / "in.bin", contents);
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        RequestSplitBySize({in / "in.bin", pieces.Path(), c.sizeText, c.unitIndex}, progress,
+                           notifier);
+        const std::vector<std::string> names = pieces.Entries();
+        ASSERT_EQ(names.size(), c.pieceCount);
+        const std::string stem = names.front().substr(names.front().find('-'));
+        std::vector<std::string> files;
+        for (std::size_t k = 1; k <= names.size(); ++k) {
+            files.push_back(pieces / (std::to_string(k) + stem));
+        }
+
+        JoinFiles(files, out / "whole.bin", progress, notifier);
+        EXPECT_EQ(notifier.messages, (std::vector<std::string>{"Done", "Done."}));
+        EXPECT_EQ(ReadFile(out / "whole.bin"), contents);
+    }
+}
+
+TEST_F(JoinFilesTest, OutputIsTheEntriesOneAfterAnother) {
+    const std::string a = Make("a.bin", PatternBytes(70000, 1));
+    const std::string b = Make("b.bin", PatternBytes(1000, 2));
+    const std::string empty = Make("empty.bin", "");
+    struct Case {
+        const char* label;
+        std::vector<std::string> files;
+        std::string joined;
+    };
+    const Case cases[] = {
+        {"two files", {a, b}, ReadFile(a) + ReadFile(b)},
+        {"the same file twice", {b, a, b}, ReadFile(b) + ReadFile(a) + ReadFile(b)},
+        {"an empty file in the middle", {a, empty, b}, ReadFile(a) + ReadFile(b)},
+        {"one file", {a}, ReadFile(a)},
+        {"only empty files", {empty, empty}, ""},
+        // Its size reads 0 and the kernel will not copy it; its bytes still arrive.
+        {"a file of the proc file system",
+         {b, "/proc/version"},
+         ReadFile(b) + ReadFile("/proc/version")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        JoinFiles(c.files, output_, progress, notifier);
+        EXPECT_EQ(ReadFile(output_), c.joined);
+        EXPECT_EQ(notifier.messages, std::vector<std::string>{"Done."});
+    }
+}
+
+TEST_F(JoinFilesTest, ReplacesAnExistingOutput) {
+    const std::string a = Make("a.bin", "short");
+    Make("joined.bin", PatternBytes(5000));
+    JoinFiles({a, a}, output_, progress_, notifier_);
+    EXPECT_EQ(ReadFile(output_), "shortshort");
+}
+
+TEST_F(JoinFilesTest, ProgressFollowsTheEntryNumberAndIsHiddenAfterwards) {
+    struct Case {
+        std::size_t count;
+        std::vector<int> positions;
+    };
+    const Case cases[] = {
+        {1, {0, 100}},
+        {2, {0, 100}},
+        {3, {0, 50, 100}},
+        {7, {0, 17, 33, 50, 67, 83, 100}},
+        {9, {0, 12, 25, 38, 50, 62, 75, 88, 100}},  // halves go to the even neighbour
+    };
+    const std::string a = Make("a.bin", "abc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        JoinFiles(std::vector<std::string>(c.count, a), output_, progress, notifier);
+        EXPECT_EQ(progress.positions, c.positions);
+        EXPECT_EQ(progress.showCalls, 1);
+        EXPECT_FALSE(progress.visible);
+        EXPECT_EQ(progress.position, 0);
+    }
+}
+
+TEST_F(JoinFilesTest, ChecksEndTheRequestWithTheirNoticeAndCreateNothing) {
+    const std::string a = Make("a.bin", "abc");
+    struct Case {
+        const char* label;
+        std::vector<std::string> files;
+        std::string output;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"empty list", {}, output_, "Select some files to join"},
+        {"empty list, bad output too", {}, "", "Select some files to join"},
+        {"bare file name", {a}, "tavrin-join-bare.bin", "Can not determine output file/dir."},
+        {"empty output", {a}, "", "Can not determine output file/dir."},
+        {"missing folder", {a}, dir_ / "none/joined.bin", "Can not determine output file/dir."},
+        {"folder is a file", {a}, a + "/joined.bin", "Can not determine output file/dir."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        JoinFiles(c.files, c.output, progress, notifier);
+        EXPECT_EQ(notifier.messages, std::vector<std::string>{c.notice});
+        EXPECT_EQ(progress.showCalls, 0);
+        EXPECT_TRUE(progress.positions.empty());
+        EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"a.bin"});
+    }
+    EXPECT_FALSE(fs::exists("tavrin-join-bare.bin"));
+}
+
+TEST_F(JoinFilesTest, OutputAmongTheInputsIsRefusedUnderAnySpelling) {
+    const std::string a = Make("a.bin", "abc");
+    const std::string earlier = PatternBytes(3000);
+    Make("joined.bin", earlier);
+    fs::create_directory(dir_ / "sub");
+    fs::create_symlink(output_, dir_ / "link.bin");
+    fs::create_hard_link(output_, dir_ / "hard.bin");
+    const WorkingDirectory inside(dir_.Path());
+    struct Case {
+        const char* label;
+        std::vector<std::string> files;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"same path", {a, output_}, output_},
+        {"same path, first", {output_, a}, output_},
+        {"entry relative", {a, "joined.bin"}, output_},
+        {"output relative", {a, output_}, "./joined.bin"},
+        {"entry with dot steps", {a, dir_ / "sub/../././joined.bin"}, output_},
+        {"entry through a symbolic link", {a, dir_ / "link.bin"}, output_},
+        {"output through a symbolic link", {a, output_}, dir_ / "link.bin"},
+        {"entry a hard link", {a, dir_ / "hard.bin"}, output_},
+        {"output a hard link", {a, output_}, dir_ / "hard.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        JoinFiles(c.files, c.output, progress, notifier);
+        EXPECT_EQ(notifier.messages,
+                  std::vector<std::string>{"Output file cannot be one of the files to join."});
+        EXPECT_EQ(progress.showCalls, 0);
+        EXPECT_TRUE(progress.positions.empty());
+        EXPECT_EQ(ReadFile(output_), earlier);
+        EXPECT_EQ(ReadFile(a), "abc");
+    }
+}
+
+TEST_F(JoinFilesTest, EntryThatBecomesTheOutputStopsTheJoin) {
+    // Named before the output existed, so only opening it shows it is the
+    // output; reading it would never end. The limit turns that into a
+    // failure instead of a full disk.
+    const std::string a = Make("a.bin", "abc");
+    fs::create_symlink(output_, dir_ / "link.bin");
+    for (const std::string& entry : {output_, dir_ / "link.bin"}) {
+        SCOPED_TRACE(entry);
+        fs::remove(output_);
+        progress_ = {};
+        const FileSizeLimit limit(1 << 20);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_EQ(JoinFailing<FileOpenError>({a, entry}, output_),
+                  "Cannot open file \"" + entry + "\". Device or resource busy");
+        EXPECT_EQ(ReadFile(output_), "abc");
+        ExpectStoppedAt({0});
+    }
+}
+
+TEST_F(JoinFilesTest, EntryThatCannotBeOpenedStopsTheJoinKeepingWhatWasWritten) {
+    const std::string a = Make("a.bin", "abc");
+    const std::string b = Make("b.bin", "defg");
+    fs::create_directory(dir_ / "folder");
+    struct Case {
+        const char* label;
+        std::vector<std::string> files;
+        std::string text;
+        std::string left;
+        std::vector<int> positions;
+    };
+    const std::string missing = dir_ / "none.bin";
+    const Case cases[] = {
+        {"first entry missing",
+         {missing, a},
+         "\"" + missing + "\". No such file or directory",
+         "",
+         {0}},
+        {"later entry missing",
+         {a, b, missing, a},
+         "\"" + missing + "\". No such file or directory",
+         "abcdefg",
+         {0, 33}},
+        {"entry is a folder",
+         {a, dir_ / "folder"},
+         "\"" + dir_ / "folder" + "\". Is a directory",
+         "abc",
+         {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        progress_ = {};
+        EXPECT_EQ(JoinFailing<FileOpenError>(c.files, output_), "Cannot open file " + c.text);
+        EXPECT_EQ(ReadFile(output_), c.left);
+        ExpectStoppedAt(c.positions);
+    }
+}
+
+TEST_F(JoinFilesTest, OutputThatCannotBeCreatedGetsNothingWritten) {
+    const std::string a = Make("a.bin", "abc");
+    fs::create_directory(dir_ / "folder");
+    const std::string tooLong = dir_ / std::string(256, 'n');
+    struct Case {
+        const char* label;
+        std::string output;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"name too long", tooLong, "File name too long"},
+        {"output is a folder", dir_ / "folder", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(JoinFailing<FileCreateError>({a}, c.output),
+                  "Cannot create file \"" + c.output + "\". " + c.reason);
+        EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "folder"}));
+        EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+        EXPECT_TRUE(notifier_.messages.empty());
+        EXPECT_EQ(progress_.showCalls, 0);
+        EXPECT_TRUE(progress_.positions.empty());
+    }
+}
+
+TEST_F(JoinFilesTest, FailedReadKeepsWhatWasWritten) {
+    // Reading a process's own memory at offset 0 fails, also for root.
+    const std::string a = Make("a.bin", PatternBytes(5000));
+    EXPECT_EQ(JoinFailing<StreamReadError>({a, "/proc/self/mem", a}, output_), "Stream read error");
+    EXPECT_EQ(ReadFile(output_), ReadFile(a));
+    ExpectStoppedAt({0});
+}
+
+TEST_F(JoinFilesTest, FailedWriteKeepsWhatWasWritten) {
+    const std::string a = Make("a.bin", PatternBytes(4000, 1));
+    const std::string b = Make("b.bin", PatternBytes(4000, 2));
+    std::string text;
+    {
+        const FileSizeLimit limit(6000);
+        ASSERT_TRUE(limit.ok());
+        text = JoinFailing<StreamWriteError>({a, b, a}, output_);
+    }
+    EXPECT_EQ(text, "Stream write error");
+    EXPECT_EQ(ReadFile(output_), ReadFile(a) + ReadFile(b).substr(0, 2000));
+    ExpectStoppedAt({0});
+}
+
+}  // namespace
+}  // namespace tavrin
