@@ -1,6 +1,7 @@
 #include "message_box.h"
 
-#include <QDialogButtonBox>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,8 @@
 #include "application_title.h"
 
 MessageBox::MessageBox(Kind kind, const QString& text, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(kApplicationTitle);
     setModal(true);
 
@@ -41,14 +43,20 @@ MessageBox::MessageBox(Kind kind, const QString& text, QWidget* parent)
     }
     row->addWidget(message, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
-    buttons->setCenterButtons(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName("MessageOk");
+    ok->setDefault(true);
+    ok->setMinimumWidth(75);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* column = new QVBoxLayout(this);
     column->setSizeConstraint(QLayout::SetFixedSize);
     column->addLayout(row);
-    column->addWidget(buttons);
+    column->addWidget(ok, 0, Qt::AlignHCenter);
+    // Wide enough that the title bar shows the whole title next to its buttons.
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) * 6 / 5;
+    column->addItem(new QSpacerItem(std::min(titleWidth + 120, area.width() / 2), 0));
 
     adjustSize();
     move(area.center() - rect().center());

@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "about_box.h"
 #include "application_title.h"
+#include "balloon.h"
 #include "file_errors.h"
 #include "file_name_bytes.h"
 #include "file_search.h"
@@ -277,7 +279,20 @@ void TForm1::BuildJoinTab() {
     Wire(jSpeedButton4, &TForm1::jSpeedButton4Click);
 }
 
-void TForm1::BuildAboutBalloon() {}
+void TForm1::BuildAboutBalloon() {
+    BalloonControl1 = new TBalloonControl(this);
+    BalloonControl1->setObjectName(QStringLiteral("BalloonControl1"));
+    BalloonControl1->SetTitle(about_box::kTitle);
+    BalloonControl1->SetText(about_box::kLines);
+    BalloonControl1->SetDuration(0);
+    BalloonControl1->SetHorizontal(blnRight);
+    BalloonControl1->SetVertical(blnTop);
+    BalloonControl1->SetPosition(blnArrowTopLeft);
+    BalloonControl1->SetControl(ProgressBar1);
+    BalloonControl1->SetPixelCoordinateX(0);
+    BalloonControl1->SetPixelCoordinateY(0);
+    BalloonControl1->SetBalloonType(blnInfo);
+}
 
 void TForm1::SetKeyboardOrder() {
     // The window: tabs, progress bar, Exit; each tab's fields in between.
@@ -383,7 +398,7 @@ void TForm1::Button1Click() {
     RunOperation([&] { tavrin::RequestSplitBySize(request, progress_, notifier); });
 }
 
-void TForm1::Label2Click() {}
+void TForm1::Label2Click() { BalloonControl1->PopUp(); }
 
 void TForm1::TxSpeedButton1Click() {
     OpenDialog1.multiSelect = false;
