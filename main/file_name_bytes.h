@@ -1,5 +1,5 @@
 // Paths pass between the widgets and the file operations as the file
-// system's own bytes, so that names in any encoding survive the trip.
+// system's own bytes, in the encoding the file system's names use (UTF-8).
 #pragma once
 
 #include <QFile>

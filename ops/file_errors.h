@@ -52,7 +52,7 @@ std::string ReasonText(int errorNumber);
 std::string FullPathOf(std::string_view path);
 
 // The error box's rule: append "." when the last character sorts after "."
-// (a letter or digit), not after "." itself, a quote or a bracket.
+// (a letter or digit), not after "." itself, a quote or a closing parenthesis.
 std::string WithFullStop(std::string_view text);
 
 }  // namespace tavrin

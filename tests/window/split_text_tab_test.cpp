@@ -1,0 +1,258 @@
+// The Split Text File tab: its input picker, the lines-per-file field and
+// the Split button end to end.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QStyle>
+#include <limits>
+
+#include "window_test_support.h"
+
+namespace tavrin::testing {
+namespace {
+
+using SplitTextTabTest = WindowTest;
+
+// "line 1\n" ... "line <count>\n", LF only.
+std::string NumberedLines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
+// The same lines as a piece holds them: each ends in CR LF.
+std::string PieceText(int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+TEST_F(SplitTextTabTest, PickingTheInputFillsPathAndOutputFolderButNoSize) {
+    TempDir dir;
+    const std::string input = dir / "notes.txt";
+    WriteFile(input, NumberedLines(3));
+    // The join tab's picker leaves multi-selection on; this picker turns it off.
+    ui.fileAnswers = {{}, {Q(input)}};
+    form.JBitBtn1->click();
+    form.TxSpeedButton1->click();
+
+    ASSERT_EQ(ui.fileDialogCalls.size(), 2u);
+    const auto& call = ui.fileDialogCalls[1];
+    EXPECT_EQ(call.kind, FileDialogKind::Open);
+    EXPECT_FALSE(call.settings.multiSelect);
+    EXPECT_EQ(call.settings.title, "Select a file having text.");
+    EXPECT_EQ(form.TxLabeledEdit1->text(), Q(input));
+    EXPECT_EQ(form.TxLabeledEdit2->text(), Q(dir.Path() + "/"));
+    // The first tab's fields and size label are left alone.
+    EXPECT_EQ(form.Label1->text(), "");
+    EXPECT_EQ(form.LabeledEdit1->text(), "");
+    EXPECT_EQ(form.LabeledEdit3->text(), "");
+}
+
+TEST_F(SplitTextTabTest, CancellingTheInputPickerChangesNothing) {
+    form.TxLabeledEdit1->setText("/kept/notes.txt");
+    form.TxLabeledEdit2->setText("/kept/");
+    form.TxSpeedButton1->click();
+    EXPECT_EQ(ui.fileDialogCalls.size(), 1u);
+    EXPECT_EQ(form.TxLabeledEdit1->text(), "/kept/notes.txt");
+    EXPECT_EQ(form.TxLabeledEdit2->text(), "/kept/");
+}
+
+class SplitTextTest : public WindowTest {
+  protected:
+    void Fill(int lineCount, const QString& linesPerFile) {
+        input_ = in_ / "notes.txt";
+        WriteFile(input_, NumberedLines(lineCount));
+        form.TxLabeledEdit1->setText(Q(input_));
+        form.TxLabeledEdit2->setText(Q(out_.Path() + "/"));
+        form.TxSpinEdit1->findChild<QLineEdit*>()->setText(linesPerFile);
+    }
+
+    TempDir in_;
+    TempDir out_;
+    std::string input_;
+};
+
+TEST_F(SplitTextTest, SplitWritesPiecesOfTheChosenLineCount) {
+    const struct {
+        const char* name;
+        int lineCount;
+        QString linesPerFile;
+        std::vector<std::pair<int, int>> pieces;  // first and last line of each piece
+    } cases[] = {
+        {"25 lines at 10", 25, "10", {{1, 10}, {11, 20}, {21, 25}}},
+        {"cleared field reads as 0: a line per piece", 3, "", {{1, 1}, {2, 2}, {3, 3}}},
+        {"negative: all lines in one piece", 4, "-5", {{1, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir in;
+        TempDir out;
+        const std::string input = in / "notes.txt";
+        WriteFile(input, NumberedLines(c.lineCount));
+        form.TxLabeledEdit1->setText(Q(input));
+        form.TxLabeledEdit2->setText(Q(out.Path() + "/"));
+        form.TxSpinEdit1->findChild<QLineEdit*>()->setText(c.linesPerFile);
+        ui.notices.clear();
+
+        form.TxButton1->click();
+
+        EXPECT_EQ(ui.notices, QStringList{"Done."});
+        EXPECT_TRUE(ui.errors.isEmpty());
+        EXPECT_TRUE(form.ProgressBar1->isHidden());
+        EXPECT_EQ(form.ProgressBar1->value(), 0);
+        const std::vector<std::string> pieces = PiecesInNumberOrder(out, "notes.txt", ".txt");
+        ASSERT_EQ(pieces.size(), c.pieces.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(ReadFile(pieces[i]), PieceText(c.pieces[i].first, c.pieces[i].second))
+                << "piece " << i + 1;
+        }
+        EXPECT_EQ(form.TxSpinEdit1->findChild<QLineEdit*>()->text(), c.linesPerFile);
+    }
+}
+
+TEST_F(SplitTextTest, FailedChecksShowTheirNoticeAndWriteNothing) {
+    Fill(3, "10");
+    const std::string missingInput = in_ / "missing.txt";
+    const std::string missingDir = out_ / "nowhere";
+
+    form.TxLabeledEdit1->setText(Q(missingInput));
+    form.TxButton1->click();
+    form.TxLabeledEdit1->setText(Q(input_));
+    form.TxLabeledEdit2->setText(Q(missingDir));
+    form.TxButton1->click();
+
+    EXPECT_EQ(ui.notices, (QStringList{Q("File does not exists " + missingInput),
+                                       Q("Directory does not exists " + missingDir)}));
+    EXPECT_TRUE(ui.errors.isEmpty());
+    EXPECT_TRUE(out_.Entries().empty());
+    EXPECT_TRUE(form.ProgressBar1->isHidden());
+}
+
+// The lines-per-file field.
+
+class SpinFieldTest : public WindowTest {
+  protected:
+    QLineEdit* Text() { return form.TxSpinEdit1->findChild<QLineEdit*>(); }
+
+    // Sends one key press to the field; true when the field took it.
+    bool Press(int key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(form.TxSpinEdit1, &press);
+        return press.isAccepted();
+    }
+};
+
+TEST_F(SpinFieldTest, TypingTakesDigitsAndSignsOnly) {
+    ASSERT_NE(Text(), nullptr);
+    Text()->clear();
+    Press(Qt::Key_1, "1");
+    Press(Qt::Key_Minus, "-");
+    Press(Qt::Key_Plus, "+");
+    Press(Qt::Key_2, "2");
+    Press(Qt::Key_Period, QLocale().decimalPoint());
+    EXPECT_EQ(Text()->text(), "1-+2" + QLocale().decimalPoint());
+
+    Text()->setText("12");
+    for (const auto& [key, text] : std::vector<std::pair<int, QString>>{
+             {Qt::Key_A, "a"}, {Qt::Key_Space, " "}, {Qt::Key_Slash, "/"}, {Qt::Key_E, "e"}}) {
+        Press(key, text);
+        EXPECT_EQ(Text()->text(), "12") << "after \"" << text.toStdString() << "\"";
+    }
+    Press(Qt::Key_Backspace, "\b");
+    EXPECT_EQ(Text()->text(), "1");
+}
+
+TEST_F(SpinFieldTest, EnterIsRefused) {
+    // Enter neither changes the text nor passes on to the window.
+    Text()->setText("7");
+    EXPECT_TRUE(Press(Qt::Key_Return, "\r"));
+    EXPECT_TRUE(Press(Qt::Key_Enter, "\r"));
+    EXPECT_EQ(Text()->text(), "7");
+    EXPECT_TRUE(ui.notices.isEmpty());
+}
+
+TEST_F(SpinFieldTest, ArrowKeysStepByOne) {
+    EXPECT_EQ(form.TxSpinEdit1->Value(), 10);
+    Press(Qt::Key_Up);
+    EXPECT_EQ(form.TxSpinEdit1->Value(), 11);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(form.TxSpinEdit1->Value(), 9);
+    EXPECT_EQ(Text()->text(), "9");
+
+    // No bounds: it goes below 0 and from an unreadable text starts at 0.
+    Text()->setText("0");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(form.TxSpinEdit1->Value(), -1);
+    Text()->setText("abc");
+    Press(Qt::Key_Up);
+    EXPECT_EQ(Text()->text(), "1");
+}
+
+TEST_F(SpinFieldTest, ArrowButtonsStepByOneAndRepeatAtTheDesignPace) {
+    SpinEdit* spin = form.TxSpinEdit1;
+    form.show();
+    auto clickAt = [spin](QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, spin->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(spin, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, spin->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(spin, &release);
+    };
+    // The arrows sit at the right end, up above down.
+    const QPoint up(spin->width() - 4, 4);
+    const QPoint down(spin->width() - 4, spin->height() - 4);
+    clickAt(up);
+    EXPECT_EQ(spin->Value(), 11);
+    clickAt(down);
+    clickAt(down);
+    EXPECT_EQ(spin->Value(), 9);
+
+    EXPECT_EQ(spin->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold, nullptr, spin),
+              400);
+    EXPECT_EQ(spin->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate, nullptr, spin), 100);
+    form.hide();
+}
+
+TEST_F(SpinFieldTest, SteppingStopsAtTheEndsOf32Bits) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    form.TxSpinEdit1->SetValue(kMax);
+    form.TxSpinEdit1->stepBy(1);
+    EXPECT_EQ(form.TxSpinEdit1->Value(), kMax);
+    form.TxSpinEdit1->SetValue(kMin);
+    form.TxSpinEdit1->stepBy(-1);
+    EXPECT_EQ(form.TxSpinEdit1->Value(), kMin);
+}
+
+TEST_F(SpinFieldTest, ValueIsTheTextAsA32BitNumberElseZero) {
+    const struct {
+        QString text;
+        std::int32_t value;
+    } cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"12 ", 0},
+        {"+5", 5},
+        {"-3", -3},
+        {"0012", 12},
+        {"2147483647", 2147483647},
+        {"2147483648", 0},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"1.5", 0},
+        {"--1", 0},
+    };
+    for (const auto& c : cases) {
+        Text()->setText(c.text);
+        EXPECT_EQ(form.TxSpinEdit1->Value(), c.value) << '"' << c.text.toStdString() << '"';
+        // A pasted text stays as it is.
+        EXPECT_EQ(Text()->text(), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::testing
