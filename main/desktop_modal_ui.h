@@ -4,7 +4,7 @@
 #include "modal_ui.h"
 
 class DesktopModalUi : public ModalUi {
-public:
+  public:
     QStringList RunFileDialog(QWidget* parent, FileDialogKind kind,
                               const FileDialogSettings& settings) override;
     std::optional<QString> ChooseDirectory(QWidget* parent, const QString& prompt) override;

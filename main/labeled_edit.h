@@ -7,12 +7,12 @@
 
 class LabeledEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     // Places the edit at the given rectangle (relative to parent) and the
     // label three pixels above it.
     LabeledEdit(const QString& caption, const QRect& geometry, QWidget* parent);
     QLabel* EditLabel() const { return label_; }
 
-private:
+  private:
     QLabel* label_;
 };

@@ -3,7 +3,7 @@
 #include <QStyledItemDelegate>
 
 class ListBoxRowDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit ListBoxRowDelegate(ListBox* list) : QStyledItemDelegate(list), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -12,7 +12,7 @@ public:
         return {std::max(size.width(), list_->extent_), list_->rowHeight_};
     }
 
-private:
+  private:
     ListBox* list_;
 };
 

@@ -6,14 +6,14 @@
 
 class ListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     ListBox(int rowHeight, QWidget* parent = nullptr);
     void SetHorizontalExtent(int pixels);
     int HorizontalExtent() const { return extent_; }
     QStringList Rows() const;
     void SetRows(const QStringList& rows);
 
-private:
+  private:
     int extent_ = 0;
     int rowHeight_;
     friend class ListBoxRowDelegate;

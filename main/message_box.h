@@ -6,7 +6,7 @@
 
 class MessageBox : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum class Kind { Notice, Error };
     MessageBox(Kind kind, const QString& text, QWidget* parent = nullptr);
 };

@@ -19,7 +19,7 @@ struct FileDialogSettings {
 enum class FileDialogKind { Open, Save };
 
 class ModalUi {
-public:
+  public:
     virtual ~ModalUi() = default;
     // The chosen files in the dialog's order; empty when cancelled. A save
     // dialog never asks before replacing a file.

@@ -6,13 +6,13 @@
 #include "progress.h"
 
 class ProgressBarSink : public tavrin::ProgressSink {
-public:
+  public:
     explicit ProgressBarSink(QProgressBar* bar) : bar_(bar) {}
     void Show() override;
     void SetPosition(int position) override;
     void ResetAndHide() override;
 
-private:
+  private:
     // Lets the window repaint while the operation runs; user input waits
     // in the queue until the operation has returned.
     static void KeepWindowPainted();

@@ -14,7 +14,7 @@ namespace {
 
 // A held arrow repeats after 400 ms, then every 100 ms.
 class RepeatTimingStyle : public QProxyStyle {
-public:
+  public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_SpinBox_ClickAutoRepeatThreshold) return 400;
@@ -46,7 +46,9 @@ std::int32_t SpinEdit::Value() const {
     return tavrin::ParseInt32(lineEdit()->text().toStdString()).value_or(0);
 }
 
-void SpinEdit::SetValue(std::int32_t value) { lineEdit()->setText(QString::number(value)); }
+void SpinEdit::SetValue(std::int32_t value) {
+    lineEdit()->setText(QString::number(value));
+}
 
 void SpinEdit::stepBy(int steps) {
     const std::int64_t next = std::int64_t{Value()} + steps;
@@ -59,7 +61,9 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     return StepUpEnabled | StepDownEnabled;
 }
 
-QValidator::State SpinEdit::validate(QString&, int&) const { return QValidator::Acceptable; }
+QValidator::State SpinEdit::validate(QString&, int&) const {
+    return QValidator::Acceptable;
+}
 
 void SpinEdit::fixup(QString&) const {}
 

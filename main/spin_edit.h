@@ -7,7 +7,7 @@
 
 class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
-public:
+  public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
     std::int32_t Value() const;
@@ -15,7 +15,7 @@ public:
 
     void stepBy(int steps) override;
 
-protected:
+  protected:
     StepEnabled stepEnabled() const override;
     // Any text may stand in the field (a paste is not filtered); typing is.
     QValidator::State validate(QString& input, int& pos) const override;

@@ -26,11 +26,13 @@ const QString kSelectDirectoryPrompt = QStringLiteral("Select a directory to sav
 
 // The operations' notices go to the window's notice box.
 class ModalNotifier : public tavrin::Notifier {
-public:
+  public:
     explicit ModalNotifier(ModalUi& ui) : ui_(ui) {}
-    void ShowMessage(const std::string& text) override { ui_.ShowNotice(FromFileSystemBytes(text)); }
+    void ShowMessage(const std::string& text) override {
+        ui_.ShowNotice(FromFileSystemBytes(text));
+    }
 
-private:
+  private:
     ModalUi& ui_;
 };
 
@@ -178,14 +180,13 @@ void TForm1::BuildSplitBinaryTab() {
     SpeedButton1 = MakeEllipsisButton(tab, QRect(297, 40, 23, 22));
     Label1 = new QLabel(tab);
     Label1->move(208, 64);
-    LabeledEdit3 =
-        new LabeledEdit(QStringLiteral("Output Directory"), QRect(23, 84, 265, 21), tab);
+    LabeledEdit3 = new LabeledEdit(QStringLiteral("Output Directory"), QRect(23, 84, 265, 21), tab);
     SpeedButton2 = MakeEllipsisButton(tab, QRect(297, 81, 23, 22));
     LabeledEdit2 = new LabeledEdit(QStringLiteral("Split Size"), QRect(23, 129, 121, 21), tab);
     ComboBox1 = new QComboBox(tab);
     ComboBox1->setGeometry(156, 129, 49, 21);
-    ComboBox1->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
-                         QStringLiteral("GB")});
+    ComboBox1->addItems(
+        {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
     ComboBox1->setCurrentIndex(1);
     ComboBox1->setAccessibleName(QStringLiteral("Split size unit"));
     Label4 = MakeHeading(tab, QStringLiteral("Binary"), QRect(163, 163, 60, 24));
@@ -208,8 +209,7 @@ void TForm1::BuildSplitBinaryTab() {
 
 void TForm1::BuildSplitTextTab() {
     QWidget* tab = TabSheet2;
-    TxLabeledEdit1 =
-        new LabeledEdit(QStringLiteral("Input Filename"), QRect(21, 40, 265, 21), tab);
+    TxLabeledEdit1 = new LabeledEdit(QStringLiteral("Input Filename"), QRect(21, 40, 265, 21), tab);
     TxSpeedButton1 = MakeEllipsisButton(tab, QRect(297, 40, 23, 22));
     TxLabeledEdit2 =
         new LabeledEdit(QStringLiteral("Output Directory"), QRect(23, 84, 265, 21), tab);
@@ -244,21 +244,20 @@ void TForm1::BuildJoinTab() {
     JBitBtn1 = MakeButton(tab, QStringLiteral("&Select Files"), QRect(42, 4, 89, 25));
     jBitBtn2 = MakeButton(tab, QStringLiteral("Clear &List"), QRect(142, 4, 89, 25));
     jButton1 = MakeButton(tab, QStringLiteral("&Join"), QRect(242, 4, 89, 25));
-    jLabeledEdit1 =
-        new LabeledEdit(QStringLiteral("Output Filename"), QRect(42, 50, 281, 21), tab);
+    jLabeledEdit1 = new LabeledEdit(QStringLiteral("Output Filename"), QRect(42, 50, 281, 21), tab);
     jSpeedButton1 = MakeEllipsisButton(tab, QRect(329, 50, 23, 22));
     jListBox1 = new ListBox(13, tab);
     jListBox1->setGeometry(42, 83, 310, 184);
     jListBox1->setAccessibleName(QStringLiteral("Files to join"));
-    jSpeedButton2 = MakePictureButton(tab, QRect(7, 114, 28, 28),
-                                      QStringLiteral(":/tavrin/arrow_up.png"), 20,
-                                      QStringLiteral("Move up"));
-    jSpeedButton3 = MakePictureButton(tab, QRect(7, 148, 28, 28),
-                                      QStringLiteral(":/tavrin/arrow_down.png"), 20,
-                                      QStringLiteral("Move down"));
-    jSpeedButton4 = MakePictureButton(tab, QRect(7, 182, 28, 28),
-                                      QStringLiteral(":/tavrin/scissors.png"), 26,
-                                      QStringLiteral("Remove"));
+    jSpeedButton2 =
+        MakePictureButton(tab, QRect(7, 114, 28, 28), QStringLiteral(":/tavrin/arrow_up.png"), 20,
+                          QStringLiteral("Move up"));
+    jSpeedButton3 =
+        MakePictureButton(tab, QRect(7, 148, 28, 28), QStringLiteral(":/tavrin/arrow_down.png"), 20,
+                          QStringLiteral("Move down"));
+    jSpeedButton4 =
+        MakePictureButton(tab, QRect(7, 182, 28, 28), QStringLiteral(":/tavrin/scissors.png"), 26,
+                          QStringLiteral("Remove"));
 
     JBitBtn1->setObjectName(QStringLiteral("JBitBtn1"));
     jBitBtn2->setObjectName(QStringLiteral("jBitBtn2"));
@@ -297,10 +296,9 @@ void TForm1::BuildAboutBalloon() {
 void TForm1::SetKeyboardOrder() {
     // The window: tabs, progress bar, Exit; each tab's fields in between.
     const QList<QWidget*> order = {
-        PageControl1,  LabeledEdit1,   ComboBox1,      LabeledEdit2,  Button1,
-        LabeledEdit3,  TxLabeledEdit1, TxLabeledEdit2, TxSpinEdit1,   TxButton1,
-        jListBox1,     jLabeledEdit1,  JBitBtn1,       jButton1,      jBitBtn2,
-        ProgressBar1,  Button2,
+        PageControl1,   LabeledEdit1,   ComboBox1,   LabeledEdit2, Button1,   LabeledEdit3,
+        TxLabeledEdit1, TxLabeledEdit2, TxSpinEdit1, TxButton1,    jListBox1, jLabeledEdit1,
+        JBitBtn1,       jButton1,       jBitBtn2,    ProgressBar1, Button2,
     };
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -358,9 +356,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void TForm1::FormActivate() { jListBox1->SetHorizontalExtent(1000); }
+void TForm1::FormActivate() {
+    jListBox1->SetHorizontalExtent(1000);
+}
 
-void TForm1::Button2Click() { close(); }
+void TForm1::Button2Click() {
+    close();
+}
 
 void TForm1::SpeedButton1Click() {
     OpenDialog1.multiSelect = false;
@@ -398,7 +400,9 @@ void TForm1::Button1Click() {
     RunOperation([&] { tavrin::RequestSplitBySize(request, progress_, notifier); });
 }
 
-void TForm1::Label2Click() { BalloonControl1->PopUp(); }
+void TForm1::Label2Click() {
+    BalloonControl1->PopUp();
+}
 
 void TForm1::TxSpeedButton1Click() {
     OpenDialog1.multiSelect = false;
@@ -434,7 +438,9 @@ void TForm1::JBitBtn1Click() {
     jListBox1->SetRows(chosen);
 }
 
-void TForm1::jBitBtn2Click() { jListBox1->clear(); }
+void TForm1::jBitBtn2Click() {
+    jListBox1->clear();
+}
 
 void TForm1::jSpeedButton1Click() {
     const QStringList chosen = modalUi_.RunFileDialog(this, FileDialogKind::Save, SaveDialog1);

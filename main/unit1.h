@@ -20,7 +20,7 @@ class TBalloonControl;
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(ModalUi& modalUi, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -90,12 +90,12 @@ public:
     // is shown in the error box; the window stays usable.
     void ShowException(const std::exception& error);
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildFrame();
     void BuildSplitBinaryTab();
     void BuildSplitTextTab();

@@ -10,37 +10,37 @@ namespace tavrin {
 
 // Any failure an operation reports through the error box.
 class OperationError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // "Cannot open file "<full path>". <reason>"
 class FileOpenError : public OperationError {
-public:
+  public:
     FileOpenError(std::string_view path, int errorNumber);
 };
 
 // "Cannot create file "<full path>". <reason>"
 class FileCreateError : public OperationError {
-public:
+  public:
     FileCreateError(std::string_view path, int errorNumber);
 };
 
 // "Stream read error"
 class StreamReadError : public OperationError {
-public:
+  public:
     StreamReadError();
 };
 
 // "Stream write error"
 class StreamWriteError : public OperationError {
-public:
+  public:
     StreamWriteError();
 };
 
 // "'<text>' is not a valid integer value"
 class ConversionError : public OperationError {
-public:
+  public:
     explicit ConversionError(std::string_view text);
 };
 

@@ -71,8 +71,7 @@ bool FileExists(std::string_view pattern) {
 
 bool DirectoryExists(std::string_view path) {
     struct stat info {};
-    return !path.empty() && ::stat(std::string(path).c_str(), &info) == 0 &&
-           S_ISDIR(info.st_mode);
+    return !path.empty() && ::stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::int64_t FileSizeOf(std::string_view pattern) {
@@ -90,8 +89,8 @@ bool AnyEntryNameContains(std::string_view directory, std::string_view fragment)
     bool contains = false;
     while (const dirent* entry = ::readdir(stream)) {
         const std::string_view name = entry->d_name;
-        if (std::search(name.begin(), name.end(), fragment.begin(), fragment.end(),
-                        sameLetter) != name.end()) {
+        if (std::search(name.begin(), name.end(), fragment.begin(), fragment.end(), sameLetter) !=
+            name.end()) {
             contains = true;
             break;
         }

@@ -13,7 +13,9 @@
 namespace tavrin {
 namespace {
 
-std::string ToString(std::string_view text) { return std::string(text); }
+std::string ToString(std::string_view text) {
+    return std::string(text);
+}
 
 // Lets the kernel copy up to count bytes (everything when count < 0).
 // Returns the bytes copied; stops early at the input's end or at the first
@@ -135,6 +137,8 @@ void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count) {
     if (Copy(input, output, count) != count) throw StreamReadError();
 }
 
-std::int64_t CopyToEnd(InputFile& input, OutputFile& output) { return Copy(input, output, -1); }
+std::int64_t CopyToEnd(InputFile& input, OutputFile& output) {
+    return Copy(input, output, -1);
+}
 
 }  // namespace tavrin

@@ -13,7 +13,7 @@ inline constexpr std::size_t kCopyBufferSize = 61440;
 
 // An input file, open for reading until destroyed.
 class InputFile {
-public:
+  public:
     explicit InputFile(std::string_view path);  // throws FileOpenError
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -27,13 +27,13 @@ public:
     // The device and inode, to recognise the same file under another name.
     std::pair<std::uint64_t, std::uint64_t> Identity() const;
 
-private:
+  private:
     int fd_ = -1;
 };
 
 // An output file, created new or truncated to zero length when opened.
 class OutputFile {
-public:
+  public:
     explicit OutputFile(std::string_view path);  // throws FileCreateError
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -45,7 +45,7 @@ public:
     // Closes now, so that a failure to store the data is reported; throws StreamWriteError.
     void Close();
 
-private:
+  private:
     int fd_ = -1;
 };
 

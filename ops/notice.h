@@ -7,7 +7,7 @@
 namespace tavrin {
 
 class Notifier {
-public:
+  public:
     virtual ~Notifier() = default;
     // Returns once the user has closed the notice.
     virtual void ShowMessage(const std::string& text) = 0;

@@ -18,7 +18,9 @@ std::size_t LastSeparator(std::string_view path, PathStyle style) {
 
 }  // namespace
 
-char PathDelimiter(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+char PathDelimiter(PathStyle style) {
+    return style == PathStyle::Windows ? '\\' : '/';
+}
 
 std::string FileNamePart(std::string_view path, PathStyle style) {
     const std::size_t sep = LastSeparator(path, style);

@@ -7,7 +7,7 @@
 namespace tavrin {
 
 class ProgressSink {
-public:
+  public:
     virtual ~ProgressSink() = default;
     // Makes the bar visible, leaving its position as it is.
     virtual void Show() = 0;
@@ -26,11 +26,11 @@ int PercentOf(std::int64_t part, std::int64_t whole);
 // Passes a position on only when it differs from the last one passed, so
 // that an operation may report after every step at no cost to the window.
 class ProgressTracker {
-public:
+  public:
     explicit ProgressTracker(ProgressSink& sink) : sink_(sink) {}
     void Set(int position);
 
-private:
+  private:
     ProgressSink& sink_;
     int last_ = -1;
 };

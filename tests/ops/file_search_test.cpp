@@ -30,9 +30,9 @@ TEST(FileSearch, ExistsForRegularFilesByNameOrWildcard) {
         {dir / "*.bin", true},
         {dir / "DATA.BIN", false},  // letter case as the file system has it
         {dir / "missing", false},
-        {dir / "sub", false},       // a directory is not a file
+        {dir / "sub", false},  // a directory is not a file
         {dir / "su?", false},
-        {dir / "a[1].txt", true},   // brackets are no wildcard
+        {dir / "a[1].txt", true},  // brackets are no wildcard
         {dir / "a1.txt", false},
         {dir.Path() + "/su*/x", false},  // no wildcards in the directory part
         {"", false},

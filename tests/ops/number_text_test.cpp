@@ -25,10 +25,21 @@ TEST(IntegerText, ParsesSigned32BitNumbers) {
         std::optional<std::int32_t> value;
     };
     const Case cases[] = {
-        {"10", 10},          {"0012", 12},        {"+7", 7},           {"-5", -5},
-        {"  3", 3},          {"2147483647", INT32_MAX},                {"-2147483648", INT32_MIN},
-        {"2147483648", {}},  {"-2147483649", {}}, {"", {}},            {"-", {}},
-        {"3 ", {}},          {"1.5", {}},         {"99999999999999999999", {}}, {"0x10", {}},
+        {"10", 10},
+        {"0012", 12},
+        {"+7", 7},
+        {"-5", -5},
+        {"  3", 3},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", {}},
+        {"-2147483649", {}},
+        {"", {}},
+        {"-", {}},
+        {"3 ", {}},
+        {"1.5", {}},
+        {"99999999999999999999", {}},
+        {"0x10", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -51,7 +62,8 @@ TEST(ErrorText, FullStopFollowsLettersAndDigitsOnly) {
     EXPECT_EQ(WithFullStop("Stream read error"), "Stream read error.");
     EXPECT_EQ(WithFullStop("value 12"), "value 12.");
     EXPECT_EQ(WithFullStop("Done."), "Done.");
-    EXPECT_EQ(WithFullStop("'x' is not a valid integer value"), "'x' is not a valid integer value.");
+    EXPECT_EQ(WithFullStop("'x' is not a valid integer value"),
+              "'x' is not a valid integer value.");
     EXPECT_EQ(WithFullStop("Cannot open \"a\""), "Cannot open \"a\"");
     EXPECT_EQ(WithFullStop("ends with '"), "ends with '");
     EXPECT_EQ(WithFullStop(""), "");
@@ -69,8 +81,8 @@ TEST(Progress, RoundsHalvesToEven) {
     EXPECT_EQ(RoundHalfEven(1.5), 2);
     EXPECT_EQ(RoundHalfEven(2.5), 2);
     EXPECT_EQ(RoundHalfEven(2.5000001), 3);
-    EXPECT_EQ(PercentOf(1, 8), 12);   // 12.5
-    EXPECT_EQ(PercentOf(3, 8), 38);   // 37.5
+    EXPECT_EQ(PercentOf(1, 8), 12);  // 12.5
+    EXPECT_EQ(PercentOf(3, 8), 38);  // 37.5
     EXPECT_EQ(PercentOf(0, 0), 100);
 }
 

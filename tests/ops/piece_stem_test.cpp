@@ -26,8 +26,8 @@ TEST(PieceStem, BaseNameCounterAndThreeLettersFromAToO) {
         seen.insert(stem.begin() + 13, stem.end());
     }
     EXPECT_EQ(seen.size(), 15u);  // every letter of the alphabet turns up
-    EXPECT_TRUE(std::regex_match(UniquePieceStem("notes", dir.Path()),
-                                 std::regex(R"(notes-0-[A-O]{3})")));
+    EXPECT_TRUE(
+        std::regex_match(UniquePieceStem("notes", dir.Path()), std::regex(R"(notes-0-[A-O]{3})")));
     EXPECT_TRUE(std::regex_match(UniquePieceStem("a.b.c", dir.Path() + "/"),
                                  std::regex(R"(a\.b\.c-0-[A-O]{3})")));
 }
@@ -66,8 +66,8 @@ TEST(PieceStem, AnyEntryHoldingTheCandidateMakesItTaken) {
 
 TEST(PieceStem, MissingDirectoryTakesTheFirstCandidate) {
     TempDir dir;
-    EXPECT_TRUE(std::regex_match(UniquePieceStem("x", dir / "none"),
-                                 std::regex(R"(x-0-[A-O]{3})")));
+    EXPECT_TRUE(
+        std::regex_match(UniquePieceStem("x", dir / "none"), std::regex(R"(x-0-[A-O]{3})")));
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <algorithm>
 
 #include "file_errors.h"
 #include "temp_dir.h"
@@ -23,7 +23,7 @@ using testing::TempDir;
 using testing::WriteFile;
 
 class SplitBySizeTest : public ::testing::Test {
-protected:
+  protected:
     SplitBySizeTest() { std::filesystem::create_directory(out_ / ""); }
 
     // Runs the request with the input in its own folder and the pieces in out_.
@@ -36,8 +36,8 @@ protected:
 
     // The pieces' contents in piece-number order; checks their names.
     std::vector<std::string> Pieces(const std::string& inputName = "in.bin") const {
-        const std::regex shape("([0-9]+)-" + std::regex_replace(inputName, std::regex(R"(\.)"),
-                                                                R"(\.)") +
+        const std::regex shape("([0-9]+)-" +
+                               std::regex_replace(inputName, std::regex(R"(\.)"), R"(\.)") +
                                "-0-[A-O]{3}");
         std::vector<std::string> names = out_.Entries();
         std::vector<std::string> pieces(names.size());
@@ -67,9 +67,9 @@ TEST_F(SplitBySizeTest, PiecesHoldTheInputInOrder) {
     };
     const Case cases[] = {
         {10240, "4", 1, {4096, 4096, 2048}},
-        {10000, "10000", 0, {10000, 0}},         // cut at its own size: empty second piece
-        {36, "0012", 0, {12, 12, 12, 0}},        // a whole multiple: empty last piece
-        {25, "10", -1, {10, 10, 5}},             // nothing chosen counts as bytes
+        {10000, "10000", 0, {10000, 0}},   // cut at its own size: empty second piece
+        {36, "0012", 0, {12, 12, 12, 0}},  // a whole multiple: empty last piece
+        {25, "10", -1, {10, 10, 5}},       // nothing chosen counts as bytes
         {2621440, "1", 2, {1048576, 1048576, 524288}},
     };
     for (const Case& c : cases) {
@@ -129,9 +129,9 @@ TEST_F(SplitBySizeTest, MoreThan65535PiecesAllArrive) {
 TEST_F(SplitBySizeTest, ChecksEndTheRequestWithTheirNotice) {
     struct Case {
         const char* label;
-        std::string inputName;   // "" for no input at all
+        std::string inputName;  // "" for no input at all
         std::string contents;
-        std::string outputDir;   // relative to the output folder's parent
+        std::string outputDir;  // relative to the output folder's parent
         std::string sizeText;
         int unitIndex;
         std::string notice;
@@ -164,8 +164,7 @@ TEST_F(SplitBySizeTest, ChecksEndTheRequestWithTheirNotice) {
         SCOPED_TRACE(c.label);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestSplitBySize({c.inputName, c.outputDir, c.sizeText, c.unitIndex}, progress,
-                           notifier);
+        RequestSplitBySize({c.inputName, c.outputDir, c.sizeText, c.unitIndex}, progress, notifier);
         EXPECT_EQ(notifier.messages, std::vector<std::string>{c.notice});
         EXPECT_EQ(progress.showCalls, 0);
         EXPECT_TRUE(progress.positions.empty());
@@ -231,8 +230,7 @@ TEST_F(SplitBySizeTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
         FAIL() << "no error";
     } catch (const FileCreateError& e) {
         const std::string text = e.what();
-        EXPECT_EQ(text.rfind("Cannot create file \"" + out_.Path() + "/10-" + name + "-0-", 0),
-                  0u)
+        EXPECT_EQ(text.rfind("Cannot create file \"" + out_.Path() + "/10-" + name + "-0-", 0), 0u)
             << text;
         const std::string reason = "\". File name too long";
         EXPECT_EQ(text.substr(text.size() - reason.size()), reason) << text;

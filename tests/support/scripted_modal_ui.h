@@ -10,7 +10,7 @@
 #include "modal_ui.h"
 
 class ScriptedModalUi : public ModalUi {
-public:
+  public:
     struct FileDialogCall {
         FileDialogKind kind;
         FileDialogSettings settings;

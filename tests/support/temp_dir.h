@@ -14,7 +14,7 @@ namespace tavrin::testing {
 // A fresh folder under the system's temporary directory, removed with all
 // its contents when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -27,7 +27,7 @@ public:
     // The names of the folder's entries, sorted.
     std::vector<std::string> Entries() const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -38,7 +38,7 @@ std::string PatternBytes(std::size_t size, unsigned seed = 1);
 
 // Records every call the operations make on the progress bar.
 class RecordingProgress : public ProgressSink {
-public:
+  public:
     void Show() override;
     void SetPosition(int position) override;
     void ResetAndHide() override;
@@ -51,7 +51,7 @@ public:
 
 // Records every notice.
 class RecordingNotifier : public Notifier {
-public:
+  public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     std::vector<std::string> messages;
 };
