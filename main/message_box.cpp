@@ -26,7 +26,8 @@ MessageBox::MessageBox(Kind kind, const QString& text, QWidget* parent)
     auto* message = new QLabel(this);
     message->setObjectName("MessageText");
     message->setTextFormat(Qt::PlainText);
-    message->setText(text);
+    // Long paths have no blanks to wrap at; let them wrap after each "/".
+    message->setText(QString(text).replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message->setMaximumWidth(area.width() / 2);

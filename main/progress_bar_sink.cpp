@@ -17,6 +17,10 @@ void ProgressBarSink::ResetAndHide() {
     bar_->setVisible(false);
 }
 
+void ProgressBarSink::KeepAlive() {
+    KeepWindowPainted();
+}
+
 void ProgressBarSink::KeepWindowPainted() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -11,6 +11,7 @@ class ProgressBarSink : public tavrin::ProgressSink {
     void Show() override;
     void SetPosition(int position) override;
     void ResetAndHide() override;
+    void KeepAlive() override;
 
   private:
     // Lets the window repaint while the operation runs; user input waits

@@ -25,7 +25,8 @@ class RepeatTimingStyle : public QProxyStyle {
 
 bool IsAcceptedCharacter(QChar c) {
     if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) return false;
-    if (c.unicode() < 32) return true;  // Backspace, clipboard keys and the like
+    // Backspace, Delete, the clipboard keys and the like.
+    if (c.unicode() < 32 || c.unicode() == 0x7f) return true;
     if (c.isDigit() && c.unicode() < 128) return true;
     if (c == QLatin1Char('+') || c == QLatin1Char('-')) return true;
     return QString(c) == QLocale().decimalPoint();

@@ -313,6 +313,12 @@ void TForm1::RunHandler(void (TForm1::*handler)()) {
     } catch (const std::exception& error) {
         ShowException(error);
     }
+    // A close asked for while an operation ran happens once it is over and
+    // its notice or error has been seen.
+    if (closePending_ && !busy_) {
+        closePending_ = false;
+        close();
+    }
 }
 
 void TForm1::ShowException(const std::exception& error) {
@@ -326,11 +332,9 @@ void TForm1::RunOperation(Operation&& operation) {
         operation();
     } catch (...) {
         busy_ = false;
-        if (closePending_) close();
         throw;
     }
     busy_ = false;
-    if (closePending_) close();
 }
 
 bool TForm1::event(QEvent* event) {

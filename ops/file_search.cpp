@@ -44,6 +44,8 @@ std::string ToFnmatchPattern(std::string_view name) {
 std::optional<FoundEntry> FindFirst(std::string_view pattern) {
     const std::string name = FileNamePart(pattern);
     if (!HasWildcard(name)) return StatEntry(std::string(pattern));
+    // "*" and "?" may be part of a real name here; that entry matches first.
+    if (auto literal = StatEntry(std::string(pattern))) return literal;
 
     const std::string dirPart(pattern.substr(0, pattern.size() - name.size()));
     const std::string dir = dirPart.empty() ? std::string(".") : dirPart;

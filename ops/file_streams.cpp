@@ -20,9 +20,10 @@ std::string ToString(std::string_view text) {
 // Lets the kernel copy up to count bytes (everything when count < 0).
 // Returns the bytes copied; stops early at the input's end or at the first
 // refusal, leaving the rest to the buffer loop, which also reports real errors.
-std::int64_t KernelCopy(int in, int out, std::int64_t count, bool* reachedEnd) {
-    // Per call the kernel takes at most about 2 GiB anyway.
-    constexpr std::int64_t kMaxPerCall = std::int64_t{1} << 30;
+std::int64_t KernelCopy(int in, int out, std::int64_t count, bool* reachedEnd,
+                        Heartbeat* heartbeat) {
+    // Small enough that the heartbeat is heard during long copies.
+    constexpr std::int64_t kMaxPerCall = Heartbeat::kBytes;
     std::int64_t copied = 0;
     *reachedEnd = false;
     while (count < 0 || copied < count) {
@@ -31,8 +32,11 @@ std::int64_t KernelCopy(int in, int out, std::int64_t count, bool* reachedEnd) {
             ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(want), 0);
         if (n > 0) {
             copied += n;
+            if (heartbeat != nullptr) heartbeat->Advance(n);
         } else if (n == 0) {
-            *reachedEnd = true;
+            // Some kernels answer 0 for files they cannot copy (those of
+            // /proc, say); the buffer loop then finds out what is there.
+            *reachedEnd = copied > 0;
             break;
         } else if (errno != EINTR) {
             break;
@@ -41,7 +45,8 @@ std::int64_t KernelCopy(int in, int out, std::int64_t count, bool* reachedEnd) {
     return copied;
 }
 
-std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count) {
+std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count,
+                        Heartbeat* heartbeat) {
     const auto buffer = std::make_unique<char[]>(kCopyBufferSize);
     std::int64_t copied = 0;
     while (count < 0 || copied < count) {
@@ -53,16 +58,18 @@ std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count
         if (got == 0) break;
         output.Write(buffer.get(), got);
         copied += static_cast<std::int64_t>(got);
+        if (heartbeat != nullptr) heartbeat->Advance(static_cast<std::int64_t>(got));
     }
     return copied;
 }
 
 // The one copy routine: kernel first, buffer loop for whatever is left.
-std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count) {
+std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count, Heartbeat* heartbeat) {
     bool reachedEnd = false;
-    std::int64_t copied = KernelCopy(input.Descriptor(), output.Descriptor(), count, &reachedEnd);
+    std::int64_t copied =
+        KernelCopy(input.Descriptor(), output.Descriptor(), count, &reachedEnd, heartbeat);
     if (!reachedEnd && (count < 0 || copied < count)) {
-        copied += BufferCopy(input, output, count < 0 ? -1 : count - copied);
+        copied += BufferCopy(input, output, count < 0 ? -1 : count - copied, heartbeat);
     }
     return copied;
 }
@@ -105,8 +112,9 @@ std::pair<std::uint64_t, std::uint64_t> InputFile::Identity() const {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-OutputFile::OutputFile(std::string_view path) {
-    fd_ = ::open(ToString(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+OutputFile::OutputFile(std::string_view path, Mode mode) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::New ? O_EXCL : O_TRUNC);
+    fd_ = ::open(ToString(path).c_str(), flags, 0666);
     if (fd_ < 0) throw FileCreateError(path, errno);
 }
 
@@ -132,13 +140,13 @@ void OutputFile::Close() {
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throw StreamWriteError();
 }
 
-void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count) {
+void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count, Heartbeat* heartbeat) {
     if (count <= 0) return;
-    if (Copy(input, output, count) != count) throw StreamReadError();
+    if (Copy(input, output, count, heartbeat) != count) throw StreamReadError();
 }
 
-std::int64_t CopyToEnd(InputFile& input, OutputFile& output) {
-    return Copy(input, output, -1);
+std::int64_t CopyToEnd(InputFile& input, OutputFile& output, Heartbeat* heartbeat) {
+    return Copy(input, output, -1, heartbeat);
 }
 
 }  // namespace tavrin

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "progress.h"
+
 namespace tavrin {
 
 // Largest buffer any copy or read goes through.
@@ -31,10 +33,15 @@ class InputFile {
     int fd_ = -1;
 };
 
-// An output file, created new or truncated to zero length when opened.
+// An output file, created when opened.
 class OutputFile {
   public:
-    explicit OutputFile(std::string_view path);  // throws FileCreateError
+    enum class Mode {
+        Replace,  // an existing file of that name is truncated to zero length
+        New,      // an existing file of that name is an error and stays as it is
+    };
+    // Throws FileCreateError.
+    explicit OutputFile(std::string_view path, Mode mode = Mode::Replace);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -52,10 +59,11 @@ class OutputFile {
 // Copies exactly count bytes from the input's position to the output's.
 // The kernel copies where it can; anything it refuses goes through a buffer
 // of kCopyBufferSize bytes. A short input throws StreamReadError, a failed
-// write StreamWriteError.
-void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count);
+// write StreamWriteError. The heartbeat, if any, hears of every byte copied.
+void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count,
+               Heartbeat* heartbeat = nullptr);
 
 // Copies from the input's position to its end; returns the bytes copied.
-std::int64_t CopyToEnd(InputFile& input, OutputFile& output);
+std::int64_t CopyToEnd(InputFile& input, OutputFile& output, Heartbeat* heartbeat = nullptr);
 
 }  // namespace tavrin

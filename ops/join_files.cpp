@@ -65,6 +65,7 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
     OutputFile output(outputPath);
     const FileIdentity outputIdentity = IdentityOf(output);
     ProgressTracker tracker(progress);
+    Heartbeat heartbeat(progress);
     tracker.Set(0);
     progress.Show();
     const std::int64_t last = static_cast<std::int64_t>(files.size()) - 1;
@@ -74,7 +75,7 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
         // An entry that only came into being with the output (it named the
         // output before that existed) would be read while it grows, forever.
         if (input.Identity() == outputIdentity) throw FileOpenError(file, EBUSY);
-        CopyToEnd(input, output);
+        CopyToEnd(input, output, &heartbeat);
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
     output.Close();

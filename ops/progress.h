@@ -15,6 +15,27 @@ class ProgressSink {
     virtual void SetPosition(int position) = 0;
     // Puts the bar back to 0 and hides it.
     virtual void ResetAndHide() = 0;
+    // Called every few megabytes of work, also between positions, so that a
+    // window can keep itself painted during long copies. Moves nothing.
+    virtual void KeepAlive() {}
+};
+
+// Calls KeepAlive once per kBytes of work, whatever the chunk sizes are.
+class Heartbeat {
+  public:
+    static constexpr std::int64_t kBytes = std::int64_t{16} << 20;
+    explicit Heartbeat(ProgressSink& sink) : sink_(sink) {}
+    void Advance(std::int64_t bytes) {
+        pending_ += bytes;
+        if (pending_ >= kBytes) {
+            pending_ = 0;
+            sink_.KeepAlive();
+        }
+    }
+
+  private:
+    ProgressSink& sink_;
+    std::int64_t pending_ = 0;
 };
 
 // Rounds to the nearest integer, halves to the even neighbour.

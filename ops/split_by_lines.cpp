@@ -91,11 +91,15 @@ class BreakFinder {
 // the same for any file size and any line length.
 class BlockReader {
   public:
-    explicit BlockReader(InputFile& input)
-        : input_(input), block_(std::make_unique<char[]>(kCopyBufferSize)) {}
+    BlockReader(InputFile& input, ProgressSink& progress)
+        : input_(input), block_(std::make_unique<char[]>(kCopyBufferSize)), heartbeat_(progress) {}
 
     // The next block's size; 0 at the end of the input.
-    std::size_t Next() { return input_.ReadSome(block_.get(), kCopyBufferSize); }
+    std::size_t Next() {
+        const std::size_t size = input_.ReadSome(block_.get(), kCopyBufferSize);
+        heartbeat_.Advance(static_cast<std::int64_t>(size));
+        return size;
+    }
     const char* Data() const { return block_.get(); }
 
     // Back to the start of the input for another pass.
@@ -106,6 +110,7 @@ class BlockReader {
   private:
     InputFile& input_;
     std::unique_ptr<char[]> block_;
+    Heartbeat heartbeat_;
 };
 
 // The line breaks in a block: every LF and CR, less the LFs that complete a
@@ -200,7 +205,8 @@ class PieceWriter {
 
     bool IsOpen() const { return file_.has_value(); }
 
-    void Open(const std::string& path) { file_.emplace(path); }
+    // Never replaces a file, even one that appeared since the stem was chosen.
+    void Open(const std::string& path) { file_.emplace(path, OutputFile::Mode::New); }
 
     void Append(const char* data, std::size_t size) {
         while (size > kCopyBufferSize - used_) {
@@ -390,7 +396,7 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
     progress.Show();
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
     InputFile input(inputPath);
-    BlockReader reader(input);
+    BlockReader reader(input, progress);
     // The progress of each line depends on how many there are: one pass to
     // count them, a second to cut, so that memory does not grow with the file.
     const std::int64_t count = CountLines(reader);

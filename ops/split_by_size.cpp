@@ -46,6 +46,7 @@ void RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
 void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
                  ProgressSink& progress) {
     ProgressTracker tracker(progress);
+    Heartbeat heartbeat(progress);
     tracker.Set(0);
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
     InputFile input(inputPath);
@@ -54,9 +55,10 @@ void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string
     const std::string prefix = WithTrailingDelimiter(outputDir);
     std::int64_t position = 0;
     for (std::int64_t k = 1; k <= count; ++k) {
-        OutputFile piece(prefix + std::to_string(k) + "-" + stem);
+        // Never replaces a file, even one that appeared since the stem was chosen.
+        OutputFile piece(prefix + std::to_string(k) + "-" + stem, OutputFile::Mode::New);
         const std::int64_t n = std::min(pieceSize, fileSize - position);
-        CopyBytes(input, piece, n);
+        CopyBytes(input, piece, n, &heartbeat);
         piece.Close();
         position += n;
         tracker.Set(PercentOf(position, fileSize));

@@ -43,6 +43,14 @@ TEST(FileSearch, ExistsForRegularFilesByNameOrWildcard) {
     }
 }
 
+TEST(FileSearch, ANameHoldingWildcardCharactersMatchesItselfFirst) {
+    TempDir dir;
+    WriteFile(dir / "a1.bin", "1");
+    WriteFile(dir / "a?.bin", "12345");
+    EXPECT_EQ(FileSizeOf(dir / "a?.bin"), 5);
+    EXPECT_TRUE(FileExists(dir / "a?.bin"));
+}
+
 TEST(FileSearch, OldTimeStampsDoNotHideAFile) {
     TempDir dir;
     WriteFile(dir / "old.txt", "x");

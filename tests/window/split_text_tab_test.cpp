@@ -163,6 +163,11 @@ TEST_F(SpinFieldTest, TypingTakesDigitsAndSignsOnly) {
     }
     Press(Qt::Key_Backspace, "\b");
     EXPECT_EQ(Text()->text(), "1");
+    // The desktop sends Delete with the text DEL (0x7f): a control key too.
+    Text()->setText("123");
+    Text()->setCursorPosition(0);
+    Press(Qt::Key_Delete, QString(QChar(0x7f)));
+    EXPECT_EQ(Text()->text(), "23");
 }
 
 TEST_F(SpinFieldTest, EnterIsRefused) {
