@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and prints one summary table.
+#   bench/run.sh                      all of them
+#   bench/run.sh split-size join      only those named
+#   bench/run.sh split-size:100KB     one case of split-size (100MB or 100KB)
+# Environment: PAIRS (rounds, default 11), BUILD_DIR, BENCH_OUT, KEEP_INPUTS=1
+# to leave the generated inputs for another run.
+set -euo pipefail
+BENCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+OUT="${BENCH_OUT:-$BENCH_DIR/out}"
+SUMMARY="$OUT/summary.txt"
+keep_inputs="${KEEP_INPUTS:-0}"
+
+# Only what the scripts made goes, in case BENCH_OUT names a shared folder.
+cleanup() {
+    rm -rf "$OUT/work"
+    if [[ $keep_inputs != 1 ]]; then
+        rm -rf "$OUT/inputs"
+        rm -f "$SUMMARY" "$OUT/build.log"
+        rmdir "$OUT" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+
+jobs=("$@")
+((${#jobs[@]})) || jobs=(split-size split-lines join)
+
+mkdir -p "$OUT"
+: >"$SUMMARY"
+failed=()
+for job in "${jobs[@]}"; do
+    name=${job%%:*}
+    args=()
+    [[ $job == *:* ]] && args=("${job#*:}")
+    case $name in
+        split-size) script=split_size.sh ;;
+        split-lines) script=split_lines.sh ;;
+        join) script=join.sh ;;
+        *)
+            echo "unknown benchmark: $name (split-size, split-lines, join)" >&2
+            exit 2
+            ;;
+    esac
+    # One failing benchmark (a wrong output, say) leaves the others to run.
+    if ! KEEP_INPUTS=1 bash "$BENCH_DIR/$script" "${args[@]}" >/dev/null; then
+        failed+=("$job")
+    fi
+done
+
+echo
+echo "Summary ($(date '+%F %T'), ${PAIRS:-11} rounds, load average $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '%-30s %-22s %10s %10s %5s\n' benchmark figure measured target met
+cat "$SUMMARY"
+if ((${#failed[@]})); then
+    echo "FAILED: ${failed[*]}"
+    exit 1
+fi
