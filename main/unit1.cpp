@@ -384,9 +384,8 @@ void TForm1::SpeedButton1Click() {
         FromFileSystemBytes(tavrin::WithTrailingDelimiter(tavrin::DirectoryPart(input))));
 }
 
-QString TForm1::ChooseOutputDirectory() const {
-    const std::optional<QString> folder =
-        modalUi_.ChooseDirectory(const_cast<TForm1*>(this), kSelectDirectoryPrompt);
+QString TForm1::ChooseOutputDirectory() {
+    const std::optional<QString> folder = modalUi_.ChooseDirectory(this, kSelectDirectoryPrompt);
     if (!folder) return {};
     return FromFileSystemBytes(tavrin::WithTrailingDelimiter(ToFileSystemBytes(*folder)));
 }

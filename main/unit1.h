@@ -108,7 +108,7 @@ class TForm1 : public QWidget {
     // Runs an operation; a close asked for meanwhile happens afterwards.
     template <class Operation>
     void RunOperation(Operation&& operation);
-    QString ChooseOutputDirectory() const;
+    QString ChooseOutputDirectory();
 
     ModalUi& modalUi_;
     ProgressBarSink progress_;

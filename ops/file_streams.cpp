@@ -74,7 +74,20 @@ std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count, Hear
     return copied;
 }
 
+FileIdentity IdentityOfDescriptor(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return {0, 0};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 }  // namespace
+
+std::optional<FileIdentity> IdentityOf(std::string_view path) {
+    struct stat info {};
+    if (::stat(ToString(path).c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+}
 
 InputFile::InputFile(std::string_view path) {
     fd_ = ::open(ToString(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -106,16 +119,18 @@ std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
     }
 }
 
-std::pair<std::uint64_t, std::uint64_t> InputFile::Identity() const {
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) return {0, 0};
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+FileIdentity InputFile::Identity() const {
+    return IdentityOfDescriptor(fd_);
 }
 
 OutputFile::OutputFile(std::string_view path, Mode mode) {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::New ? O_EXCL : O_TRUNC);
     fd_ = ::open(ToString(path).c_str(), flags, 0666);
     if (fd_ < 0) throw FileCreateError(path, errno);
+}
+
+FileIdentity OutputFile::Identity() const {
+    return IdentityOfDescriptor(fd_);
 }
 
 OutputFile::~OutputFile() {

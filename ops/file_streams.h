@@ -3,12 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "progress.h"
 
 namespace tavrin {
+
+// Device and inode: the same file under any name, link or relative spelling.
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
+// The identity of what the path names (links followed); none when nothing.
+std::optional<FileIdentity> IdentityOf(std::string_view path);
 
 // Largest buffer any copy or read goes through.
 inline constexpr std::size_t kCopyBufferSize = 61440;
@@ -26,8 +34,7 @@ class InputFile {
     std::int64_t Size() const;
     // Reads up to size bytes; returns how many, 0 at the end. Throws StreamReadError.
     std::size_t ReadSome(char* buffer, std::size_t size);
-    // The device and inode, to recognise the same file under another name.
-    std::pair<std::uint64_t, std::uint64_t> Identity() const;
+    FileIdentity Identity() const;
 
   private:
     int fd_ = -1;
@@ -47,6 +54,7 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
 
     int Descriptor() const { return fd_; }
+    FileIdentity Identity() const;
     // Writes all of it or throws StreamWriteError.
     void Write(const char* data, std::size_t size);
     // Closes now, so that a failure to store the data is reported; throws StreamWriteError.

@@ -1,7 +1,5 @@
 #include "join_files.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -15,28 +13,11 @@
 namespace tavrin {
 namespace {
 
-using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
-
-// Device and inode of what the path names, links followed; none when the
-// path names nothing.
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino)};
-}
-
-FileIdentity IdentityOf(const OutputFile& output) {
-    struct stat info {};
-    if (::fstat(output.Descriptor(), &info) != 0) return {0, 0};
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
 // Creating the output truncates it, so an output that is also an input
 // would lose that input's bytes before they are read. Any spelling counts:
 // relative, through a symbolic link or as a hard link.
 bool OutputIsAnInput(const std::vector<std::string>& files, std::string_view outputPath) {
-    const std::optional<FileIdentity> output = IdentityOf(std::string(outputPath));
+    const std::optional<FileIdentity> output = IdentityOf(outputPath);
     if (!output) return false;  // not there yet, so it cannot be read from
     for (const std::string& file : files) {
         if (IdentityOf(file) == output) return true;
@@ -63,7 +44,7 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
 
     // Created before any entry is opened: a failing first entry leaves it empty.
     OutputFile output(outputPath);
-    const FileIdentity outputIdentity = IdentityOf(output);
+    const FileIdentity outputIdentity = output.Identity();
     ProgressTracker tracker(progress);
     Heartbeat heartbeat(progress);
     tracker.Set(0);
