@@ -6,21 +6,8 @@
 # Environment: PAIRS (rounds, default 11), BUILD_DIR, BENCH_OUT, KEEP_INPUTS=1
 # to leave the generated inputs for another run.
 set -euo pipefail
-BENCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-OUT="${BENCH_OUT:-$BENCH_DIR/out}"
-SUMMARY="$OUT/summary.txt"
-keep_inputs="${KEEP_INPUTS:-0}"
-
-# Only what the scripts made goes, in case BENCH_OUT names a shared folder.
-cleanup() {
-    rm -rf "$OUT/work"
-    if [[ $keep_inputs != 1 ]]; then
-        rm -rf "$OUT/inputs"
-        rm -f "$SUMMARY" "$OUT/build.log"
-        rmdir "$OUT" 2>/dev/null || true
-    fi
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+trap cleanup_outputs EXIT
 
 jobs=("$@")
 ((${#jobs[@]})) || jobs=(split-size split-lines join)
@@ -48,7 +35,7 @@ for job in "${jobs[@]}"; do
 done
 
 echo
-echo "Summary ($(date '+%F %T'), ${PAIRS:-11} rounds, load average $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "Summary ($(date '+%F %T'), $PAIRS rounds, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%-30s %-22s %10s %10s %5s\n' benchmark figure measured target met
 cat "$SUMMARY"
 if ((${#failed[@]})); then

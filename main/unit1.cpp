@@ -327,14 +327,12 @@ void TForm1::ShowException(const std::exception& error) {
 
 template <class Operation>
 void TForm1::RunOperation(Operation&& operation) {
-    busy_ = true;
-    try {
-        operation();
-    } catch (...) {
-        busy_ = false;
-        throw;
-    }
-    busy_ = false;
+    struct BusyWhile {
+        bool& busy;
+        explicit BusyWhile(bool& flag) : busy(flag) { busy = true; }
+        ~BusyWhile() { busy = false; }
+    } busyWhile(busy_);
+    operation();
 }
 
 bool TForm1::event(QEvent* event) {
@@ -368,20 +366,26 @@ void TForm1::Button2Click() {
     close();
 }
 
-void TForm1::SpeedButton1Click() {
+bool TForm1::PickInput(const QString& title, LabeledEdit* input, LabeledEdit* outputDir) {
     OpenDialog1.multiSelect = false;
-    OpenDialog1.title = QStringLiteral("Select a file.");
+    OpenDialog1.title = title;
     const QStringList chosen = modalUi_.RunFileDialog(this, FileDialogKind::Open, OpenDialog1);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty()) return false;
     OpenDialog1.fileName = chosen.first();
-    LabeledEdit1->setText(chosen.first());
+    input->setText(chosen.first());
+    // The output directory defaults to the input's folder.
+    outputDir->setText(FromFileSystemBytes(
+        tavrin::WithTrailingDelimiter(tavrin::DirectoryPart(ToFileSystemBytes(input->text())))));
+    return true;
+}
+
+void TForm1::SpeedButton1Click() {
+    if (!PickInput(QStringLiteral("Select a file."), LabeledEdit1, LabeledEdit3)) return;
     const std::string input = ToFileSystemBytes(LabeledEdit1->text());
     Label1->setText(QStringLiteral("[Size: ") +
                     QString::fromStdString(tavrin::FormatSizeText(tavrin::FileSizeOf(input))) +
                     QStringLiteral("]"));
     Label1->adjustSize();
-    LabeledEdit3->setText(
-        FromFileSystemBytes(tavrin::WithTrailingDelimiter(tavrin::DirectoryPart(input))));
 }
 
 QString TForm1::ChooseOutputDirectory() {
@@ -408,15 +412,7 @@ void TForm1::Label2Click() {
 }
 
 void TForm1::TxSpeedButton1Click() {
-    OpenDialog1.multiSelect = false;
-    OpenDialog1.title = QStringLiteral("Select a file having text.");
-    const QStringList chosen = modalUi_.RunFileDialog(this, FileDialogKind::Open, OpenDialog1);
-    if (chosen.isEmpty()) return;
-    OpenDialog1.fileName = chosen.first();
-    TxLabeledEdit1->setText(chosen.first());
-    const std::string input = ToFileSystemBytes(TxLabeledEdit1->text());
-    TxLabeledEdit2->setText(
-        FromFileSystemBytes(tavrin::WithTrailingDelimiter(tavrin::DirectoryPart(input))));
+    PickInput(QStringLiteral("Select a file having text."), TxLabeledEdit1, TxLabeledEdit2);
 }
 
 void TForm1::TxSpeedButton2Click() {

@@ -109,6 +109,9 @@ class TForm1 : public QWidget {
     template <class Operation>
     void RunOperation(Operation&& operation);
     QString ChooseOutputDirectory();
+    // The input pickers of the two split tabs: the shared open dialog with
+    // one file, the path into input and its folder into outputDir.
+    bool PickInput(const QString& title, LabeledEdit* input, LabeledEdit* outputDir);
 
     ModalUi& modalUi_;
     ProgressBarSink progress_;
