@@ -73,11 +73,10 @@ int Run(int argc, char** argv) {
         if (!ParseNumber(argv[4], &lines) || lines < INT32_MIN || lines > INT32_MAX) {
             return Usage();
         }
-        tavrin::SplitByLines(argv[2], argv[3], static_cast<std::int32_t>(lines), progress,
-                             notifier);
+        tavrin::SplitByLines(argv[2], argv[3], static_cast<std::int32_t>(lines), progress);
     } else if (command == "join" && argc >= 4) {
         const std::vector<std::string> inputs(argv + 3, argv + argc);
-        tavrin::JoinFiles(inputs, argv[2], progress, notifier);
+        tavrin::JoinFiles(inputs, argv[2], progress);
     } else {
         return Usage();
     }

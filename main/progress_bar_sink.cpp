@@ -17,7 +17,10 @@ void ProgressBarSink::ResetAndHide() {
     bar_->setVisible(false);
 }
 
-void ProgressBarSink::KeepAlive() {
+void ProgressBarSink::BytesDone(std::int64_t done, std::int64_t) {
+    // Every 16 MiB is often enough to look alive and rare enough to cost nothing.
+    if (done >= painted_ && done - painted_ < tavrin::ByteCounter::kMaxChunk) return;
+    painted_ = done;
     KeepWindowPainted();
 }
 

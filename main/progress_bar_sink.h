@@ -11,11 +11,12 @@ class ProgressBarSink : public tavrin::ProgressSink {
     void Show() override;
     void SetPosition(int position) override;
     void ResetAndHide() override;
-    void KeepAlive() override;
+    void BytesDone(std::int64_t done, std::int64_t total) override;
 
   private:
     // Lets the window repaint while the operation runs; user input waits
     // in the queue until the operation has returned.
     static void KeepWindowPainted();
     QProgressBar* bar_;
+    std::int64_t painted_ = 0;
 };

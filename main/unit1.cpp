@@ -425,8 +425,9 @@ void TForm1::TxButton1Click() {
     const std::string outputDir = ToFileSystemBytes(TxLabeledEdit2->text());
     const std::int32_t linesPerFile = TxSpinEdit1->Value();
     ModalNotifier notifier(modalUi_);
-    RunOperation(
-        [&] { tavrin::SplitByLines(input, outputDir, linesPerFile, progress_, notifier); });
+    RunOperation([&] {
+        tavrin::RequestSplitByLines({input, outputDir, linesPerFile}, progress_, notifier);
+    });
 }
 
 void TForm1::JBitBtn1Click() {
@@ -478,5 +479,5 @@ void TForm1::jButton1Click() {
     for (const QString& row : jListBox1->Rows()) files.push_back(ToFileSystemBytes(row));
     const std::string output = ToFileSystemBytes(jLabeledEdit1->text());
     ModalNotifier notifier(modalUi_);
-    RunOperation([&] { tavrin::JoinFiles(files, output, progress_, notifier); });
+    RunOperation([&] { tavrin::RequestJoin({files, output}, progress_, notifier); });
 }

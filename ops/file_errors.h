@@ -2,6 +2,7 @@
 // window's one general handler, which shows their text in the error box.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +13,13 @@ namespace tavrin {
 class OperationError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// The user asked the operation to stop (the window closed, Ctrl+C). Not an
+// error to show: files are closed and what was written stays, as after one.
+class OperationStopped : public std::exception {
+  public:
+    const char* what() const noexcept override { return "Operation stopped"; }
 };
 
 // "Cannot open file "<full path>". <reason>"

@@ -21,18 +21,19 @@ std::string ToString(std::string_view text) {
 // Returns the bytes copied; stops early at the input's end or at the first
 // refusal, leaving the rest to the buffer loop, which also reports real errors.
 std::int64_t KernelCopy(int in, int out, std::int64_t count, bool* reachedEnd,
-                        Heartbeat* heartbeat) {
-    // Small enough that the heartbeat is heard during long copies.
-    constexpr std::int64_t kMaxPerCall = Heartbeat::kBytes;
+                        ByteCounter* counter) {
+    // Small enough that progress and a stop are heard during long copies.
+    constexpr std::int64_t kMaxPerCall = ByteCounter::kMaxChunk;
     std::int64_t copied = 0;
     *reachedEnd = false;
     while (count < 0 || copied < count) {
+        if (counter != nullptr) counter->CheckStop();
         const std::int64_t want = count < 0 ? kMaxPerCall : std::min(count - copied, kMaxPerCall);
         const ssize_t n =
             ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(want), 0);
         if (n > 0) {
             copied += n;
-            if (heartbeat != nullptr) heartbeat->Advance(n);
+            if (counter != nullptr) counter->Advance(n);
         } else if (n == 0) {
             // Some kernels answer 0 for files they cannot copy (those of
             // /proc, say); the buffer loop then finds out what is there.
@@ -46,7 +47,7 @@ std::int64_t KernelCopy(int in, int out, std::int64_t count, bool* reachedEnd,
 }
 
 std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count,
-                        Heartbeat* heartbeat) {
+                        ByteCounter* counter) {
     const auto buffer = std::make_unique<char[]>(kCopyBufferSize);
     std::int64_t copied = 0;
     while (count < 0 || copied < count) {
@@ -54,22 +55,23 @@ std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count
         if (count >= 0 && count - copied < static_cast<std::int64_t>(want)) {
             want = static_cast<std::size_t>(count - copied);
         }
+        if (counter != nullptr) counter->CheckStop();
         const std::size_t got = input.ReadSome(buffer.get(), want);
         if (got == 0) break;
         output.Write(buffer.get(), got);
         copied += static_cast<std::int64_t>(got);
-        if (heartbeat != nullptr) heartbeat->Advance(static_cast<std::int64_t>(got));
+        if (counter != nullptr) counter->Advance(static_cast<std::int64_t>(got));
     }
     return copied;
 }
 
 // The one copy routine: kernel first, buffer loop for whatever is left.
-std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count, Heartbeat* heartbeat) {
+std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
     bool reachedEnd = false;
     std::int64_t copied =
-        KernelCopy(input.Descriptor(), output.Descriptor(), count, &reachedEnd, heartbeat);
+        KernelCopy(input.Descriptor(), output.Descriptor(), count, &reachedEnd, counter);
     if (!reachedEnd && (count < 0 || copied < count)) {
-        copied += BufferCopy(input, output, count < 0 ? -1 : count - copied, heartbeat);
+        copied += BufferCopy(input, output, count < 0 ? -1 : count - copied, counter);
     }
     return copied;
 }
@@ -155,13 +157,13 @@ void OutputFile::Close() {
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throw StreamWriteError();
 }
 
-void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count, Heartbeat* heartbeat) {
+void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
     if (count <= 0) return;
-    if (Copy(input, output, count, heartbeat) != count) throw StreamReadError();
+    if (Copy(input, output, count, counter) != count) throw StreamReadError();
 }
 
-std::int64_t CopyToEnd(InputFile& input, OutputFile& output, Heartbeat* heartbeat) {
-    return Copy(input, output, -1, heartbeat);
+std::int64_t CopyToEnd(InputFile& input, OutputFile& output, ByteCounter* counter) {
+    return Copy(input, output, -1, counter);
 }
 
 }  // namespace tavrin

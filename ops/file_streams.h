@@ -67,11 +67,12 @@ class OutputFile {
 // Copies exactly count bytes from the input's position to the output's.
 // The kernel copies where it can; anything it refuses goes through a buffer
 // of kCopyBufferSize bytes. A short input throws StreamReadError, a failed
-// write StreamWriteError. The heartbeat, if any, hears of every byte copied.
+// write StreamWriteError. The counter, if any, hears of every chunk copied
+// and may stop the copy before the next one.
 void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count,
-               Heartbeat* heartbeat = nullptr);
+               ByteCounter* counter = nullptr);
 
 // Copies from the input's position to its end; returns the bytes copied.
-std::int64_t CopyToEnd(InputFile& input, OutputFile& output, Heartbeat* heartbeat = nullptr);
+std::int64_t CopyToEnd(InputFile& input, OutputFile& output, ByteCounter* counter = nullptr);
 
 }  // namespace tavrin

@@ -27,41 +27,49 @@ bool OutputIsAnInput(const std::vector<std::string>& files, std::string_view out
 
 }  // namespace
 
-void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
-               ProgressSink& progress, Notifier& notifier) {
-    if (files.empty()) {
+bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& notifier) {
+    if (request.files.empty()) {
         notifier.ShowMessage("Select some files to join");
-        return;
+        return false;
     }
-    if (!DirectoryExists(DirectoryPart(outputPath))) {
+    if (!DirectoryExists(DirectoryPart(request.outputPath))) {
         notifier.ShowMessage("Can not determine output file/dir.");
-        return;
+        return false;
     }
-    if (OutputIsAnInput(files, outputPath)) {
+    if (OutputIsAnInput(request.files, request.outputPath)) {
         notifier.ShowMessage("Output file cannot be one of the files to join.");
-        return;
+        return false;
     }
+    JoinFiles(request.files, request.outputPath, progress);
+    notifier.ShowMessage("Done.");
+    progress.ResetAndHide();
+    return true;
+}
 
+void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
+               ProgressSink& progress) {
     // Created before any entry is opened: a failing first entry leaves it empty.
     OutputFile output(outputPath);
     const FileIdentity outputIdentity = output.Identity();
     ProgressTracker tracker(progress);
-    Heartbeat heartbeat(progress);
+    std::int64_t total = 0;
+    for (const std::string& file : files) total += FileSizeOf(file);
+    ByteCounter counter(progress, total);
     tracker.Set(0);
     progress.Show();
     const std::int64_t last = static_cast<std::int64_t>(files.size()) - 1;
     for (std::int64_t i = 0; i <= last; ++i) {
+        counter.CheckStop();
         const std::string& file = files[static_cast<std::size_t>(i)];
         InputFile input(file);
         // An entry that only came into being with the output (it named the
         // output before that existed) would be read while it grows, forever.
         if (input.Identity() == outputIdentity) throw FileOpenError(file, EBUSY);
-        CopyToEnd(input, output, &heartbeat);
+        CopyToEnd(input, output, &counter);
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
     output.Close();
-    notifier.ShowMessage("Done.");
-    progress.ResetAndHide();
+    progress.FileWritten(std::string(outputPath));
 }
 
 }  // namespace tavrin

@@ -10,11 +10,23 @@
 
 namespace tavrin {
 
-// Checks the list and the output's directory (a notice ends the request at
-// the first failure), refuses an output that is one of the inputs, then
-// writes every listed file in order into the output and says "Done.".
-// File errors leave as exceptions.
+// What the Join File tab hands over: the files in join order and the output.
+struct JoinRequest {
+    std::vector<std::string> files;
+    std::string outputPath;
+};
+
+// Checks the list and the output's directory and refuses an output that is
+// one of the inputs, ending at the first failure with a notice (returns
+// false); then joins and says "Done." (returns true). File errors and a stop
+// leave as exceptions.
+bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& notifier);
+
+// Writes every listed file in order into the output, created new or
+// truncated before any entry is opened. Tells the sink of the output once it
+// is complete. File errors and a stop leave as exceptions, with what was
+// written so far kept.
 void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
-               ProgressSink& progress, Notifier& notifier);
+               ProgressSink& progress);
 
 }  // namespace tavrin

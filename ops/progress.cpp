@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "file_errors.h"
+
 namespace tavrin {
 
 int RoundHalfEven(double value) {
@@ -12,6 +14,15 @@ int RoundHalfEven(double value) {
 int PercentOf(std::int64_t part, std::int64_t whole) {
     if (whole == 0) return 100;
     return RoundHalfEven(static_cast<double>(part) / static_cast<double>(whole) * 100.0);
+}
+
+void ByteCounter::CheckStop() {
+    if (sink_.StopRequested()) throw OperationStopped();
+}
+
+void ByteCounter::Advance(std::int64_t bytes) {
+    done_ += bytes;
+    sink_.BytesDone(done_, total_);
 }
 
 void ProgressTracker::Set(int position) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tavrin {
 
@@ -15,27 +16,38 @@ class ProgressSink {
     virtual void SetPosition(int position) = 0;
     // Puts the bar back to 0 and hides it.
     virtual void ResetAndHide() = 0;
-    // Called every few megabytes of work, also between positions, so that a
-    // window can keep itself painted during long copies. Moves nothing.
-    virtual void KeepAlive() {}
+    // After every chunk of work: the bytes of input dealt with so far, of
+    // the total the operation expects to read. Moves nothing on the bar; a
+    // terminal shows speed and time left from it.
+    virtual void BytesDone(std::int64_t done, std::int64_t total) {
+        (void)done;
+        (void)total;
+    }
+    // Asked before every chunk of work; true ends the operation with
+    // OperationStopped, every file closed and what was written kept.
+    virtual bool StopRequested() { return false; }
+    // A file the operation created and wrote completely.
+    virtual void FileWritten(const std::string& path) { (void)path; }
 };
 
-// Calls KeepAlive once per kBytes of work, whatever the chunk sizes are.
-class Heartbeat {
+// Counts the bytes an operation has dealt with: tells the sink after every
+// chunk, and stops the operation when the sink asks for it.
+class ByteCounter {
   public:
-    static constexpr std::int64_t kBytes = std::int64_t{16} << 20;
-    explicit Heartbeat(ProgressSink& sink) : sink_(sink) {}
-    void Advance(std::int64_t bytes) {
-        pending_ += bytes;
-        if (pending_ >= kBytes) {
-            pending_ = 0;
-            sink_.KeepAlive();
-        }
-    }
+    // Chunks are at most this large, so that a stop is heard soon enough.
+    static constexpr std::int64_t kMaxChunk = std::int64_t{16} << 20;
+
+    ByteCounter(ProgressSink& sink, std::int64_t total) : sink_(sink), total_(total) {}
+    // Before a chunk: throws OperationStopped when a stop was asked for.
+    void CheckStop();
+    // After a chunk of the given size.
+    void Advance(std::int64_t bytes);
+    std::int64_t Done() const { return done_; }
 
   private:
     ProgressSink& sink_;
-    std::int64_t pending_ = 0;
+    std::int64_t total_;
+    std::int64_t done_ = 0;
 };
 
 // Rounds to the nearest integer, halves to the even neighbour.

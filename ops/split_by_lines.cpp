@@ -92,12 +92,15 @@ class BreakFinder {
 class BlockReader {
   public:
     BlockReader(InputFile& input, ProgressSink& progress)
-        : input_(input), block_(std::make_unique<char[]>(kCopyBufferSize)), heartbeat_(progress) {}
+        : input_(input),
+          block_(std::make_unique<char[]>(kCopyBufferSize)),
+          counter_(progress, 2 * input.Size()) {}
 
     // The next block's size; 0 at the end of the input.
     std::size_t Next() {
+        counter_.CheckStop();
         const std::size_t size = input_.ReadSome(block_.get(), kCopyBufferSize);
-        heartbeat_.Advance(static_cast<std::int64_t>(size));
+        counter_.Advance(static_cast<std::int64_t>(size));
         return size;
     }
     const char* Data() const { return block_.get(); }
@@ -110,7 +113,7 @@ class BlockReader {
   private:
     InputFile& input_;
     std::unique_ptr<char[]> block_;
-    Heartbeat heartbeat_;
+    ByteCounter counter_;  // both passes count
 };
 
 // The line breaks in a block: every LF and CR, less the LFs that complete a
@@ -201,12 +204,16 @@ class LineProgress {
 // bytes so that short lines do not each cost a system call.
 class PieceWriter {
   public:
-    PieceWriter() : buffer_(std::make_unique<char[]>(kCopyBufferSize)) {}
+    explicit PieceWriter(ProgressSink& progress)
+        : progress_(progress), buffer_(std::make_unique<char[]>(kCopyBufferSize)) {}
 
     bool IsOpen() const { return file_.has_value(); }
 
     // Never replaces a file, even one that appeared since the stem was chosen.
-    void Open(const std::string& path) { file_.emplace(path, OutputFile::Mode::New); }
+    void Open(const std::string& path) {
+        file_.emplace(path, OutputFile::Mode::New);
+        path_ = path;
+    }
 
     void Append(const char* data, std::size_t size) {
         while (size > kCopyBufferSize - used_) {
@@ -233,6 +240,7 @@ class PieceWriter {
         Flush();
         file_->Close();
         file_.reset();
+        progress_.FileWritten(path_);
     }
 
   private:
@@ -241,9 +249,11 @@ class PieceWriter {
         used_ = 0;
     }
 
+    ProgressSink& progress_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     std::optional<OutputFile> file_;
+    std::string path_;
 };
 
 // Writes the counted lines into pieces of linesPerFile lines, each line
@@ -257,7 +267,8 @@ class LineCutter {
           piecePrefix_(std::move(piecePrefix)),
           pieceSuffix_(std::move(pieceSuffix)),
           tracker_(progress),
-          lineProgress_(count) {}
+          lineProgress_(count),
+          piece_(progress) {}
 
     void Run(BlockReader& reader) {
         while (line_ < count_) {
@@ -382,18 +393,25 @@ class LineCutter {
 
 }  // namespace
 
-void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::int32_t linesPerFile,
-                  ProgressSink& progress, Notifier& notifier) {
-    if (!FileExists(inputPath)) {
-        notifier.ShowMessage("File does not exists " + std::string(inputPath));
-        return;
+bool RequestSplitByLines(const SplitByLinesRequest& request, ProgressSink& progress,
+                         Notifier& notifier) {
+    if (!FileExists(request.inputPath)) {
+        notifier.ShowMessage("File does not exists " + request.inputPath);
+        return false;
     }
-    if (!DirectoryExists(outputDir)) {
-        notifier.ShowMessage("Directory does not exists " + std::string(outputDir));
-        return;
+    if (!DirectoryExists(request.outputDir)) {
+        notifier.ShowMessage("Directory does not exists " + request.outputDir);
+        return false;
     }
-
     progress.Show();
+    SplitByLines(request.inputPath, request.outputDir, request.linesPerFile, progress);
+    notifier.ShowMessage("Done.");
+    progress.ResetAndHide();
+    return true;
+}
+
+void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::int32_t linesPerFile,
+                  ProgressSink& progress) {
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
     InputFile input(inputPath);
     BlockReader reader(input, progress);
@@ -404,8 +422,6 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
     LineCutter cutter(count, linesPerFile, WithTrailingDelimiter(outputDir),
                       "-" + stem + ExtensionOf(inputPath), progress);
     cutter.Run(reader);
-    notifier.ShowMessage("Done.");
-    progress.ResetAndHide();
 }
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "notice.h"
@@ -9,14 +10,26 @@
 
 namespace tavrin {
 
-// Checks the input and the output directory (a notice ends the request at
-// the first failure), then writes pieces "<n>-<stem><extension>" holding
-// linesPerFile lines each (0: one line per piece; below 0: all lines in one
-// piece), every line ending in CR LF, and says "Done.". CR LF, LF and CR
-// each end a line; all other bytes are copied as they are. The input is
-// streamed twice (count, then cut), so memory stays the same for any size.
-// File errors leave as exceptions, with the pieces written so far kept.
+// What the Split Text File tab hands over.
+struct SplitByLinesRequest {
+    std::string inputPath;
+    std::string outputDir;
+    std::int32_t linesPerFile = 10;
+};
+
+// Checks the input and the output directory, ending at the first failure
+// with a notice (returns false); then splits and says "Done." (returns
+// true). File errors and a stop leave as exceptions.
+bool RequestSplitByLines(const SplitByLinesRequest& request, ProgressSink& progress,
+                         Notifier& notifier);
+
+// Writes pieces "<n>-<stem><extension>" holding linesPerFile lines each (0:
+// one line per piece; below 0: all lines in one piece), every line ending in
+// CR LF. CR LF, LF and CR each end a line; all other bytes are copied as
+// they are. The input is streamed, so memory stays the same for any size.
+// Tells the sink of every piece written. File errors and a stop leave as
+// exceptions, with the pieces written so far kept.
 void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::int32_t linesPerFile,
-                  ProgressSink& progress, Notifier& notifier);
+                  ProgressSink& progress);
 
 }  // namespace tavrin

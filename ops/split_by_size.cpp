@@ -8,58 +8,62 @@
 
 namespace tavrin {
 
-void RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
+bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
                         Notifier& notifier) {
     if (!FileExists(request.inputPath)) {
         notifier.ShowMessage("Enter input filename.");
-        return;
+        return false;
     }
     if (!DirectoryExists(request.outputDir)) {
         notifier.ShowMessage("Directory does not exists " + request.outputDir);
-        return;
+        return false;
     }
     if (request.sizeText.empty()) {
         notifier.ShowMessage("Enter split size.");
-        return;
+        return false;
     }
     if (!IsAllDigits(request.sizeText)) {
         notifier.ShowMessage("Enter numeric value for split size.");
-        return;
+        return false;
     }
     std::int64_t pieceSize = StrToInt32(TrimBlanks(request.sizeText));
     for (int unit = 1; unit <= 3 && unit <= request.unitIndex; ++unit) pieceSize *= 1024;
     if (pieceSize == 0) {
         notifier.ShowMessage("Split size should be greater than zero.");
-        return;
+        return false;
     }
     if (FileSizeOf(request.inputPath) < pieceSize) {
         notifier.ShowMessage("Split size should be less than Input File size.");
-        return;
+        return false;
     }
 
     progress.Show();
     SplitBySize(request.inputPath, pieceSize, request.outputDir, progress);
     notifier.ShowMessage("Done");
     progress.ResetAndHide();
+    return true;
 }
 
 void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
                  ProgressSink& progress) {
     ProgressTracker tracker(progress);
-    Heartbeat heartbeat(progress);
     tracker.Set(0);
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
     InputFile input(inputPath);
     const std::int64_t fileSize = input.Size();
+    ByteCounter counter(progress, fileSize);
     const std::int64_t count = fileSize / pieceSize + 1;
     const std::string prefix = WithTrailingDelimiter(outputDir);
     std::int64_t position = 0;
     for (std::int64_t k = 1; k <= count; ++k) {
         // Never replaces a file, even one that appeared since the stem was chosen.
-        OutputFile piece(prefix + std::to_string(k) + "-" + stem, OutputFile::Mode::New);
+        counter.CheckStop();
+        const std::string piecePath = prefix + std::to_string(k) + "-" + stem;
+        OutputFile piece(piecePath, OutputFile::Mode::New);
         const std::int64_t n = std::min(pieceSize, fileSize - position);
-        CopyBytes(input, piece, n, &heartbeat);
+        CopyBytes(input, piece, n, &counter);
         piece.Close();
+        progress.FileWritten(piecePath);
         position += n;
         tracker.Set(PercentOf(position, fileSize));
     }

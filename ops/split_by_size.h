@@ -18,15 +18,16 @@ struct SplitBySizeRequest {
     int unitIndex = 1;  // 0 bytes, 1 KB, 2 MB, 3 GB; -1 (nothing chosen) counts as bytes
 };
 
-// Checks the request in order, ending at the first failure with a notice,
-// then splits and says "Done". File errors and a size too large for a
-// 32-bit number leave as exceptions.
-void RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
+// Checks the request in order, ending at the first failure with a notice
+// (returns false), then splits and says "Done" (returns true). File errors,
+// a size too large for a 32-bit number and a stop leave as exceptions.
+bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
                         Notifier& notifier);
 
 // Writes pieces "1-<stem>", "2-<stem>", ... of pieceSize bytes each into
 // outputDir; the last holds the rest and is empty when the size divides the
-// input evenly. pieceSize must be at least 1.
+// input evenly. pieceSize must be at least 1. Tells the sink of every piece
+// written. File errors and a stop leave as exceptions.
 void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
                  ProgressSink& progress);
 

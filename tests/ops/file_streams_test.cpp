@@ -44,19 +44,31 @@ TEST(FileStreams, CopiesWholeFilesOfTheProcFileSystem) {
     EXPECT_NE(ReadFile(dir / "status").find("Name:"), std::string::npos);
 }
 
-// Counts the calls a window would use to keep itself painted.
-class KeepAliveCounter : public ProgressSink {
+// Counts what the operations tell a sink between positions, and asks them
+// to stop once a given number of bytes is done.
+class ChunkCounter : public ProgressSink {
   public:
+    explicit ChunkCounter(std::int64_t stopAfter = -1) : stopAfter_(stopAfter) {}
     void Show() override {}
     void SetPosition(int) override {}
     void ResetAndHide() override {}
-    void KeepAlive() override { ++calls; }
+    void BytesDone(std::int64_t done, std::int64_t total) override {
+        ++calls;
+        lastDone = done;
+        lastTotal = total;
+    }
+    bool StopRequested() override { return stopAfter_ >= 0 && lastDone >= stopAfter_; }
     int calls = 0;
+    std::int64_t lastDone = 0;
+    std::int64_t lastTotal = 0;
+
+  private:
+    std::int64_t stopAfter_;
 };
 
-TEST(FileStreams, LongOperationsKeepTheWindowAliveBetweenPositions) {
+TEST(FileStreams, LongOperationsReportBytesBetweenPositions) {
     // 40 MiB in one piece, one entry or one text: no position changes on the
-    // way, but the window hears from the operation every 16 MiB.
+    // way, but the sink hears from the operation at least every 16 MiB.
     TempDir dir;
     std::string text;
     while (text.size() < (std::size_t{40} << 20)) text += PatternBytes(60, text.size()) + "\n";
@@ -64,17 +76,46 @@ TEST(FileStreams, LongOperationsKeepTheWindowAliveBetweenPositions) {
     const std::int64_t size = static_cast<std::int64_t>(text.size());
     RecordingNotifier notifier;
 
-    KeepAliveCounter bySize;
+    ChunkCounter bySize;
     SplitBySize(dir / "big.txt", size, dir.Path(), bySize);
-    EXPECT_GE(bySize.calls, 2);
+    EXPECT_GE(bySize.calls, 3);
+    EXPECT_EQ(bySize.lastDone, size);
+    EXPECT_EQ(bySize.lastTotal, size);
 
-    KeepAliveCounter join;
-    JoinFiles({dir / "big.txt"}, dir / "joined", join, notifier);
-    EXPECT_GE(join.calls, 2);
+    ChunkCounter join;
+    RequestJoin({{dir / "big.txt"}, dir / "joined"}, join, notifier);
+    EXPECT_GE(join.calls, 3);
+    EXPECT_EQ(join.lastDone, size);
+    EXPECT_EQ(join.lastTotal, size);
 
-    KeepAliveCounter byLines;
-    SplitByLines(dir / "big.txt", dir.Path(), -1, byLines, notifier);
-    EXPECT_GE(byLines.calls, 4);  // counted, then cut
+    ChunkCounter byLines;
+    RequestSplitByLines({dir / "big.txt", dir.Path(), -1}, byLines, notifier);
+    EXPECT_GE(byLines.calls, 3);
+    EXPECT_EQ(byLines.lastDone, byLines.lastTotal);
+}
+
+TEST(FileStreams, AStopEndsEachOperationAtItsNextChunk) {
+    // Asked to stop after the first chunk, every operation leaves by
+    // OperationStopped with less than the whole file written and no "Done".
+    TempDir dir;
+    const std::string text(std::size_t{40} << 20, 'x');
+    WriteFile(dir / "big.txt", text);
+    const std::int64_t size = static_cast<std::int64_t>(text.size());
+    RecordingNotifier notifier;
+
+    ChunkCounter bySize(1);
+    EXPECT_THROW(SplitBySize(dir / "big.txt", size, dir.Path(), bySize), OperationStopped);
+    EXPECT_LT(bySize.lastDone, size);
+
+    ChunkCounter join(1);
+    EXPECT_THROW(RequestJoin({{dir / "big.txt"}, dir / "joined"}, join, notifier),
+                 OperationStopped);
+    EXPECT_LT(join.lastDone, size);
+
+    ChunkCounter byLines(1);
+    EXPECT_THROW(RequestSplitByLines({dir / "big.txt", dir.Path(), -1}, byLines, notifier),
+                 OperationStopped);
+    EXPECT_TRUE(notifier.messages.empty());
 }
 
 }  // namespace

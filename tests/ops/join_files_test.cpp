@@ -64,7 +64,7 @@ class JoinFilesTest : public ::testing::Test {
     template <typename Error>
     std::string JoinFailing(const std::vector<std::string>& files, const std::string& output) {
         try {
-            JoinFiles(files, output, progress_, notifier_);
+            RequestJoin({files, output}, progress_, notifier_);
         } catch (const Error& e) {
             return e.what();
         }
@@ -114,7 +114,7 @@ TEST_F(JoinFilesTest, PiecesOfASplitBySizeJoinBackInNumberOrder) {
             files.push_back(pieces / (std::to_string(k) + stem));
         }
 
-        JoinFiles(files, out / "whole.bin", progress, notifier);
+        RequestJoin({files, out / "whole.bin"}, progress, notifier);
         EXPECT_EQ(notifier.messages, (std::vector<std::string>{"Done", "Done."}));
         EXPECT_EQ(ReadFile(out / "whole.bin"), contents);
     }
@@ -144,7 +144,7 @@ TEST_F(JoinFilesTest, OutputIsTheEntriesOneAfterAnother) {
         SCOPED_TRACE(c.label);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        JoinFiles(c.files, output_, progress, notifier);
+        RequestJoin({c.files, output_}, progress, notifier);
         EXPECT_EQ(ReadFile(output_), c.joined);
         EXPECT_EQ(notifier.messages, std::vector<std::string>{"Done."});
     }
@@ -153,7 +153,7 @@ TEST_F(JoinFilesTest, OutputIsTheEntriesOneAfterAnother) {
 TEST_F(JoinFilesTest, ReplacesAnExistingOutput) {
     const std::string a = Make("a.bin", "short");
     Make("joined.bin", PatternBytes(5000));
-    JoinFiles({a, a}, output_, progress_, notifier_);
+    RequestJoin({{a, a}, output_}, progress_, notifier_);
     EXPECT_EQ(ReadFile(output_), "shortshort");
 }
 
@@ -174,7 +174,7 @@ TEST_F(JoinFilesTest, ProgressFollowsTheEntryNumberAndIsHiddenAfterwards) {
         SCOPED_TRACE(c.count);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        JoinFiles(std::vector<std::string>(c.count, a), output_, progress, notifier);
+        RequestJoin({std::vector<std::string>(c.count, a), output_}, progress, notifier);
         EXPECT_EQ(progress.positions, c.positions);
         EXPECT_EQ(progress.showCalls, 1);
         EXPECT_FALSE(progress.visible);
@@ -202,7 +202,7 @@ TEST_F(JoinFilesTest, ChecksEndTheRequestWithTheirNoticeAndCreateNothing) {
         SCOPED_TRACE(c.label);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        JoinFiles(c.files, c.output, progress, notifier);
+        RequestJoin({c.files, c.output}, progress, notifier);
         EXPECT_EQ(notifier.messages, std::vector<std::string>{c.notice});
         EXPECT_EQ(progress.showCalls, 0);
         EXPECT_TRUE(progress.positions.empty());
@@ -239,7 +239,7 @@ TEST_F(JoinFilesTest, OutputAmongTheInputsIsRefusedUnderAnySpelling) {
         SCOPED_TRACE(c.label);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        JoinFiles(c.files, c.output, progress, notifier);
+        RequestJoin({c.files, c.output}, progress, notifier);
         EXPECT_EQ(notifier.messages,
                   std::vector<std::string>{"Output file cannot be one of the files to join."});
         EXPECT_EQ(progress.showCalls, 0);

@@ -61,7 +61,7 @@ struct Scratch {
              const std::string& inputName = "in.txt") {
         input = in / inputName;
         WriteFile(input, contents);
-        SplitByLines(input, out.Path(), linesPerFile, progress, notifier);
+        RequestSplitByLines({input, out.Path(), linesPerFile}, progress, notifier);
     }
 
     // The pieces' contents in piece-number order; checks that every entry of
@@ -296,7 +296,7 @@ TEST(SplitByLinesTest, PiecesGoInsideTheOutputDirectoryWithOrWithoutTrailingSlas
         WriteFile(in / "in.txt", "1\n2\n3\n");
         RecordingProgress progress;
         RecordingNotifier notifier;
-        SplitByLines(in / "in.txt", pieces + ending, 2, progress, notifier);
+        RequestSplitByLines({in / "in.txt", pieces + ending, 2}, progress, notifier);
         EXPECT_EQ(in.Entries(), (std::vector<std::string>{"in.txt", "pieces"}));
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(pieces)) {
@@ -334,7 +334,7 @@ TEST(SplitByLinesTest, ChecksEndTheRequestWithTheirNotice) {
         SCOPED_TRACE(c.label);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        SplitByLines(c.input, c.outputDir, 10, progress, notifier);
+        RequestSplitByLines({c.input, c.outputDir, 10}, progress, notifier);
         EXPECT_EQ(notifier.messages, std::vector<std::string>{c.notice});
         EXPECT_EQ(progress.showCalls, 0);
         EXPECT_TRUE(progress.positions.empty());
@@ -350,7 +350,7 @@ TEST(SplitByLinesTest, InputThatCannotBeOpenedWritesNothing) {
     const std::string pattern = s.in / "dat?.txt";
     const std::size_t descriptors = OpenDescriptorCount();
     try {
-        SplitByLines(pattern, s.out.Path(), 1, s.progress, s.notifier);
+        RequestSplitByLines({pattern, s.out.Path(), 1}, s.progress, s.notifier);
         FAIL() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -367,7 +367,7 @@ TEST(SplitByLinesTest, FailedReadWritesNothing) {
     Scratch s;
     const std::size_t descriptors = OpenDescriptorCount();
     try {
-        SplitByLines(input, s.out.Path(), 1, s.progress, s.notifier);
+        RequestSplitByLines({input, s.out.Path(), 1}, s.progress, s.notifier);
         FAIL() << "no error";
     } catch (const StreamReadError& e) {
         EXPECT_STREQ(e.what(), "Stream read error");
@@ -384,7 +384,7 @@ TEST(SplitByLinesTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
     WriteFile(s.input, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
     const std::size_t descriptors = OpenDescriptorCount();
     try {
-        SplitByLines(s.input, s.out.Path(), 1, s.progress, s.notifier);
+        RequestSplitByLines({s.input, s.out.Path(), 1}, s.progress, s.notifier);
         FAIL() << "no error";
     } catch (const FileCreateError& e) {
         const std::string text = e.what();
@@ -416,7 +416,7 @@ TEST(SplitByLinesTest, FailedWriteKeepsWhatWasWritten) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     std::string error;
     try {
-        SplitByLines(s.input, s.out.Path(), 2, s.progress, s.notifier);
+        RequestSplitByLines({s.input, s.out.Path(), 2}, s.progress, s.notifier);
     } catch (const StreamWriteError& e) {
         error = e.what();
     }
@@ -476,7 +476,7 @@ TEST(SplitByLinesTest, EachPositionIsSetAtTheFirstLineThatReachesIt) {
     Scratch s;
     WriteFile(s.input, contents);
     PieceCountingProgress progress(s.out);
-    SplitByLines(s.input, s.out.Path(), 1, progress, s.notifier);
+    RequestSplitByLines({s.input, s.out.Path(), 1}, progress, s.notifier);
 
     const auto percentAt = [](std::size_t line) {
         return RoundHalfEven(static_cast<double>(line) / (kLines - 1) * 100);
