@@ -3,4 +3,8 @@
 
 #include <QString>
 
+namespace tavrin {
+
 inline const QString kApplicationTitle = QStringLiteral("Tavrin File Splitter & Joiner. v1.0");
+
+}  // namespace tavrin

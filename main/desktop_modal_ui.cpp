@@ -4,7 +4,9 @@
 
 #include "message_box.h"
 
-QStringList DesktopModalUi::RunFileDialog(QWidget* parent, FileDialogKind kind,
+namespace tavrin {
+
+QStringList DesktopModalUi::runFileDialog(QWidget* parent, FileDialogKind kind,
                                           const FileDialogSettings& settings) {
     QFileDialog dialog(parent);
     dialog.setSizeGripEnabled(true);
@@ -23,19 +25,21 @@ QStringList DesktopModalUi::RunFileDialog(QWidget* parent, FileDialogKind kind,
     return dialog.selectedFiles();
 }
 
-std::optional<QString> DesktopModalUi::ChooseDirectory(QWidget* parent, const QString& prompt) {
+std::optional<QString> DesktopModalUi::chooseDirectory(QWidget* parent, const QString& prompt) {
     const QString folder = QFileDialog::getExistingDirectory(
         parent, prompt, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (folder.isEmpty()) return std::nullopt;
     return folder;
 }
 
-void DesktopModalUi::ShowNotice(const QString& text) {
+void DesktopModalUi::showNotice(const QString& text) {
     MessageBox box(MessageBox::Kind::Notice, text);
     box.exec();
 }
 
-void DesktopModalUi::ShowError(const QString& text) {
+void DesktopModalUi::showError(const QString& text) {
     MessageBox box(MessageBox::Kind::Error, text);
     box.exec();
 }
+
+}  // namespace tavrin

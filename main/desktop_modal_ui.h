@@ -3,11 +3,15 @@
 
 #include "modal_ui.h"
 
+namespace tavrin {
+
 class DesktopModalUi : public ModalUi {
   public:
-    QStringList RunFileDialog(QWidget* parent, FileDialogKind kind,
+    QStringList runFileDialog(QWidget* parent, FileDialogKind kind,
                               const FileDialogSettings& settings) override;
-    std::optional<QString> ChooseDirectory(QWidget* parent, const QString& prompt) override;
-    void ShowNotice(const QString& text) override;
-    void ShowError(const QString& text) override;
+    std::optional<QString> chooseDirectory(QWidget* parent, const QString& prompt) override;
+    void showNotice(const QString& text) override;
+    void showError(const QString& text) override;
 };
+
+}  // namespace tavrin

@@ -5,7 +5,7 @@
 
 #include "application_title.h"
 #include "desktop_modal_ui.h"
-#include "unit1.h"
+#include "main_window.h"
 
 int main(int argc, char* argv[]) {
     // A file-size limit makes a write fail with an error the user sees,
@@ -13,11 +13,11 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(kApplicationTitle);
+    QApplication::setApplicationName(tavrin::kApplicationTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
 
-    DesktopModalUi modalUi;
-    TForm1 Form1(modalUi);
-    Form1.show();
+    tavrin::DesktopModalUi modalUi;
+    tavrin::MainWindow window(modalUi);
+    window.show();
     return QApplication::exec();
 }

@@ -9,7 +9,10 @@
 
 class QWidget;
 
-// What a file dialog object remembers between uses.
+namespace tavrin {
+
+// What a file dialog remembers between uses. The input pickers and Select
+// Files share one of these, so a title set by one shows in the next.
 struct FileDialogSettings {
     QString title;             // empty: the system's default title
     bool multiSelect = false;  // open dialogs only
@@ -23,12 +26,14 @@ class ModalUi {
     virtual ~ModalUi() = default;
     // The chosen files in the dialog's order; empty when cancelled. A save
     // dialog never asks before replacing a file.
-    virtual QStringList RunFileDialog(QWidget* parent, FileDialogKind kind,
+    virtual QStringList runFileDialog(QWidget* parent, FileDialogKind kind,
                                       const FileDialogSettings& settings) = 0;
     // The chosen folder, or nothing when cancelled.
-    virtual std::optional<QString> ChooseDirectory(QWidget* parent, const QString& prompt) = 0;
+    virtual std::optional<QString> chooseDirectory(QWidget* parent, const QString& prompt) = 0;
     // A box with the text and OK, without an icon.
-    virtual void ShowNotice(const QString& text) = 0;
+    virtual void showNotice(const QString& text) = 0;
     // A box with the error icon, the text and OK.
-    virtual void ShowError(const QString& text) = 0;
+    virtual void showError(const QString& text) = 0;
 };
+
+}  // namespace tavrin

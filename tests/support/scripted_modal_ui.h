@@ -9,6 +9,8 @@
 
 #include "modal_ui.h"
 
+namespace tavrin::testing {
+
 class ScriptedModalUi : public ModalUi {
   public:
     struct FileDialogCall {
@@ -16,7 +18,7 @@ class ScriptedModalUi : public ModalUi {
         FileDialogSettings settings;
     };
 
-    QStringList RunFileDialog(QWidget*, FileDialogKind kind,
+    QStringList runFileDialog(QWidget*, FileDialogKind kind,
                               const FileDialogSettings& settings) override {
         fileDialogCalls.push_back({kind, settings});
         if (fileAnswers.empty()) return {};  // unscripted: cancelled
@@ -25,7 +27,7 @@ class ScriptedModalUi : public ModalUi {
         return answer;
     }
 
-    std::optional<QString> ChooseDirectory(QWidget*, const QString& prompt) override {
+    std::optional<QString> chooseDirectory(QWidget*, const QString& prompt) override {
         directoryPrompts.push_back(prompt);
         if (directoryAnswers.empty()) return std::nullopt;
         std::optional<QString> answer = directoryAnswers.front();
@@ -33,8 +35,8 @@ class ScriptedModalUi : public ModalUi {
         return answer;
     }
 
-    void ShowNotice(const QString& text) override { notices.push_back(text); }
-    void ShowError(const QString& text) override { errors.push_back(text); }
+    void showNotice(const QString& text) override { notices.push_back(text); }
+    void showError(const QString& text) override { errors.push_back(text); }
 
     // Answers, consumed in order; an empty list or nullopt means "cancel".
     std::deque<QStringList> fileAnswers;
@@ -46,3 +48,5 @@ class ScriptedModalUi : public ModalUi {
     QStringList notices;
     QStringList errors;
 };
+
+}  // namespace tavrin::testing

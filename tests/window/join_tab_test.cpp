@@ -15,7 +15,7 @@ using JoinTabTest = WindowTest;
 
 const QString kTitle = QStringLiteral("Tavrin File Splitter & Joiner. v1.0");
 
-int SelectedRow(const ListBox* list) {
+int SelectedRow(const FileListWidget* list) {
     const QList<QListWidgetItem*> selected = list->selectedItems();
     return selected.isEmpty() ? -1 : list->row(selected.first());
 }
@@ -48,58 +48,59 @@ TEST_F(JoinTabTest, ListEditing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedModalUi ui;
-        TForm1 form(ui);
-        form.jListBox1->SetRows(c.rows);
-        form.jListBox1->setCurrentRow(c.selected);
-        if (c.selected < 0) form.jListBox1->clearSelection();
-        ASSERT_EQ(SelectedRow(form.jListBox1), c.selected);
+        MainWindow window(ui);
+        JoinTabView join(window);
+        join.fileList->setRows(c.rows);
+        join.fileList->setCurrentRow(c.selected);
+        if (c.selected < 0) join.fileList->clearSelection();
+        ASSERT_EQ(SelectedRow(join.fileList), c.selected);
 
-        QAbstractButton* button = c.action == Action::Up     ? form.jSpeedButton2
-                                  : c.action == Action::Down ? form.jSpeedButton3
-                                                             : form.jSpeedButton4;
+        QAbstractButton* button = c.action == Action::Up     ? join.moveUpButton
+                                  : c.action == Action::Down ? join.moveDownButton
+                                                             : join.removeButton;
         button->click();
 
-        EXPECT_EQ(form.jListBox1->Rows(), c.rowsAfter);
-        EXPECT_EQ(SelectedRow(form.jListBox1), c.selectedAfter);
-        EXPECT_EQ(form.windowTitle(), c.titleAfter);
+        EXPECT_EQ(join.fileList->rows(), c.rowsAfter);
+        EXPECT_EQ(SelectedRow(join.fileList), c.selectedAfter);
+        EXPECT_EQ(window.windowTitle(), c.titleAfter);
         EXPECT_TRUE(ui.errors.isEmpty());
     }
 }
 
 TEST_F(JoinTabTest, MovingAnEntryTwiceKeepsItSelected) {
-    form.jListBox1->SetRows({"/f/a", "/f/b", "/f/c"});
-    form.jListBox1->setCurrentRow(0);
-    form.jSpeedButton3->click();
-    form.jSpeedButton3->click();
-    EXPECT_EQ(form.jListBox1->Rows(), (QStringList{"/f/b", "/f/c", "/f/a"}));
-    EXPECT_EQ(form.windowTitle(), "/f/c");
-    form.jSpeedButton2->click();
-    form.jSpeedButton2->click();
-    EXPECT_EQ(form.jListBox1->Rows(), (QStringList{"/f/a", "/f/b", "/f/c"}));
-    EXPECT_EQ(SelectedRow(form.jListBox1), 0);
-    EXPECT_EQ(form.windowTitle(), "/f/c");  // moving up leaves the caption
+    join.fileList->setRows({"/f/a", "/f/b", "/f/c"});
+    join.fileList->setCurrentRow(0);
+    join.moveDownButton->click();
+    join.moveDownButton->click();
+    EXPECT_EQ(join.fileList->rows(), (QStringList{"/f/b", "/f/c", "/f/a"}));
+    EXPECT_EQ(window.windowTitle(), "/f/c");
+    join.moveUpButton->click();
+    join.moveUpButton->click();
+    EXPECT_EQ(join.fileList->rows(), (QStringList{"/f/a", "/f/b", "/f/c"}));
+    EXPECT_EQ(SelectedRow(join.fileList), 0);
+    EXPECT_EQ(window.windowTitle(), "/f/c");  // moving up leaves the caption
 }
 
 TEST_F(JoinTabTest, CaptionShowsAMovedPathLiterally) {
     // "[*]" would otherwise be taken for the window's modified mark.
     const QString path = "/f/a[*]b";
-    form.show();
-    form.jListBox1->SetRows({"/f/x", path});
-    form.jListBox1->setCurrentRow(0);
-    form.jSpeedButton3->click();
-    ASSERT_NE(form.windowHandle(), nullptr);
-    EXPECT_EQ(form.windowHandle()->title(), path);
-    form.close();
+    window.show();
+    join.fileList->setRows({"/f/x", path});
+    join.fileList->setCurrentRow(0);
+    join.moveDownButton->click();
+    ASSERT_NE(window.windowHandle(), nullptr);
+    EXPECT_EQ(window.windowHandle()->title(), path);
+    window.close();
 }
 
 TEST_F(JoinTabTest, SelectFilesReplacesTheListAndCancelKeepsIt) {
     ui.fileAnswers = {{"/f/1", "/f/2", "/f/3"}, {"/g/9", "/g/8"}, {}};
-    form.JBitBtn1->click();
-    EXPECT_EQ(form.jListBox1->Rows(), (QStringList{"/f/1", "/f/2", "/f/3"}));
-    form.JBitBtn1->click();
-    EXPECT_EQ(form.jListBox1->Rows(), (QStringList{"/g/9", "/g/8"}));
-    form.JBitBtn1->click();
-    EXPECT_EQ(form.jListBox1->Rows(), (QStringList{"/g/9", "/g/8"}));
+    join.selectFilesButton->click();
+    EXPECT_EQ(join.fileList->rows(), (QStringList{"/f/1", "/f/2", "/f/3"}));
+    join.selectFilesButton->click();
+    EXPECT_EQ(join.fileList->rows(), (QStringList{"/g/9", "/g/8"}));
+    join.selectFilesButton->click();
+    EXPECT_EQ(join.fileList->rows(), (QStringList{"/g/9", "/g/8"}));
 
     ASSERT_EQ(ui.fileDialogCalls.size(), 3u);
     for (const auto& call : ui.fileDialogCalls) {
@@ -107,20 +108,20 @@ TEST_F(JoinTabTest, SelectFilesReplacesTheListAndCancelKeepsIt) {
         EXPECT_TRUE(call.settings.multiSelect);
     }
 
-    form.jBitBtn2->click();
-    EXPECT_EQ(form.jListBox1->count(), 0);
+    join.clearListButton->click();
+    EXPECT_EQ(join.fileList->count(), 0);
 }
 
 // One open dialog serves three pickers and remembers title, multi-selection
 // and the last chosen file between them.
 TEST_F(JoinTabTest, SharedOpenDialogCarriesItsSettingsBetweenPickers) {
     ui.fileAnswers = {{}, {"/f/data.bin"}, {}, {"/f/notes.txt"}, {"/f/1", "/f/2"}, {}};
-    form.JBitBtn1->click();        // never picked yet: default title
-    form.SpeedButton1->click();    // picks /f/data.bin
-    form.JBitBtn1->click();        // cancelled
-    form.TxSpeedButton1->click();  // picks /f/notes.txt
-    form.JBitBtn1->click();        // picks two
-    form.JBitBtn1->click();        // cancelled
+    join.selectFilesButton->click();     // never picked yet: default title
+    bySize.browseInputButton->click();   // picks /f/data.bin
+    join.selectFilesButton->click();     // cancelled
+    byLines.browseInputButton->click();  // picks /f/notes.txt
+    join.selectFilesButton->click();     // picks two
+    join.selectFilesButton->click();     // cancelled
 
     const struct {
         QString title;
@@ -146,10 +147,10 @@ TEST_F(JoinTabTest, SharedOpenDialogCarriesItsSettingsBetweenPickers) {
 
 TEST_F(JoinTabTest, OutputPickerFillsTheOutputFieldAndCancelKeepsIt) {
     ui.fileAnswers = {{"/f/joined.bin"}, {}};
-    form.jSpeedButton1->click();
-    EXPECT_EQ(form.jLabeledEdit1->text(), "/f/joined.bin");
-    form.jSpeedButton1->click();
-    EXPECT_EQ(form.jLabeledEdit1->text(), "/f/joined.bin");
+    join.browseOutputButton->click();
+    EXPECT_EQ(join.outputEdit->text(), "/f/joined.bin");
+    join.browseOutputButton->click();
+    EXPECT_EQ(join.outputEdit->text(), "/f/joined.bin");
 
     ASSERT_EQ(ui.fileDialogCalls.size(), 2u);
     EXPECT_EQ(ui.fileDialogCalls[0].kind, FileDialogKind::Save);
@@ -158,22 +159,22 @@ TEST_F(JoinTabTest, OutputPickerFillsTheOutputFieldAndCancelKeepsIt) {
 }
 
 TEST_F(JoinTabTest, ListHoldsOneSelectionInRowsOfTheDesignHeight) {
-    form.jListBox1->SetRows({"/f/a", "/f/b"});
-    EXPECT_EQ(form.jListBox1->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(form.jListBox1->visualItemRect(form.jListBox1->item(1)).height(), 13);
+    join.fileList->setRows({"/f/a", "/f/b"});
+    EXPECT_EQ(join.fileList->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(join.fileList->visualItemRect(join.fileList->item(1)).height(), 13);
 }
 
 TEST_F(JoinTabTest, ActivationLetsLongPathsScrollSideways) {
-    form.PageControl1->setCurrentWidget(form.TabSheet3);
-    form.show();
-    form.jListBox1->SetRows({"/f/a", "/f/b"});
-    EXPECT_EQ(form.jListBox1->HorizontalExtent(), 0);
+    frame.tabs->setCurrentWidget(join.tab);
+    window.show();
+    join.fileList->setRows({"/f/a", "/f/b"});
+    EXPECT_EQ(join.fileList->horizontalExtent(), 0);
     QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&form, &activate);
-    EXPECT_EQ(form.jListBox1->HorizontalExtent(), 1000);
-    EXPECT_GE(form.jListBox1->visualItemRect(form.jListBox1->item(0)).width(), 1000);
-    EXPECT_GT(form.jListBox1->horizontalScrollBar()->maximum(), 0);
-    form.hide();
+    QCoreApplication::sendEvent(&window, &activate);
+    EXPECT_EQ(join.fileList->horizontalExtent(), 1000);
+    EXPECT_GE(join.fileList->visualItemRect(join.fileList->item(0)).width(), 1000);
+    EXPECT_GT(join.fileList->horizontalScrollBar()->maximum(), 0);
+    window.hide();
 }
 
 // The Join button.
@@ -184,11 +185,11 @@ class JoinTest : public WindowTest {
     std::vector<std::string> SplitIntoPieces(const std::string& contents) {
         input_ = in_ / "data.bin";
         WriteFile(input_, contents);
-        form.LabeledEdit1->setText(Q(input_));
-        form.LabeledEdit3->setText(Q(out_.Path() + "/"));
-        form.LabeledEdit2->setText("100");
-        form.ComboBox1->setCurrentIndex(0);
-        form.Button1->click();
+        bySize.inputEdit->setText(Q(input_));
+        bySize.outputFolderEdit->setText(Q(out_.Path() + "/"));
+        bySize.pieceSizeEdit->setText("100");
+        bySize.unitCombo->setCurrentIndex(0);
+        clickAndWait(bySize.splitButton);
         EXPECT_EQ(ui.notices, QStringList{"Done"});
         ui.notices.clear();
         return PiecesInNumberOrder(out_, "data.bin");
@@ -214,28 +215,28 @@ TEST_F(JoinTest, PiecesInNumberOrderJoinBackToTheInput) {
     const std::string output = joined_ / "joined.bin";
     WriteFile(output, "old contents that must go");
     ui.fileAnswers = {Rows(pieces)};
-    form.JBitBtn1->click();
-    form.jLabeledEdit1->setText(Q(output));
+    join.selectFilesButton->click();
+    join.outputEdit->setText(Q(output));
 
-    form.jButton1->click();
+    clickAndWait(join.joinButton);
 
     EXPECT_EQ(ui.notices, QStringList{"Done."});
     EXPECT_TRUE(ui.errors.isEmpty());
     EXPECT_EQ(ReadFile(output), contents);
-    EXPECT_TRUE(form.ProgressBar1->isHidden());
-    EXPECT_EQ(form.ProgressBar1->value(), 0);
-    EXPECT_EQ(form.jListBox1->Rows(), Rows(pieces));  // the list stays
+    EXPECT_TRUE(frame.progressBar->isHidden());
+    EXPECT_EQ(frame.progressBar->value(), 0);
+    EXPECT_EQ(join.fileList->rows(), Rows(pieces));  // the list stays
 }
 
 TEST_F(JoinTest, ListOrderIsJoinOrder) {
     WriteFile(in_ / "a", "AAA");
     WriteFile(in_ / "b", "BB");
-    form.jListBox1->SetRows({Q(in_ / "a"), Q(in_ / "b"), Q(in_ / "a")});
-    form.jListBox1->setCurrentRow(2);
-    form.jSpeedButton2->click();  // a, a, b
+    join.fileList->setRows({Q(in_ / "a"), Q(in_ / "b"), Q(in_ / "a")});
+    join.fileList->setCurrentRow(2);
+    join.moveUpButton->click();  // a, a, b
     const std::string output = joined_ / "out.bin";
-    form.jLabeledEdit1->setText(Q(output));
-    form.jButton1->click();
+    join.outputEdit->setText(Q(output));
+    clickAndWait(join.joinButton);
     EXPECT_EQ(ui.notices, QStringList{"Done."});
     EXPECT_EQ(ReadFile(output), "AAAAAABB");
 }
@@ -257,14 +258,14 @@ TEST_F(JoinTest, FailedChecksShowTheirNoticeAndCreateNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        form.jListBox1->SetRows(c.rows);
-        form.jLabeledEdit1->setText(c.output);
+        join.fileList->setRows(c.rows);
+        join.outputEdit->setText(c.output);
         ui.notices.clear();
-        form.jButton1->click();
+        clickAndWait(join.joinButton);
         EXPECT_EQ(ui.notices, QStringList{c.notice});
         EXPECT_TRUE(ui.errors.isEmpty());
         EXPECT_TRUE(joined_.Entries().empty());
-        EXPECT_TRUE(form.ProgressBar1->isHidden());
+        EXPECT_TRUE(frame.progressBar->isHidden());
     }
 }
 
@@ -272,23 +273,23 @@ TEST_F(JoinTest, MissingEntryReachesTheErrorBoxAndTheWindowStaysUsable) {
     WriteFile(in_ / "a", "AAA");
     const std::string missing = in_ / "missing";
     const std::string output = joined_ / "out.bin";
-    form.jListBox1->SetRows({Q(in_ / "a"), Q(missing)});
-    form.jLabeledEdit1->setText(Q(output));
-    form.jButton1->click();
+    join.fileList->setRows({Q(in_ / "a"), Q(missing)});
+    join.outputEdit->setText(Q(output));
+    clickAndWait(join.joinButton);
 
     EXPECT_EQ(ui.errors,
               QStringList{Q("Cannot open file \"" + missing + "\". No such file or directory.")});
     EXPECT_TRUE(ui.notices.isEmpty());
-    EXPECT_FALSE(form.ProgressBar1->isHidden());
+    EXPECT_FALSE(frame.progressBar->isHidden());
 
     // Taking the bad row out lets the join go through.
-    form.jListBox1->setCurrentRow(1);
-    form.jSpeedButton4->click();
-    form.jButton1->click();
+    join.fileList->setCurrentRow(1);
+    join.removeButton->click();
+    clickAndWait(join.joinButton);
     EXPECT_EQ(ui.errors.size(), 1);
     EXPECT_EQ(ui.notices, QStringList{"Done."});
     EXPECT_EQ(ReadFile(output), "AAA");
-    EXPECT_TRUE(form.ProgressBar1->isHidden());
+    EXPECT_TRUE(frame.progressBar->isHidden());
 }
 
 }  // namespace

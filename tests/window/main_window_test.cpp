@@ -26,55 +26,59 @@ QString Shown(QString caption) {
 }
 
 TEST_F(MainWindowTest, StartsWithTheDesignValues) {
-    EXPECT_EQ(form.windowTitle(), "Tavrin File Splitter & Joiner. v1.0");
-    EXPECT_EQ(form.size(), QSize(455, 421));
-    EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.windowTitle(), "Tavrin File Splitter & Joiner. v1.0");
+    EXPECT_EQ(window.size(), QSize(455, 421));
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        EXPECT_EQ(form.geometry().center(), screen->availableGeometry().center());
+        EXPECT_EQ(window.geometry().center(), screen->availableGeometry().center());
     }
 
-    ASSERT_EQ(form.PageControl1->count(), 3);
-    EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet1);
-    EXPECT_EQ(form.PageControl1->tabText(0), "Split Binary File");
-    EXPECT_EQ(form.PageControl1->tabText(1), "Split Text File");
-    EXPECT_EQ(form.PageControl1->tabText(2), "Join File");
-    EXPECT_EQ(form.PageControl1->widget(1), form.TabSheet2);
-    EXPECT_EQ(form.PageControl1->widget(2), form.TabSheet3);
+    ASSERT_EQ(frame.tabs->count(), 3);
+    EXPECT_EQ(frame.tabs->currentWidget(), bySize.tab);
+    EXPECT_EQ(frame.tabs->tabText(0), "Split Binary File");
+    EXPECT_EQ(frame.tabs->tabText(1), "Split Text File");
+    EXPECT_EQ(frame.tabs->tabText(2), "Join File");
+    EXPECT_EQ(frame.tabs->widget(1), byLines.tab);
+    EXPECT_EQ(frame.tabs->widget(2), join.tab);
 
-    ASSERT_EQ(form.ComboBox1->count(), 4);
+    ASSERT_EQ(bySize.unitCombo->count(), 4);
     const QStringList units = {"B", "KB", "MB", "GB"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(form.ComboBox1->itemText(i), units[i]);
-    EXPECT_EQ(form.ComboBox1->currentText(), "KB");
-    EXPECT_FALSE(form.ComboBox1->isEditable());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bySize.unitCombo->itemText(i), units[i]);
+    EXPECT_EQ(bySize.unitCombo->currentText(), "KB");
+    EXPECT_FALSE(bySize.unitCombo->isEditable());
 
-    EXPECT_TRUE(form.ProgressBar1->isHidden());
-    EXPECT_EQ(form.ProgressBar1->minimum(), 0);
-    EXPECT_EQ(form.ProgressBar1->maximum(), 100);
+    EXPECT_TRUE(frame.progressBar->isHidden());
+    EXPECT_EQ(frame.progressBar->minimum(), 0);
+    EXPECT_EQ(frame.progressBar->maximum(), 100);
 
-    EXPECT_EQ(form.Button2->text(), "E&xit");
-    EXPECT_EQ(form.Button1->text(), "&Split");
-    EXPECT_EQ(form.TxButton1->text(), "&Split");
-    EXPECT_EQ(form.JBitBtn1->text(), "&Select Files");
-    EXPECT_EQ(form.jBitBtn2->text(), "Clear &List");
-    EXPECT_EQ(form.jButton1->text(), "&Join");
-    EXPECT_EQ(form.Label2->text(), "About");
-    EXPECT_EQ(form.Label4->text(), "Binary");
-    EXPECT_EQ(form.Label5->text(), "Text File");
-    EXPECT_EQ(form.Label3->text(), "Lines Per File");
-    EXPECT_EQ(form.Label1->text(), "");
-    EXPECT_EQ(form.Label4->font().pixelSize(), 21);
-    EXPECT_EQ(form.Label5->font().pixelSize(), 21);
+    EXPECT_EQ(frame.exitButton->text(), "E&xit");
+    EXPECT_EQ(bySize.splitButton->text(), "&Split");
+    EXPECT_EQ(byLines.splitButton->text(), "&Split");
+    EXPECT_EQ(join.selectFilesButton->text(), "&Select Files");
+    EXPECT_EQ(join.clearListButton->text(), "Clear &List");
+    EXPECT_EQ(join.joinButton->text(), "&Join");
+    EXPECT_EQ(frame.aboutLink->text(), "About");
+    EXPECT_EQ(bySize.headingLabel->text(), "Binary");
+    EXPECT_EQ(byLines.headingLabel->text(), "Text File");
+    EXPECT_EQ(byLines.linesPerFileLabel->text(), "Lines Per File");
+    EXPECT_EQ(bySize.sizeLabel->text(), "");
+    EXPECT_EQ(bySize.headingLabel->font().pixelSize(), 21);
+    EXPECT_EQ(byLines.headingLabel->font().pixelSize(), 21);
 
-    for (LabeledEdit* edit : {form.LabeledEdit1, form.LabeledEdit2, form.LabeledEdit3,
-                              form.TxLabeledEdit1, form.TxLabeledEdit2, form.jLabeledEdit1}) {
+    for (LabeledLineEdit* edit : {bySize.inputEdit, bySize.pieceSizeEdit, bySize.outputFolderEdit,
+                                  byLines.inputEdit, byLines.outputFolderEdit, join.outputEdit}) {
         EXPECT_EQ(edit->text(), "") << edit->objectName().toStdString();
     }
-    EXPECT_EQ(form.TxSpinEdit1->Value(), 10);
-    EXPECT_EQ(form.jListBox1->count(), 0);
+    EXPECT_EQ(byLines.linesPerFileEdit->value(), 10);
+    EXPECT_EQ(join.fileList->count(), 0);
 
-    EXPECT_EQ(form.OpenDialog1.title, "");
-    EXPECT_EQ(form.SaveDialog1.title, "");
+    // Neither file dialog has a title of its own at start.
+    join.selectFilesButton->click();
+    join.browseOutputButton->click();
+    ASSERT_EQ(ui.fileDialogCalls.size(), 2u);
+    EXPECT_EQ(ui.fileDialogCalls[0].settings.title, "");
+    EXPECT_EQ(ui.fileDialogCalls[1].settings.title, "");
 }
 
 TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
@@ -82,66 +86,83 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
         QWidget* widget;
         QRect geometry;
     } cases[] = {
-        {form.PageControl1, {31, 16, 393, 364}},  {form.ProgressBar1, {35, 400, 384, 16}},
-        {form.Button2, {133, 324, 189, 33}},      {form.LabeledEdit1, {21, 40, 265, 21}},
-        {form.SpeedButton1, {297, 40, 23, 22}},   {form.LabeledEdit3, {23, 84, 265, 21}},
-        {form.SpeedButton2, {297, 81, 23, 22}},   {form.LabeledEdit2, {23, 129, 121, 21}},
-        {form.ComboBox1, {156, 129, 49, 21}},     {form.Label4, {163, 163, 60, 24}},
-        {form.Button1, {146, 194, 93, 25}},       {form.TxLabeledEdit1, {21, 40, 265, 21}},
-        {form.TxSpeedButton1, {297, 40, 23, 22}}, {form.TxLabeledEdit2, {23, 84, 265, 21}},
-        {form.TxSpeedButton2, {297, 81, 23, 22}}, {form.TxSpinEdit1, {25, 129, 65, 22}},
-        {form.Label5, {153, 163, 80, 24}},        {form.TxButton1, {146, 194, 93, 25}},
-        {form.JBitBtn1, {42, 4, 89, 25}},         {form.jBitBtn2, {142, 4, 89, 25}},
-        {form.jButton1, {242, 4, 89, 25}},        {form.jLabeledEdit1, {42, 50, 281, 21}},
-        {form.jSpeedButton1, {329, 50, 23, 22}},  {form.jListBox1, {42, 83, 310, 184}},
-        {form.jSpeedButton2, {7, 114, 28, 28}},   {form.jSpeedButton3, {7, 148, 28, 28}},
-        {form.jSpeedButton4, {7, 182, 28, 28}},
+        {frame.tabs, {31, 16, 393, 364}},
+        {frame.progressBar, {35, 400, 384, 16}},
+        {frame.exitButton, {133, 324, 189, 33}},
+        {bySize.inputEdit, {21, 40, 265, 21}},
+        {bySize.browseInputButton, {297, 40, 23, 22}},
+        {bySize.outputFolderEdit, {23, 84, 265, 21}},
+        {bySize.browseOutputFolderButton, {297, 81, 23, 22}},
+        {bySize.pieceSizeEdit, {23, 129, 121, 21}},
+        {bySize.unitCombo, {156, 129, 49, 21}},
+        {bySize.headingLabel, {163, 163, 60, 24}},
+        {bySize.splitButton, {146, 194, 93, 25}},
+        {byLines.inputEdit, {21, 40, 265, 21}},
+        {byLines.browseInputButton, {297, 40, 23, 22}},
+        {byLines.outputFolderEdit, {23, 84, 265, 21}},
+        {byLines.browseOutputFolderButton, {297, 81, 23, 22}},
+        {byLines.linesPerFileEdit, {25, 129, 65, 22}},
+        {byLines.headingLabel, {153, 163, 80, 24}},
+        {byLines.splitButton, {146, 194, 93, 25}},
+        {join.selectFilesButton, {42, 4, 89, 25}},
+        {join.clearListButton, {142, 4, 89, 25}},
+        {join.joinButton, {242, 4, 89, 25}},
+        {join.outputEdit, {42, 50, 281, 21}},
+        {join.browseOutputButton, {329, 50, 23, 22}},
+        {join.fileList, {42, 83, 310, 184}},
+        {join.moveUpButton, {7, 114, 28, 28}},
+        {join.moveDownButton, {7, 148, 28, 28}},
+        {join.removeButton, {7, 182, 28, 28}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.widget->geometry(), c.geometry) << c.widget->objectName().toStdString();
     }
-    EXPECT_EQ(form.Label2->pos(), QPoint(383, 382));
-    EXPECT_EQ(form.Label1->pos(), QPoint(208, 64));
-    EXPECT_EQ(form.Label3->pos(), QPoint(24, 112));
+    EXPECT_EQ(frame.aboutLink->pos(), QPoint(383, 382));
+    EXPECT_EQ(bySize.sizeLabel->pos(), QPoint(208, 64));
+    EXPECT_EQ(byLines.linesPerFileLabel->pos(), QPoint(24, 112));
 
     // Each tab's controls lie on its own page.
-    for (QWidget* w : {static_cast<QWidget*>(form.LabeledEdit1),
-                       static_cast<QWidget*>(form.Button1), static_cast<QWidget*>(form.Label1)}) {
-        EXPECT_EQ(w->parentWidget(), form.TabSheet1);
+    for (QWidget* w :
+         {static_cast<QWidget*>(bySize.inputEdit), static_cast<QWidget*>(bySize.splitButton),
+          static_cast<QWidget*>(bySize.sizeLabel)}) {
+        EXPECT_EQ(w->parentWidget(), bySize.tab);
     }
     for (QWidget* w :
-         {static_cast<QWidget*>(form.TxLabeledEdit1), static_cast<QWidget*>(form.TxSpinEdit1),
-          static_cast<QWidget*>(form.TxButton1)}) {
-        EXPECT_EQ(w->parentWidget(), form.TabSheet2);
+         {static_cast<QWidget*>(byLines.inputEdit), static_cast<QWidget*>(byLines.linesPerFileEdit),
+          static_cast<QWidget*>(byLines.splitButton)}) {
+        EXPECT_EQ(w->parentWidget(), byLines.tab);
     }
-    for (QWidget* w : {static_cast<QWidget*>(form.jListBox1), static_cast<QWidget*>(form.jButton1),
-                       static_cast<QWidget*>(form.jSpeedButton4)}) {
-        EXPECT_EQ(w->parentWidget(), form.TabSheet3);
+    for (QWidget* w : {static_cast<QWidget*>(join.fileList), static_cast<QWidget*>(join.joinButton),
+                       static_cast<QWidget*>(join.removeButton)}) {
+        EXPECT_EQ(w->parentWidget(), join.tab);
     }
 }
 
 TEST_F(MainWindowTest, ExitShowsAboveTheTabsOnEveryTab) {
-    form.show();
-    const QPoint centre = form.Button2->geometry().center();
-    for (int tab = 0; tab < form.PageControl1->count(); ++tab) {
-        form.PageControl1->setCurrentIndex(tab);
-        EXPECT_EQ(form.childAt(centre), form.Button2) << "tab " << tab;
+    window.show();
+    const QPoint centre = frame.exitButton->geometry().center();
+    for (int tab = 0; tab < frame.tabs->count(); ++tab) {
+        frame.tabs->setCurrentIndex(tab);
+        EXPECT_EQ(window.childAt(centre), frame.exitButton) << "tab " << tab;
     }
-    form.close();
+    window.close();
 }
 
 TEST_F(MainWindowTest, EditLabelsSitAboveTheirEditsAndFocusThem) {
     const struct {
-        LabeledEdit* edit;
+        LabeledLineEdit* edit;
         const char* caption;
     } cases[] = {
-        {form.LabeledEdit1, "Input Filename"},     {form.LabeledEdit3, "Output Directory"},
-        {form.LabeledEdit2, "Split Size"},         {form.TxLabeledEdit1, "Input Filename"},
-        {form.TxLabeledEdit2, "Output Directory"}, {form.jLabeledEdit1, "Output Filename"},
+        {bySize.inputEdit, "Input Filename"},
+        {bySize.outputFolderEdit, "Output Directory"},
+        {bySize.pieceSizeEdit, "Split Size"},
+        {byLines.inputEdit, "Input Filename"},
+        {byLines.outputFolderEdit, "Output Directory"},
+        {join.outputEdit, "Output Filename"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit->objectName().toStdString());
-        QLabel* label = c.edit->EditLabel();
+        QLabel* label = c.edit->label();
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), c.caption);
         EXPECT_EQ(label->buddy(), c.edit);
@@ -149,34 +170,35 @@ TEST_F(MainWindowTest, EditLabelsSitAboveTheirEditsAndFocusThem) {
         EXPECT_EQ(label->x(), c.edit->x());
         EXPECT_EQ(label->y() + label->height() + 3, c.edit->y());
     }
-    EXPECT_EQ(form.Label3->buddy(), form.TxSpinEdit1);
+    EXPECT_EQ(byLines.linesPerFileLabel->buddy(), byLines.linesPerFileEdit);
 }
 
 TEST_F(MainWindowTest, SpeedButtonsTakeNoFocus) {
     for (QToolButton* button :
-         {form.SpeedButton1, form.SpeedButton2, form.TxSpeedButton1, form.TxSpeedButton2,
-          form.jSpeedButton1, form.jSpeedButton2, form.jSpeedButton3, form.jSpeedButton4}) {
+         {bySize.browseInputButton, bySize.browseOutputFolderButton, byLines.browseInputButton,
+          byLines.browseOutputFolderButton, join.browseOutputButton, join.moveUpButton,
+          join.moveDownButton, join.removeButton}) {
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
     }
 }
 
 TEST_F(MainWindowTest, NoCaptionIsClipped) {
     std::vector<std::pair<QWidget*, QString>> captions = {
-        {form.Label2, form.Label2->text()},
-        {form.Label4, form.Label4->text()},
-        {form.Label5, form.Label5->text()},
-        {form.Label3, form.Label3->text()},
-        {form.Button1, form.Button1->text()},
-        {form.Button2, form.Button2->text()},
-        {form.TxButton1, form.TxButton1->text()},
-        {form.JBitBtn1, form.JBitBtn1->text()},
-        {form.jBitBtn2, form.jBitBtn2->text()},
-        {form.jButton1, form.jButton1->text()},
-        {form.SpeedButton1, form.SpeedButton1->text()},
+        {frame.aboutLink, frame.aboutLink->text()},
+        {bySize.headingLabel, bySize.headingLabel->text()},
+        {byLines.headingLabel, byLines.headingLabel->text()},
+        {byLines.linesPerFileLabel, byLines.linesPerFileLabel->text()},
+        {bySize.splitButton, bySize.splitButton->text()},
+        {frame.exitButton, frame.exitButton->text()},
+        {byLines.splitButton, byLines.splitButton->text()},
+        {join.selectFilesButton, join.selectFilesButton->text()},
+        {join.clearListButton, join.clearListButton->text()},
+        {join.joinButton, join.joinButton->text()},
+        {bySize.browseInputButton, bySize.browseInputButton->text()},
     };
-    for (LabeledEdit* edit : {form.LabeledEdit1, form.LabeledEdit2, form.LabeledEdit3,
-                              form.TxLabeledEdit1, form.TxLabeledEdit2, form.jLabeledEdit1}) {
-        captions.emplace_back(edit->EditLabel(), edit->EditLabel()->text());
+    for (LabeledLineEdit* edit : {bySize.inputEdit, bySize.pieceSizeEdit, bySize.outputFolderEdit,
+                                  byLines.inputEdit, byLines.outputFolderEdit, join.outputEdit}) {
+        captions.emplace_back(edit->label(), edit->label()->text());
     }
     for (const auto& [widget, caption] : captions) {
         const int needed = widget->fontMetrics().horizontalAdvance(Shown(caption));
@@ -185,29 +207,41 @@ TEST_F(MainWindowTest, NoCaptionIsClipped) {
     }
 
     // All three tabs show in full, without scroll arrows.
-    QTabBar* tabs = form.PageControl1->tabBar();
+    QTabBar* tabs = frame.tabs->tabBar();
     for (int i = 0; i < tabs->count(); ++i) {
         EXPECT_LE(tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)), tabs->tabRect(i).width())
             << tabs->tabText(i).toStdString();
     }
-    EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), form.PageControl1->width());
+    EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), frame.tabs->width());
 }
 
 TEST_F(MainWindowTest, KeyboardOrderFollowsTheDesign) {
     const std::vector<QWidget*> expected = {
-        form.PageControl1, form.LabeledEdit1, form.ComboBox1,      form.LabeledEdit2,
-        form.Button1,      form.LabeledEdit3, form.TxLabeledEdit1, form.TxLabeledEdit2,
-        form.TxSpinEdit1,  form.TxButton1,    form.jListBox1,      form.jLabeledEdit1,
-        form.JBitBtn1,     form.jButton1,     form.jBitBtn2,       form.ProgressBar1,
-        form.Button2,
+        frame.tabs,
+        bySize.inputEdit,
+        bySize.unitCombo,
+        bySize.pieceSizeEdit,
+        bySize.splitButton,
+        bySize.outputFolderEdit,
+        byLines.inputEdit,
+        byLines.outputFolderEdit,
+        byLines.linesPerFileEdit,
+        byLines.splitButton,
+        join.fileList,
+        join.outputEdit,
+        join.selectFilesButton,
+        join.joinButton,
+        join.clearListButton,
+        frame.progressBar,
+        frame.exitButton,
     };
     // Walk the whole ring once and keep the named controls in the order met.
     std::vector<QWidget*> met;
-    QWidget* w = form.PageControl1;
+    QWidget* w = frame.tabs;
     do {
         if (std::find(expected.begin(), expected.end(), w) != expected.end()) met.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != form.PageControl1 && met.size() <= 2 * expected.size());
+    } while (w != frame.tabs && met.size() <= 2 * expected.size());
 
     auto names = [](const std::vector<QWidget*>& widgets) {
         std::vector<std::string> result;
@@ -220,33 +254,34 @@ TEST_F(MainWindowTest, KeyboardOrderFollowsTheDesign) {
 // Alt with a caption's marked letter presses the button. "&Split" on both
 // split tabs and "&Select Files" share Alt+S: only the shown tab's may answer.
 TEST_F(MainWindowTest, AcceleratorsPressTheShownTabsButton) {
-    form.show();
-    form.activateWindow();
+    window.show();
+    window.activateWindow();
     QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::activeWindow(), &form);
-    const std::vector<QAbstractButton*> all = {form.Button1,  form.TxButton1, form.JBitBtn1,
-                                               form.jBitBtn2, form.jButton1,  form.Button2};
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+    const std::vector<QAbstractButton*> all = {bySize.splitButton,     byLines.splitButton,
+                                               join.selectFilesButton, join.clearListButton,
+                                               join.joinButton,        frame.exitButton};
     const struct {
         int tab;
         int key;
         QAbstractButton* pressed;
     } cases[] = {
-        {0, Qt::Key_S, form.Button1},  {1, Qt::Key_S, form.TxButton1},
-        {2, Qt::Key_S, form.JBitBtn1}, {2, Qt::Key_L, form.jBitBtn2},
-        {2, Qt::Key_J, form.jButton1}, {1, Qt::Key_X, form.Button2},
+        {0, Qt::Key_S, bySize.splitButton},     {1, Qt::Key_S, byLines.splitButton},
+        {2, Qt::Key_S, join.selectFilesButton}, {2, Qt::Key_L, join.clearListButton},
+        {2, Qt::Key_J, join.joinButton},        {1, Qt::Key_X, frame.exitButton},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pressed->objectName().toStdString());
-        form.PageControl1->setCurrentIndex(c.tab);
+        frame.tabs->setCurrentIndex(c.tab);
         QKeyEvent press(QEvent::KeyPress, c.key, Qt::AltModifier);
-        QCoreApplication::sendEvent(form.focusWidget() ? form.focusWidget() : &form, &press);
+        QCoreApplication::sendEvent(window.focusWidget() ? window.focusWidget() : &window, &press);
         // A pressed button shows down at once and clicks a moment later.
         for (QAbstractButton* button : all) {
             EXPECT_EQ(button->isDown(), button == c.pressed) << button->objectName().toStdString();
             button->setDown(false);
         }
     }
-    form.hide();
+    window.hide();
 }
 
 // Split Binary File: the input picker.
@@ -257,34 +292,36 @@ TEST_F(MainWindowTest, PickingTheInputFillsPathSizeAndOutputFolder) {
     WriteFile(input, PatternBytes(1536));
     // The join tab's picker leaves multi-selection on; this picker turns it off.
     ui.fileAnswers = {{}, {Q(input)}};
-    form.JBitBtn1->click();
-    form.SpeedButton1->click();
+    join.selectFilesButton->click();
+    bySize.browseInputButton->click();
 
     ASSERT_EQ(ui.fileDialogCalls.size(), 2u);
     const auto& call = ui.fileDialogCalls[1];
     EXPECT_EQ(call.kind, FileDialogKind::Open);
     EXPECT_FALSE(call.settings.multiSelect);
     EXPECT_EQ(call.settings.title, "Select a file.");
-    EXPECT_EQ(form.LabeledEdit1->text(), Q(input));
-    EXPECT_EQ(form.Label1->text(), "[Size: 1.5 KB]");
-    EXPECT_LE(form.Label1->fontMetrics().horizontalAdvance(form.Label1->text()),
-              form.Label1->width());
-    EXPECT_EQ(form.LabeledEdit3->text(), Q(dir.Path() + "/"));
-    EXPECT_EQ(form.OpenDialog1.fileName, Q(input));
+    EXPECT_EQ(bySize.inputEdit->text(), Q(input));
+    EXPECT_EQ(bySize.sizeLabel->text(), "[Size: 1.5 KB]");
+    EXPECT_LE(bySize.sizeLabel->fontMetrics().horizontalAdvance(bySize.sizeLabel->text()),
+              bySize.sizeLabel->width());
+    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + "/"));
+    // The open dialog offers the chosen file next time.
+    join.selectFilesButton->click();
+    EXPECT_EQ(ui.fileDialogCalls.back().settings.fileName, Q(input));
     EXPECT_TRUE(ui.errors.isEmpty());
     EXPECT_TRUE(ui.notices.isEmpty());
 }
 
 TEST_F(MainWindowTest, CancellingTheInputPickerChangesNothing) {
-    form.LabeledEdit1->setText("/kept/input.bin");
-    form.LabeledEdit3->setText("/kept/");
-    form.Label1->setText("[Size: 2 KB]");
-    form.SpeedButton1->click();  // nothing scripted: cancelled
+    bySize.inputEdit->setText("/kept/input.bin");
+    bySize.outputFolderEdit->setText("/kept/");
+    bySize.sizeLabel->setText("[Size: 2 KB]");
+    bySize.browseInputButton->click();  // nothing scripted: cancelled
 
     ASSERT_EQ(ui.fileDialogCalls.size(), 1u);
-    EXPECT_EQ(form.LabeledEdit1->text(), "/kept/input.bin");
-    EXPECT_EQ(form.LabeledEdit3->text(), "/kept/");
-    EXPECT_EQ(form.Label1->text(), "[Size: 2 KB]");
+    EXPECT_EQ(bySize.inputEdit->text(), "/kept/input.bin");
+    EXPECT_EQ(bySize.outputFolderEdit->text(), "/kept/");
+    EXPECT_EQ(bySize.sizeLabel->text(), "[Size: 2 KB]");
 }
 
 TEST_F(MainWindowTest, AnInputThatVanishedShowsZeroBytes) {
@@ -299,10 +336,10 @@ TEST_F(MainWindowTest, AnInputThatVanishedShowsZeroBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         ui.fileAnswers = {{Q(c.input)}};
-        form.SpeedButton1->click();
-        EXPECT_EQ(form.LabeledEdit1->text(), Q(c.input));
-        EXPECT_EQ(form.Label1->text(), "[Size: 0 bytes]");
-        EXPECT_EQ(form.LabeledEdit3->text(), Q(c.outputDir));
+        bySize.browseInputButton->click();
+        EXPECT_EQ(bySize.inputEdit->text(), Q(c.input));
+        EXPECT_EQ(bySize.sizeLabel->text(), "[Size: 0 bytes]");
+        EXPECT_EQ(bySize.outputFolderEdit->text(), Q(c.outputDir));
     }
     EXPECT_TRUE(ui.errors.isEmpty());
 }
@@ -312,8 +349,8 @@ TEST_F(MainWindowTest, FolderPickersEndTheFolderWithADelimiter) {
     const struct {
         QAbstractButton* button;
         QLineEdit* field;
-    } pickers[] = {{form.SpeedButton2, form.LabeledEdit3},
-                   {form.TxSpeedButton2, form.TxLabeledEdit2}};
+    } pickers[] = {{bySize.browseOutputFolderButton, bySize.outputFolderEdit},
+                   {byLines.browseOutputFolderButton, byLines.outputFolderEdit}};
     const struct {
         std::optional<QString> answer;
         QString field;
@@ -348,15 +385,15 @@ class SplitBinaryTest : public WindowTest {
               int unitIndex) {
         input_ = in_ / inputName;
         WriteFile(input_, contents);
-        form.LabeledEdit1->setText(Q(input_));
-        form.LabeledEdit3->setText(Q(out_.Path() + "/"));
-        form.LabeledEdit2->setText(sizeText);
-        form.ComboBox1->setCurrentIndex(unitIndex);
+        bySize.inputEdit->setText(Q(input_));
+        bySize.outputFolderEdit->setText(Q(out_.Path() + "/"));
+        bySize.pieceSizeEdit->setText(sizeText);
+        bySize.unitCombo->setCurrentIndex(unitIndex);
     }
 
     void ExpectBarHiddenAtZero() {
-        EXPECT_TRUE(form.ProgressBar1->isHidden());
-        EXPECT_EQ(form.ProgressBar1->value(), 0);
+        EXPECT_TRUE(frame.progressBar->isHidden());
+        EXPECT_EQ(frame.progressBar->value(), 0);
     }
 
     TempDir in_;
@@ -392,13 +429,13 @@ TEST_F(SplitBinaryTest, SplitWritesPiecesThatJoinBackToTheInput) {
         const std::string input = in / c.inputName;
         const std::string contents = PatternBytes(c.size, 7);
         WriteFile(input, contents);
-        form.LabeledEdit1->setText(Q(input));
-        form.LabeledEdit3->setText(Q(out.Path() + "/"));
-        form.LabeledEdit2->setText(c.sizeText);
-        form.ComboBox1->setCurrentIndex(c.unitIndex);
+        bySize.inputEdit->setText(Q(input));
+        bySize.outputFolderEdit->setText(Q(out.Path() + "/"));
+        bySize.pieceSizeEdit->setText(c.sizeText);
+        bySize.unitCombo->setCurrentIndex(c.unitIndex);
         ui.notices.clear();
 
-        form.Button1->click();
+        clickAndWait(bySize.splitButton);
 
         EXPECT_EQ(ui.notices, QStringList{"Done"});
         EXPECT_TRUE(ui.errors.isEmpty());
@@ -407,16 +444,16 @@ TEST_F(SplitBinaryTest, SplitWritesPiecesThatJoinBackToTheInput) {
         EXPECT_EQ(SizesOf(pieces), c.pieceSizes);
         EXPECT_EQ(Concatenated(pieces), contents);
         // The fields keep what they held.
-        EXPECT_EQ(form.LabeledEdit1->text(), Q(input));
-        EXPECT_EQ(form.LabeledEdit2->text(), c.sizeText);
-        EXPECT_EQ(form.ComboBox1->currentIndex(), c.unitIndex);
+        EXPECT_EQ(bySize.inputEdit->text(), Q(input));
+        EXPECT_EQ(bySize.pieceSizeEdit->text(), c.sizeText);
+        EXPECT_EQ(bySize.unitCombo->currentIndex(), c.unitIndex);
     }
 }
 
 TEST_F(SplitBinaryTest, OutputFolderWithoutDelimiterStillHoldsThePieces) {
     Fill("data.bin", PatternBytes(3000), "1", 1);
-    form.LabeledEdit3->setText(Q(out_.Path()));
-    form.Button1->click();
+    bySize.outputFolderEdit->setText(Q(out_.Path()));
+    clickAndWait(bySize.splitButton);
     EXPECT_EQ(ui.notices, QStringList{"Done"});
     EXPECT_EQ(SizesOf(PiecesInNumberOrder(out_, "data.bin")),
               (std::vector<std::size_t>{1024, 1024, 952}));
@@ -451,13 +488,13 @@ TEST_F(SplitBinaryTest, EachFailedCheckShowsItsNoticeOnceAndWritesNothing) {
             input = in_.Path();
         else if (!c.input.empty())
             input = in_ / c.input;
-        form.LabeledEdit1->setText(Q(input));
-        form.LabeledEdit3->setText(Q(c.outputDir));
-        form.LabeledEdit2->setText(c.sizeText);
-        form.ComboBox1->setCurrentIndex(c.unitIndex);
+        bySize.inputEdit->setText(Q(input));
+        bySize.outputFolderEdit->setText(Q(c.outputDir));
+        bySize.pieceSizeEdit->setText(c.sizeText);
+        bySize.unitCombo->setCurrentIndex(c.unitIndex);
         ui.notices.clear();
 
-        form.Button1->click();
+        clickAndWait(bySize.splitButton);
 
         EXPECT_EQ(ui.notices, QStringList{c.notice});
         EXPECT_TRUE(ui.errors.isEmpty());
@@ -468,28 +505,28 @@ TEST_F(SplitBinaryTest, EachFailedCheckShowsItsNoticeOnceAndWritesNothing) {
 
 TEST_F(SplitBinaryTest, SizeTooLargeForANumberReachesTheErrorBox) {
     Fill("data.bin", PatternBytes(100), "99999999999", 0);
-    form.Button1->click();
+    clickAndWait(bySize.splitButton);
     EXPECT_EQ(ui.errors, QStringList{"'99999999999' is not a valid integer value."});
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_TRUE(out_.Entries().empty());
-    EXPECT_TRUE(form.ProgressBar1->isHidden());
+    EXPECT_TRUE(frame.progressBar->isHidden());
 }
 
 TEST_F(SplitBinaryTest, OpenErrorReachesTheErrorBoxAndTheWindowStaysUsable) {
     Fill("data.bin", PatternBytes(5000), "1", 1);
     // The wildcard matches data.bin, so the checks pass; the literal name does not open.
     const std::string wildcard = in_ / "dat?.bin";
-    form.LabeledEdit1->setText(Q(wildcard));
-    form.Button1->click();
+    bySize.inputEdit->setText(Q(wildcard));
+    clickAndWait(bySize.splitButton);
 
     EXPECT_EQ(ui.errors,
               QStringList{Q("Cannot open file \"" + wildcard + "\". No such file or directory.")});
     EXPECT_TRUE(ui.notices.isEmpty());
-    EXPECT_FALSE(form.ProgressBar1->isHidden());  // left showing after a failure
+    EXPECT_FALSE(frame.progressBar->isHidden());  // left showing after a failure
     EXPECT_TRUE(out_.Entries().empty());
 
-    form.LabeledEdit1->setText(Q(input_));
-    form.Button1->click();
+    bySize.inputEdit->setText(Q(input_));
+    clickAndWait(bySize.splitButton);
     EXPECT_EQ(ui.errors.size(), 1);
     EXPECT_EQ(ui.notices, QStringList{"Done"});
     ExpectBarHiddenAtZero();
@@ -498,8 +535,8 @@ TEST_F(SplitBinaryTest, OpenErrorReachesTheErrorBoxAndTheWindowStaysUsable) {
 
 TEST_F(SplitBinaryTest, TwoSplitsIntoOneFolderNeverOverwrite) {
     Fill("data.bin", PatternBytes(2000), "1", 1);
-    form.Button1->click();
-    form.Button1->click();
+    clickAndWait(bySize.splitButton);
+    clickAndWait(bySize.splitButton);
     EXPECT_EQ(ui.notices, (QStringList{"Done", "Done"}));
     // Two stems, each with pieces 1 and 2.
     const std::vector<std::string> names = out_.Entries();
@@ -512,9 +549,9 @@ TEST_F(SplitBinaryTest, TwoSplitsIntoOneFolderNeverOverwrite) {
 // Notes the progress bar as each notice comes up.
 class BarWatchingUi : public ScriptedModalUi {
   public:
-    void ShowNotice(const QString& text) override {
+    void showNotice(const QString& text) override {
         barAtNotice.push_back({!bar->isHidden(), bar->value()});
-        ScriptedModalUi::ShowNotice(text);
+        ScriptedModalUi::showNotice(text);
     }
     QProgressBar* bar = nullptr;
     std::vector<std::pair<bool, int>> barAtNotice;  // shown, position
@@ -524,42 +561,46 @@ class BarWatchingUi : public ScriptedModalUi {
 // notice, and hides it at 0 once the notice is closed.
 TEST(ProgressBarTest, EachOperationShowsTheBarUntilItsNoticeIsClosed) {
     BarWatchingUi ui;
-    TForm1 form(ui);
-    ui.bar = form.ProgressBar1;
+    MainWindow window(ui);
+    FrameView frame(window);
+    SplitBySizeTabView bySize(window);
+    SplitByLinesTabView byLines(window);
+    JoinTabView join(window);
+    ui.bar = frame.progressBar;
     TempDir dir;
     TempDir out;
     WriteFile(dir / "data.bin", PatternBytes(10000));
     WriteFile(dir / "notes.txt", "1\n2\n3\n");
-    form.LabeledEdit1->setText(Q(dir / "data.bin"));
-    form.LabeledEdit3->setText(Q(out.Path()));
-    form.LabeledEdit2->setText("4");
-    form.TxLabeledEdit1->setText(Q(dir / "notes.txt"));
-    form.TxLabeledEdit2->setText(Q(out.Path()));
-    form.jListBox1->SetRows({Q(dir / "data.bin"), Q(dir / "notes.txt"), Q(dir / "data.bin")});
-    form.jLabeledEdit1->setText(Q(out / "joined.bin"));
+    bySize.inputEdit->setText(Q(dir / "data.bin"));
+    bySize.outputFolderEdit->setText(Q(out.Path()));
+    bySize.pieceSizeEdit->setText("4");
+    byLines.inputEdit->setText(Q(dir / "notes.txt"));
+    byLines.outputFolderEdit->setText(Q(out.Path()));
+    join.fileList->setRows({Q(dir / "data.bin"), Q(dir / "notes.txt"), Q(dir / "data.bin")});
+    join.outputEdit->setText(Q(out / "joined.bin"));
 
-    for (QAbstractButton* button : {form.Button1, form.TxButton1, form.jButton1}) {
+    for (QAbstractButton* button : {bySize.splitButton, byLines.splitButton, join.joinButton}) {
         SCOPED_TRACE(button->objectName().toStdString());
         ui.barAtNotice.clear();
-        button->click();
+        clickAndWait(window, button);
         EXPECT_EQ(ui.barAtNotice, (std::vector<std::pair<bool, int>>{{true, 100}}));
-        EXPECT_TRUE(form.ProgressBar1->isHidden());
-        EXPECT_EQ(form.ProgressBar1->value(), 0);
+        EXPECT_TRUE(frame.progressBar->isHidden());
+        EXPECT_EQ(frame.progressBar->value(), 0);
     }
     EXPECT_EQ(ui.notices, (QStringList{"Done", "Done.", "Done."}));
 
     // A failed check never shows the bar.
     ui.barAtNotice.clear();
-    form.LabeledEdit2->clear();
-    form.Button1->click();
+    bySize.pieceSizeEdit->clear();
+    clickAndWait(window, bySize.splitButton);
     EXPECT_EQ(ui.barAtNotice, (std::vector<std::pair<bool, int>>{{false, 0}}));
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindow) {
-    form.show();
-    ASSERT_TRUE(form.isVisible());
-    form.Button2->click();
-    EXPECT_FALSE(form.isVisible());
+    window.show();
+    ASSERT_TRUE(window.isVisible());
+    frame.exitButton->click();
+    EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(ui.errors.isEmpty());
 }
 

@@ -35,29 +35,29 @@ TEST_F(SplitTextTabTest, PickingTheInputFillsPathAndOutputFolderButNoSize) {
     WriteFile(input, NumberedLines(3));
     // The join tab's picker leaves multi-selection on; this picker turns it off.
     ui.fileAnswers = {{}, {Q(input)}};
-    form.JBitBtn1->click();
-    form.TxSpeedButton1->click();
+    join.selectFilesButton->click();
+    byLines.browseInputButton->click();
 
     ASSERT_EQ(ui.fileDialogCalls.size(), 2u);
     const auto& call = ui.fileDialogCalls[1];
     EXPECT_EQ(call.kind, FileDialogKind::Open);
     EXPECT_FALSE(call.settings.multiSelect);
     EXPECT_EQ(call.settings.title, "Select a file having text.");
-    EXPECT_EQ(form.TxLabeledEdit1->text(), Q(input));
-    EXPECT_EQ(form.TxLabeledEdit2->text(), Q(dir.Path() + "/"));
+    EXPECT_EQ(byLines.inputEdit->text(), Q(input));
+    EXPECT_EQ(byLines.outputFolderEdit->text(), Q(dir.Path() + "/"));
     // The first tab's fields and size label are left alone.
-    EXPECT_EQ(form.Label1->text(), "");
-    EXPECT_EQ(form.LabeledEdit1->text(), "");
-    EXPECT_EQ(form.LabeledEdit3->text(), "");
+    EXPECT_EQ(bySize.sizeLabel->text(), "");
+    EXPECT_EQ(bySize.inputEdit->text(), "");
+    EXPECT_EQ(bySize.outputFolderEdit->text(), "");
 }
 
 TEST_F(SplitTextTabTest, CancellingTheInputPickerChangesNothing) {
-    form.TxLabeledEdit1->setText("/kept/notes.txt");
-    form.TxLabeledEdit2->setText("/kept/");
-    form.TxSpeedButton1->click();
+    byLines.inputEdit->setText("/kept/notes.txt");
+    byLines.outputFolderEdit->setText("/kept/");
+    byLines.browseInputButton->click();
     EXPECT_EQ(ui.fileDialogCalls.size(), 1u);
-    EXPECT_EQ(form.TxLabeledEdit1->text(), "/kept/notes.txt");
-    EXPECT_EQ(form.TxLabeledEdit2->text(), "/kept/");
+    EXPECT_EQ(byLines.inputEdit->text(), "/kept/notes.txt");
+    EXPECT_EQ(byLines.outputFolderEdit->text(), "/kept/");
 }
 
 class SplitTextTest : public WindowTest {
@@ -65,9 +65,9 @@ class SplitTextTest : public WindowTest {
     void Fill(int lineCount, const QString& linesPerFile) {
         input_ = in_ / "notes.txt";
         WriteFile(input_, NumberedLines(lineCount));
-        form.TxLabeledEdit1->setText(Q(input_));
-        form.TxLabeledEdit2->setText(Q(out_.Path() + "/"));
-        form.TxSpinEdit1->findChild<QLineEdit*>()->setText(linesPerFile);
+        byLines.inputEdit->setText(Q(input_));
+        byLines.outputFolderEdit->setText(Q(out_.Path() + "/"));
+        byLines.linesPerFileEdit->findChild<QLineEdit*>()->setText(linesPerFile);
     }
 
     TempDir in_;
@@ -92,24 +92,24 @@ TEST_F(SplitTextTest, SplitWritesPiecesOfTheChosenLineCount) {
         TempDir out;
         const std::string input = in / "notes.txt";
         WriteFile(input, NumberedLines(c.lineCount));
-        form.TxLabeledEdit1->setText(Q(input));
-        form.TxLabeledEdit2->setText(Q(out.Path() + "/"));
-        form.TxSpinEdit1->findChild<QLineEdit*>()->setText(c.linesPerFile);
+        byLines.inputEdit->setText(Q(input));
+        byLines.outputFolderEdit->setText(Q(out.Path() + "/"));
+        byLines.linesPerFileEdit->findChild<QLineEdit*>()->setText(c.linesPerFile);
         ui.notices.clear();
 
-        form.TxButton1->click();
+        clickAndWait(byLines.splitButton);
 
         EXPECT_EQ(ui.notices, QStringList{"Done."});
         EXPECT_TRUE(ui.errors.isEmpty());
-        EXPECT_TRUE(form.ProgressBar1->isHidden());
-        EXPECT_EQ(form.ProgressBar1->value(), 0);
+        EXPECT_TRUE(frame.progressBar->isHidden());
+        EXPECT_EQ(frame.progressBar->value(), 0);
         const std::vector<std::string> pieces = PiecesInNumberOrder(out, "notes.txt", ".txt");
         ASSERT_EQ(pieces.size(), c.pieces.size());
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_EQ(ReadFile(pieces[i]), PieceText(c.pieces[i].first, c.pieces[i].second))
                 << "piece " << i + 1;
         }
-        EXPECT_EQ(form.TxSpinEdit1->findChild<QLineEdit*>()->text(), c.linesPerFile);
+        EXPECT_EQ(byLines.linesPerFileEdit->findChild<QLineEdit*>()->text(), c.linesPerFile);
     }
 }
 
@@ -118,29 +118,29 @@ TEST_F(SplitTextTest, FailedChecksShowTheirNoticeAndWriteNothing) {
     const std::string missingInput = in_ / "missing.txt";
     const std::string missingDir = out_ / "nowhere";
 
-    form.TxLabeledEdit1->setText(Q(missingInput));
-    form.TxButton1->click();
-    form.TxLabeledEdit1->setText(Q(input_));
-    form.TxLabeledEdit2->setText(Q(missingDir));
-    form.TxButton1->click();
+    byLines.inputEdit->setText(Q(missingInput));
+    clickAndWait(byLines.splitButton);
+    byLines.inputEdit->setText(Q(input_));
+    byLines.outputFolderEdit->setText(Q(missingDir));
+    clickAndWait(byLines.splitButton);
 
     EXPECT_EQ(ui.notices, (QStringList{Q("File does not exists " + missingInput),
                                        Q("Directory does not exists " + missingDir)}));
     EXPECT_TRUE(ui.errors.isEmpty());
     EXPECT_TRUE(out_.Entries().empty());
-    EXPECT_TRUE(form.ProgressBar1->isHidden());
+    EXPECT_TRUE(frame.progressBar->isHidden());
 }
 
 // The lines-per-file field.
 
 class SpinFieldTest : public WindowTest {
   protected:
-    QLineEdit* Text() { return form.TxSpinEdit1->findChild<QLineEdit*>(); }
+    QLineEdit* Text() { return byLines.linesPerFileEdit->findChild<QLineEdit*>(); }
 
     // Sends one key press to the field; true when the field took it.
     bool Press(int key, const QString& text = {}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(form.TxSpinEdit1, &press);
+        QCoreApplication::sendEvent(byLines.linesPerFileEdit, &press);
         return press.isAccepted();
     }
 };
@@ -180,26 +180,26 @@ TEST_F(SpinFieldTest, EnterIsRefused) {
 }
 
 TEST_F(SpinFieldTest, ArrowKeysStepByOne) {
-    EXPECT_EQ(form.TxSpinEdit1->Value(), 10);
+    EXPECT_EQ(byLines.linesPerFileEdit->value(), 10);
     Press(Qt::Key_Up);
-    EXPECT_EQ(form.TxSpinEdit1->Value(), 11);
+    EXPECT_EQ(byLines.linesPerFileEdit->value(), 11);
     Press(Qt::Key_Down);
     Press(Qt::Key_Down);
-    EXPECT_EQ(form.TxSpinEdit1->Value(), 9);
+    EXPECT_EQ(byLines.linesPerFileEdit->value(), 9);
     EXPECT_EQ(Text()->text(), "9");
 
     // No bounds: it goes below 0 and from an unreadable text starts at 0.
     Text()->setText("0");
     Press(Qt::Key_Down);
-    EXPECT_EQ(form.TxSpinEdit1->Value(), -1);
+    EXPECT_EQ(byLines.linesPerFileEdit->value(), -1);
     Text()->setText("abc");
     Press(Qt::Key_Up);
     EXPECT_EQ(Text()->text(), "1");
 }
 
 TEST_F(SpinFieldTest, ArrowButtonsStepByOneAndRepeatAtTheDesignPace) {
-    SpinEdit* spin = form.TxSpinEdit1;
-    form.show();
+    UnboundedSpinBox* spin = byLines.linesPerFileEdit;
+    window.show();
     auto clickAt = [spin](QPoint at) {
         QMouseEvent press(QEvent::MouseButtonPress, at, spin->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
@@ -212,26 +212,26 @@ TEST_F(SpinFieldTest, ArrowButtonsStepByOneAndRepeatAtTheDesignPace) {
     const QPoint up(spin->width() - 4, 4);
     const QPoint down(spin->width() - 4, spin->height() - 4);
     clickAt(up);
-    EXPECT_EQ(spin->Value(), 11);
+    EXPECT_EQ(spin->value(), 11);
     clickAt(down);
     clickAt(down);
-    EXPECT_EQ(spin->Value(), 9);
+    EXPECT_EQ(spin->value(), 9);
 
     EXPECT_EQ(spin->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold, nullptr, spin),
               400);
     EXPECT_EQ(spin->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate, nullptr, spin), 100);
-    form.hide();
+    window.hide();
 }
 
 TEST_F(SpinFieldTest, SteppingStopsAtTheEndsOf32Bits) {
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-    form.TxSpinEdit1->SetValue(kMax);
-    form.TxSpinEdit1->stepBy(1);
-    EXPECT_EQ(form.TxSpinEdit1->Value(), kMax);
-    form.TxSpinEdit1->SetValue(kMin);
-    form.TxSpinEdit1->stepBy(-1);
-    EXPECT_EQ(form.TxSpinEdit1->Value(), kMin);
+    byLines.linesPerFileEdit->setValue(kMax);
+    byLines.linesPerFileEdit->stepBy(1);
+    EXPECT_EQ(byLines.linesPerFileEdit->value(), kMax);
+    byLines.linesPerFileEdit->setValue(kMin);
+    byLines.linesPerFileEdit->stepBy(-1);
+    EXPECT_EQ(byLines.linesPerFileEdit->value(), kMin);
 }
 
 TEST_F(SpinFieldTest, ValueIsTheTextAsA32BitNumberElseZero) {
@@ -253,7 +253,7 @@ TEST_F(SpinFieldTest, ValueIsTheTextAsA32BitNumberElseZero) {
     };
     for (const auto& c : cases) {
         Text()->setText(c.text);
-        EXPECT_EQ(form.TxSpinEdit1->Value(), c.value) << '"' << c.text.toStdString() << '"';
+        EXPECT_EQ(byLines.linesPerFileEdit->value(), c.value) << '"' << c.text.toStdString() << '"';
         // A pasted text stays as it is.
         EXPECT_EQ(Text()->text(), c.text);
     }

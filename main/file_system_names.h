@@ -6,10 +6,14 @@
 #include <QString>
 #include <string>
 
-inline std::string ToFileSystemBytes(const QString& path) {
+namespace tavrin {
+
+inline std::string toFileSystemBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-inline QString FromFileSystemBytes(const std::string& path) {
+inline QString fromFileSystemBytes(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
+
+}  // namespace tavrin

@@ -5,13 +5,15 @@
 #include <QAbstractSpinBox>
 #include <cstdint>
 
-class SpinEdit : public QAbstractSpinBox {
+namespace tavrin {
+
+class UnboundedSpinBox : public QAbstractSpinBox {
     Q_OBJECT
   public:
-    explicit SpinEdit(QWidget* parent = nullptr);
+    explicit UnboundedSpinBox(QWidget* parent = nullptr);
 
-    std::int32_t Value() const;
-    void SetValue(std::int32_t value);
+    std::int32_t value() const;
+    void setValue(std::int32_t value);
 
     void stepBy(int steps) override;
 
@@ -22,3 +24,5 @@ class SpinEdit : public QAbstractSpinBox {
     void fixup(QString& input) const override;
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+}  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "spin_edit.h"
+#include "unbounded_spin_box.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,6 +10,7 @@
 
 #include "integer_text.h"
 
+namespace tavrin {
 namespace {
 
 // A held arrow repeats after 400 ms, then every 100 ms.
@@ -34,41 +35,41 @@ bool IsAcceptedCharacter(QChar c) {
 
 }  // namespace
 
-SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+UnboundedSpinBox::UnboundedSpinBox(QWidget* parent) : QAbstractSpinBox(parent) {
     auto* timing = new RepeatTimingStyle;
     timing->setParent(this);
     setStyle(timing);
     setAccelerated(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-    SetValue(0);
+    setValue(0);
 }
 
-std::int32_t SpinEdit::Value() const {
-    return tavrin::ParseInt32(lineEdit()->text().toStdString()).value_or(0);
+std::int32_t UnboundedSpinBox::value() const {
+    return ParseInt32(lineEdit()->text().toStdString()).value_or(0);
 }
 
-void SpinEdit::SetValue(std::int32_t value) {
+void UnboundedSpinBox::setValue(std::int32_t value) {
     lineEdit()->setText(QString::number(value));
 }
 
-void SpinEdit::stepBy(int steps) {
-    const std::int64_t next = std::int64_t{Value()} + steps;
-    SetValue(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+void UnboundedSpinBox::stepBy(int steps) {
+    const std::int64_t next = std::int64_t{value()} + steps;
+    setValue(static_cast<std::int32_t>(std::clamp<std::int64_t>(
         next, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
     lineEdit()->selectAll();
 }
 
-QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
+QAbstractSpinBox::StepEnabled UnboundedSpinBox::stepEnabled() const {
     return StepUpEnabled | StepDownEnabled;
 }
 
-QValidator::State SpinEdit::validate(QString&, int&) const {
+QValidator::State UnboundedSpinBox::validate(QString&, int&) const {
     return QValidator::Acceptable;
 }
 
-void SpinEdit::fixup(QString&) const {}
+void UnboundedSpinBox::fixup(QString&) const {}
 
-void SpinEdit::keyPressEvent(QKeyEvent* event) {
+void UnboundedSpinBox::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Up:
             stepBy(1);
@@ -99,3 +100,5 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
     }
     QAbstractSpinBox::keyPressEvent(event);
 }
+
+}  // namespace tavrin

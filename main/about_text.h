@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace about_box {
+namespace tavrin::about {
 
 inline const QString kTitle = QStringLiteral("For everyone who ever needed a file in pieces");
 
@@ -26,4 +26,4 @@ inline const QStringList kLines = {
     QString(),
 };
 
-}  // namespace about_box
+}  // namespace tavrin::about

@@ -1,0 +1,57 @@
+// The "Join File" tab: a list of files in join order, edited with Select
+// Files, Clear List and the move and remove buttons, and an output file;
+// Join writes the listed files one after another into the output.
+#pragma once
+
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+#include "file_list_widget.h"
+#include "labeled_line_edit.h"
+#include "modal_ui.h"
+
+namespace tavrin {
+
+class GeneralErrorHandler;
+class OperationRunner;
+
+class JoinTab : public QWidget {
+    Q_OBJECT
+  public:
+    // openDialog is the open dialog's memory, shared with the input pickers
+    // of the split tabs: Select Files keeps the title they last set.
+    JoinTab(ModalUi& modalUi, FileDialogSettings& openDialog, GeneralErrorHandler& errors,
+            OperationRunner& runner, QWidget* parent = nullptr);
+
+    // The fields in the order the Tab key visits them.
+    QList<QWidget*> keyboardOrder() const;
+    // Each time the window is activated: long paths scroll this far sideways.
+    void windowActivated();
+
+  private:
+    void selectFiles();
+    void clearList();
+    void join();
+    void browseOutput();
+    void moveSelectedUp();
+    void moveSelectedDown();
+    void removeSelected();
+
+    ModalUi& m_modalUi;
+    FileDialogSettings& m_openDialog;
+    FileDialogSettings m_saveDialog;
+    OperationRunner& m_runner;
+
+    QPushButton* m_selectFilesButton;
+    QPushButton* m_clearListButton;
+    QPushButton* m_joinButton;
+    LabeledLineEdit* m_outputEdit;
+    QToolButton* m_browseOutputButton;
+    FileListWidget* m_fileList;
+    QToolButton* m_moveUpButton;
+    QToolButton* m_moveDownButton;
+    QToolButton* m_removeButton;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,56 @@
+// The "Split Binary File" tab: an input file, an output folder and a piece
+// size with its unit; Split cuts the input into pieces of that size.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+#include "labeled_line_edit.h"
+
+namespace tavrin {
+
+class GeneralErrorHandler;
+class ModalUi;
+class OperationRunner;
+struct FileDialogSettings;
+
+class SplitBySizeTab : public QWidget {
+    Q_OBJECT
+  public:
+    // openDialog is the open dialog's memory, shared with the other pickers.
+    SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog, GeneralErrorHandler& errors,
+                   OperationRunner& runner, QWidget* parent = nullptr);
+
+    // The fields in the order the Tab key visits them.
+    QList<QWidget*> keyboardOrder() const;
+
+  private:
+    void browseInput();
+    // Fills the input field, and the fields that follow from it, with a
+    // file picked or dropped.
+    void takeInput(const QString& path);
+    void browseOutputFolder();
+    void split();
+    // The size label shows the size of whatever the input field names when
+    // it is a file, and nothing otherwise.
+    void showInputSize();
+    void setSizeLabel(const QString& text);
+
+    ModalUi& m_modalUi;
+    FileDialogSettings& m_openDialog;
+    OperationRunner& m_runner;
+
+    LabeledLineEdit* m_inputEdit;
+    QToolButton* m_browseInputButton;
+    QLabel* m_sizeLabel;
+    LabeledLineEdit* m_outputFolderEdit;
+    QToolButton* m_browseOutputFolderButton;
+    LabeledLineEdit* m_pieceSizeEdit;
+    QComboBox* m_unitCombo;
+    QPushButton* m_splitButton;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,53 @@
+#include "tab_widgets.h"
+
+#include <QIcon>
+
+namespace tavrin {
+
+QToolButton* makeSpeedButton(QWidget* parent, const QRect& geometry, const QString& objectName) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setGeometry(geometry);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QToolButton* makeBrowseButton(QWidget* parent, const QRect& geometry, const QString& objectName,
+                              const QString& accessibleName) {
+    QToolButton* button = makeSpeedButton(parent, geometry, objectName);
+    button->setText(QStringLiteral("..."));
+    button->setAccessibleName(accessibleName);
+    return button;
+}
+
+QToolButton* makePictureButton(QWidget* parent, const QRect& geometry, const QString& objectName,
+                               const QString& picture, int pictureSize, const QString& tip) {
+    QToolButton* button = makeSpeedButton(parent, geometry, objectName);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(QSize(pictureSize, pictureSize));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+QPushButton* makePushButton(QWidget* parent, const QString& caption, const QRect& geometry,
+                            const QString& objectName) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLabel* makeHeading(QWidget* parent, const QString& caption, const QRect& geometry) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("headingLabel"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(21);
+    label->setFont(font);
+    label->setGeometry(geometry);
+    return label;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,159 @@
+// What the keyboard and a file manager can do without the mouse on the
+// pickers: F1 and Escape for About, Delete in the join list, files dropped
+// on the list and on the input fields, and the size label following typing.
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include "balloon_window.h"
+#include "window_test_support.h"
+
+namespace tavrin::testing {
+namespace {
+
+using KeyboardAndDropTest = WindowTest;
+
+// As a key typed by the user: shortcuts see it first.
+void PressKey(QWidget* target, Qt::Key key) {
+    QTest::keyClick(target, key);
+}
+
+// Sends the drag-and-drop events a file manager's drop causes; true when
+// the target accepted the drop.
+bool DropFiles(QWidget* target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+QList<BalloonWindow*> ShownBalloons() {
+    QList<BalloonWindow*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* balloon = qobject_cast<BalloonWindow*>(w); balloon && balloon->isVisible()) {
+            shown << balloon;
+        }
+    }
+    return shown;
+}
+
+TEST_F(KeyboardAndDropTest, F1OpensAboutAndEscapeClosesIt) {
+    window.show();
+    window.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ShownBalloons().isEmpty());
+    PressKey(&window, Qt::Key_F1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ShownBalloons().size(), 1);
+    PressKey(&window, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ShownBalloons().isEmpty());
+}
+
+TEST_F(KeyboardAndDropTest, DeleteRemovesTheSelectedRowAsTheScissorsDo) {
+    window.show();
+    frame.tabs->setCurrentWidget(join.tab);
+    join.fileList->setRows({"/f/a", "/f/b", "/f/c"});
+    join.fileList->setCurrentRow(1);
+    join.fileList->setFocus();
+    PressKey(join.fileList, Qt::Key_Delete);
+    EXPECT_EQ(join.fileList->rows(), (QStringList{"/f/a", "/f/c"}));
+    EXPECT_EQ(join.fileList->currentRow(), 0);
+}
+
+TEST_F(KeyboardAndDropTest, TheSizeLabelFollowsTheTypedPath) {
+    TempDir dir;
+    WriteFile(dir / "big.bin", std::string(3 << 20, 'x'));
+    WriteFile(dir / "small.bin", std::string(1536, 'x'));
+    const struct {
+        std::string typed;
+        QString label;
+    } cases[] = {
+        {dir / "big.bin", "[Size: 3 MB]"},
+        {dir / "small.bin", "[Size: 1.5 KB]"},
+        {dir / "missing.bin", ""},
+        {dir.Path(), ""},  // a folder is no file
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bySize.inputEdit->setText(Q(c.typed));
+        EXPECT_EQ(bySize.sizeLabel->text(), c.label);
+    }
+}
+
+TEST_F(KeyboardAndDropTest, SelectFilesListsThePiecesOfASplitInNumberOrder) {
+    TempDir in;
+    TempDir out;
+    const std::string original = PatternBytes(13 * 1024 - 100);
+    WriteFile(in / "data.bin", original);
+    bySize.inputEdit->setText(Q(in / "data.bin"));
+    bySize.outputFolderEdit->setText(Q(out.Path()));
+    bySize.pieceSizeEdit->setText("1");
+    clickAndWait(bySize.splitButton);
+    const std::vector<std::string> pieces = PiecesInNumberOrder(out, "data.bin");
+    ASSERT_EQ(pieces.size(), 13u);
+
+    // The dialog returns them in text order: 1, 10, 11, 12, 13, 2, ...
+    QStringList textOrder;
+    for (const std::string& name : out.Entries()) textOrder << Q(out / name);
+    ASSERT_TRUE(textOrder[1].contains("/10-"));
+    ui.fileAnswers = {textOrder};
+    join.selectFilesButton->click();
+    QStringList numberOrder;
+    for (const std::string& piece : pieces) numberOrder << Q(piece);
+    EXPECT_EQ(join.fileList->rows(), numberOrder);
+
+    join.outputEdit->setText(Q(in / "joined.bin"));
+    clickAndWait(join.joinButton);
+    EXPECT_EQ(ReadFile(in / "joined.bin"), original);
+}
+
+TEST_F(KeyboardAndDropTest, FilesDroppedOnTheListJoinItsEnd) {
+    TempDir dir;
+    for (const char* name : {"a.txt", "b.txt", "2-x.bin-0-ABC", "1-x.bin-0-ABC"}) {
+        WriteFile(dir / name, name);
+    }
+    QWidget* list = join.fileList->viewport();
+    join.fileList->setRows({Q(dir / "a.txt")});
+    EXPECT_TRUE(DropFiles(list, {Q(dir / "b.txt"), Q(dir.Path())}));  // the folder is ignored
+    EXPECT_EQ(join.fileList->rows(), (QStringList{Q(dir / "a.txt"), Q(dir / "b.txt")}));
+    EXPECT_FALSE(DropFiles(list, {Q(dir.Path())}));
+
+    // When the whole list is then pieces of one split, it takes their order.
+    join.fileList->setRows({Q(dir / "2-x.bin-0-ABC")});
+    EXPECT_TRUE(DropFiles(list, {Q(dir / "1-x.bin-0-ABC")}));
+    EXPECT_EQ(join.fileList->rows(),
+              (QStringList{Q(dir / "1-x.bin-0-ABC"), Q(dir / "2-x.bin-0-ABC")}));
+}
+
+TEST_F(KeyboardAndDropTest, AFileDroppedOnAnInputFieldFillsItAsThePickerDoes) {
+    TempDir dir;
+    WriteFile(dir / "data.bin", std::string(2048, 'x'));
+    EXPECT_TRUE(DropFiles(bySize.inputEdit, {Q(dir.Path()), Q(dir / "data.bin")}));
+    EXPECT_EQ(bySize.inputEdit->text(), Q(dir / "data.bin"));
+    EXPECT_EQ(bySize.sizeLabel->text(), "[Size: 2 KB]");
+    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + "/"));
+
+    EXPECT_TRUE(DropFiles(byLines.inputEdit, {Q(dir / "data.bin")}));
+    EXPECT_EQ(byLines.inputEdit->text(), Q(dir / "data.bin"));
+    EXPECT_EQ(byLines.outputFolderEdit->text(), Q(dir.Path() + "/"));
+
+    // A folder alone is refused and changes nothing.
+    EXPECT_FALSE(DropFiles(byLines.inputEdit, {Q(dir.Path())}));
+    EXPECT_EQ(byLines.inputEdit->text(), Q(dir / "data.bin"));
+    EXPECT_TRUE(ui.fileDialogCalls.empty());
+}
+
+}  // namespace
+}  // namespace tavrin::testing

@@ -1,0 +1,106 @@
+// Operations run off the window's thread: the window keeps turning, nothing
+// starts a second operation, and closing stops the run.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <filesystem>
+#include <set>
+
+#include "window_test_support.h"
+
+namespace tavrin::testing {
+namespace {
+
+using OperationRunTest = WindowTest;
+
+// A file of the given size that takes no room on disk.
+void MakeSparseFile(const std::string& path, std::int64_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+// Turns the event loop until the condition holds; a guard, not a timing.
+template <class Condition>
+bool TurnUntil(Condition condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 60000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+std::set<std::string> StemsIn(const TempDir& dir) {
+    std::set<std::string> stems;
+    for (const std::string& name : dir.Entries()) stems.insert(name.substr(name.find('-') + 1));
+    return stems;
+}
+
+TEST_F(OperationRunTest, TheWindowTurnsWhileASplitRunsAndClosingStopsIt) {
+    TempDir in;
+    TempDir out;
+    const std::int64_t size = std::int64_t{8} << 30;
+    MakeSparseFile(in / "huge.bin", size);
+    window.show();
+    bySize.inputEdit->setText(Q(in / "huge.bin"));
+    bySize.outputFolderEdit->setText(Q(out.Path()));
+    bySize.pieceSizeEdit->setText("1");
+    bySize.unitCombo->setCurrentIndex(2);  // MB
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    bySize.splitButton->click();
+    ASSERT_TRUE(window.isOperationRunning());
+    EXPECT_FALSE(bySize.tab->isEnabled());
+    EXPECT_TRUE(frame.exitButton->isEnabled());
+
+    // The timer fires and pieces appear while the split goes on.
+    ASSERT_TRUE(TurnUntil([&] { return ticks >= 3 && out.Entries().size() >= 3; }));
+    ASSERT_TRUE(window.isOperationRunning());
+
+    // A second press, by whatever means, starts nothing.
+    bySize.splitButton->click();
+    byLines.splitButton->click();
+    join.joinButton->click();
+
+    window.close();
+    ASSERT_TRUE(TurnUntil([&] { return !window.isOperationRunning(); }));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(ui.notices.isEmpty());
+    EXPECT_TRUE(ui.errors.isEmpty());
+
+    // One stem; every piece but the last one written is whole.
+    EXPECT_EQ(StemsIn(out).size(), 1u);
+    const std::vector<std::string> pieces = PiecesInNumberOrder(out, "huge.bin");
+    ASSERT_LT(pieces.size(), static_cast<std::size_t>(size >> 20));
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        EXPECT_EQ(std::filesystem::file_size(pieces[i]), std::uintmax_t{1} << 20);
+    }
+    // No file of the run is still open in this process.
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+        EXPECT_EQ(target.find(out.Path()), std::string::npos) << target;
+        EXPECT_EQ(target.find(in.Path()), std::string::npos) << target;
+    }
+}
+
+TEST_F(OperationRunTest, ControlsComeBackAfterTheRunWithTheNotice) {
+    TempDir dir;
+    WriteFile(dir / "notes.txt", "a\nb\nc\n");
+    byLines.inputEdit->setText(Q(dir / "notes.txt"));
+    byLines.outputFolderEdit->setText(Q(dir.Path()));
+    clickAndWait(byLines.splitButton);
+    EXPECT_EQ(ui.notices, QStringList{"Done."});
+    for (QWidget* tab : {bySize.tab, byLines.tab, join.tab}) EXPECT_TRUE(tab->isEnabled());
+    EXPECT_TRUE(frame.progressBar->isHidden());
+}
+
+}  // namespace
+}  // namespace tavrin::testing
