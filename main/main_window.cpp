@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -33,6 +34,15 @@ QFont designFont() {
     return font;
 }
 
+// Screen readers announce the window as a frame titled with its caption;
+// a plain widget would be published as a filler.
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("tavrin::MainWindow") && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(ModalUi& modalUi, QWidget* parent)
@@ -41,6 +51,11 @@ MainWindow::MainWindow(ModalUi& modalUi, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_modalUi(modalUi),
       m_errors(modalUi) {
+    static const bool accessibleAsFrame = [] {
+        QAccessible::installFactory(mainWindowAccessible);
+        return true;
+    }();
+    (void)accessibleAsFrame;
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(kApplicationTitle);
     setWindowIcon(QIcon(QStringLiteral(":/tavrin/tavrin.png")));

@@ -41,6 +41,13 @@ SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
         {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
     m_unitCombo->setCurrentIndex(1);
     m_unitCombo->setAccessibleName(QStringLiteral("Split size unit"));
+    // A screen reader on Linux names a combo box by its current item and takes
+    // its caption from a label. The unit has no caption on screen, so a label
+    // of no size carries it.
+    auto* unitCaption = new QLabel(QStringLiteral("Split size unit"), this);
+    unitCaption->setObjectName(QStringLiteral("unitCaption"));
+    unitCaption->setGeometry(156, 129, 0, 0);
+    unitCaption->setBuddy(m_unitCombo);
     makeHeading(this, QStringLiteral("Binary"), {163, 163, 60, 24});
     m_splitButton = makePushButton(this, QStringLiteral("&Split"), {146, 194, 93, 25},
                                    QStringLiteral("splitButton"));
