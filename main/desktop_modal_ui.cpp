@@ -31,11 +31,11 @@ std::optional<QString> DesktopModalUi::ChooseDirectory(QWidget* parent, const QS
 }
 
 void DesktopModalUi::ShowNotice(const QString& text) {
-    MessageBox box(MessageBox::Kind::Notice, text);
+    tavrin::MessageBox box(tavrin::MessageBox::Kind::Notice, text);
     box.exec();
 }
 
 void DesktopModalUi::ShowError(const QString& text) {
-    MessageBox box(MessageBox::Kind::Error, text);
+    tavrin::MessageBox box(tavrin::MessageBox::Kind::Error, text);
     box.exec();
 }
