@@ -7,7 +7,7 @@
 
 #include "about_box.h"
 #include "application_title.h"
-#include "balloon.h"
+#include "balloon_control.h"
 #include "file_errors.h"
 #include "file_name_bytes.h"
 #include "file_search.h"
@@ -279,18 +279,19 @@ void TForm1::BuildJoinTab() {
 }
 
 void TForm1::BuildAboutBalloon() {
-    BalloonControl1 = new TBalloonControl(this);
-    BalloonControl1->setObjectName(QStringLiteral("BalloonControl1"));
-    BalloonControl1->SetTitle(about_box::kTitle);
-    BalloonControl1->SetText(about_box::kLines);
-    BalloonControl1->SetDuration(0);
-    BalloonControl1->SetHorizontal(blnRight);
-    BalloonControl1->SetVertical(blnTop);
-    BalloonControl1->SetPosition(blnArrowTopLeft);
-    BalloonControl1->SetControl(ProgressBar1);
-    BalloonControl1->SetPixelCoordinateX(0);
-    BalloonControl1->SetPixelCoordinateY(0);
-    BalloonControl1->SetBalloonType(blnInfo);
+    using namespace tavrin;
+    BalloonControl1 = new BalloonControl(this);
+    BalloonControl1->setObjectName(QStringLiteral("aboutBalloon"));
+    BalloonControl1->setTitle(about_box::kTitle);
+    BalloonControl1->setText(about_box::kLines);
+    BalloonControl1->setDuration(0);
+    BalloonControl1->setHorizontal(BalloonHorizontal::Right);
+    BalloonControl1->setVertical(BalloonVertical::Top);
+    BalloonControl1->setPosition(BalloonPosition::ArrowTopLeft);
+    BalloonControl1->setControl(ProgressBar1);
+    BalloonControl1->setPixelCoordinateX(0);
+    BalloonControl1->setPixelCoordinateY(0);
+    BalloonControl1->setBalloonType(BalloonType::Info);
 }
 
 void TForm1::SetKeyboardOrder() {
@@ -408,7 +409,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Label2Click() {
-    BalloonControl1->PopUp();
+    BalloonControl1->popUp();
 }
 
 void TForm1::TxSpeedButton1Click() {

@@ -16,7 +16,9 @@
 #include "progress_bar_sink.h"
 #include "spin_edit.h"
 
-class TBalloonControl;
+namespace tavrin {
+class BalloonControl;
+}
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -31,7 +33,7 @@ class TForm1 : public QWidget {
     QPushButton* Button2;
     FileDialogSettings OpenDialog1;
     FileDialogSettings SaveDialog1;
-    TBalloonControl* BalloonControl1;
+    tavrin::BalloonControl* BalloonControl1;
 
     // Split Binary File.
     QWidget* TabSheet1;
