@@ -2,19 +2,29 @@
 
 #include "balloon_window.h"
 
-TBalloonControl::TBalloonControl(QObject* owner) : QObject(owner) {}
+namespace tavrin {
 
-TBalloonControl::~TBalloonControl() = default;
+BalloonControl::BalloonControl(QWidget* owner) : QObject(owner) {}
 
-TBalloon* TBalloonControl::PopUp() {
+BalloonControl::~BalloonControl() = default;
+
+BalloonWindow* BalloonControl::popUp() {
     if (!m_control) return nullptr;
-    auto* balloon = new TBalloon(qobject_cast<QWidget*>(parent()));
-    balloon->AnchorToControl(m_control, m_horizontal, m_vertical, m_title, BalloonText(m_text),
+    m_balloons.removeAll(nullptr);
+    auto* balloon = new BalloonWindow(qobject_cast<QWidget*>(parent()));
+    m_balloons.append(balloon);
+    balloon->anchorToControl(m_control, m_horizontal, m_vertical, m_title, balloonText(m_text),
                              m_balloonType, m_duration);
     return balloon;
 }
 
-QString TBalloonControl::BalloonText(const QStringList& lines) {
+void BalloonControl::dismissAll() {
+    for (const QPointer<BalloonWindow>& balloon : std::as_const(m_balloons))
+        if (balloon) balloon->dismiss();
+    m_balloons.clear();
+}
+
+QString BalloonControl::balloonText(const QStringList& lines) {
     QString joined;
     for (const QString& line : lines) joined += line + QStringLiteral("\r\n");
     qsizetype first = 0;
@@ -23,3 +33,5 @@ QString TBalloonControl::BalloonText(const QStringList& lines) {
     while (end > first && joined.at(end - 1).unicode() <= 32) --end;
     return joined.mid(first, end - first);
 }
+
+}  // namespace tavrin

@@ -1,5 +1,7 @@
 #include "balloon_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QEvent>
 #include <QFont>
@@ -9,27 +11,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPolygon>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
-#include <cmath>
+
+#include "balloon_placement.h"
+
+namespace tavrin {
 
 namespace {
 
-// Room left under the body for a pointer at the bottom, and above it for a
-// pointer on top.
-constexpr int kBodyEndAbovePointer = 18;
-constexpr int kBodyTopBelowPointer = 22;
-constexpr int kCornerEllipse = 7;
 constexpr int kPointerOnTopShift = 20;
 
-bool PointerOnTop(TBalloonPosition position) {
-    return position == blnArrowBottomLeft || position == blnArrowBottomRight;
-}
-
 // n / 2 rounded to the nearest integer, halves to the even neighbour.
-int HalfRoundedToEven(int n) {
+int halfRoundedToEven(int n) {
     const int quotient = n / 2;
     const int remainder = n % 2;
     if (remainder == 0 || quotient % 2 == 0) return quotient;
@@ -38,7 +33,7 @@ int HalfRoundedToEven(int n) {
 
 // Labels read "&" as an accelerator marker: "&&" shows one "&", a lone "&"
 // is not shown. Line breaks (CR LF, CR or LF) become plain LF.
-QString ShownText(const QString& caption) {
+QString shownText(const QString& caption) {
     QString shown;
     shown.reserve(caption.size());
     for (qsizetype i = 0; i < caption.size(); ++i) {
@@ -60,8 +55,8 @@ QString ShownText(const QString& caption) {
 
 // Sets a label's caption and fits the label to it. An empty caption is
 // measured as one blank so the label keeps a line's height.
-void SetAutoSizedCaption(QLabel* label, const QString& caption) {
-    const QString shown = ShownText(caption);
+void setAutoSizedCaption(QLabel* label, const QString& caption) {
+    const QString shown = shownText(caption);
     label->setText(shown);
     const QFontMetrics metrics(label->font());
     const QRect extent = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
@@ -69,13 +64,13 @@ void SetAutoSizedCaption(QLabel* label, const QString& caption) {
     label->resize(extent.size());
 }
 
-QPixmap IconPicture(TBalloonType type) {
+QPixmap iconPicture(BalloonType type) {
     QString name;
     switch (type) {
-        case blnError:
+        case BalloonType::Error:
             name = QStringLiteral(":/tavrin/error.bmp");
             break;
-        case blnWarning:
+        case BalloonType::Warning:
             name = QStringLiteral(":/tavrin/warning.bmp");
             break;
         default:
@@ -91,36 +86,34 @@ QPixmap IconPicture(TBalloonType type) {
     return picture;
 }
 
-// A rectangle with rounded corners made of ellipse quarters; a pixel belongs
-// to it when its centre lies inside the outline.
-QRegion RoundRectRegion(const QRect& rect, int ellipseWidth, int ellipseHeight) {
-    const double rx = ellipseWidth / 2.0;
-    const double ry = ellipseHeight / 2.0;
-    QRegion region;
-    for (int row = 0; row < rect.height(); ++row) {
-        const double centre = row + 0.5;
-        const double fromEdge = std::min(centre, rect.height() - centre);
-        int inset = 0;
-        if (fromEdge < ry) {
-            const double dy = (ry - fromEdge) / ry;
-            const double dx = rx * std::sqrt(std::max(0.0, 1.0 - dy * dy));
-            inset = std::max(0, static_cast<int>(std::ceil(rx - dx - 0.5)));
-        }
-        const int width = rect.width() - 2 * inset;
-        if (width > 0) region += QRect(rect.left() + inset, rect.top() + row, width, 1);
-    }
-    return region;
+// Screen readers meet a balloon as a tool tip; its name and description are
+// the title and text it shows.
+QAccessibleInterface* balloonAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(BalloonWindow::staticMetaObject.className())) return nullptr;
+    return new QAccessibleWidget(static_cast<BalloonWindow*>(object), QAccessible::ToolTip);
 }
 
 }  // namespace
 
-TBalloon::TBalloon(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                         Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
-      m_title(new QLabel(this)),
-      m_text(new QLabel(this)),
-      m_icon(new QLabel(this)),
+BalloonWindow::BalloonWindow(QWidget* owner)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+      m_titleLabel(new QLabel(this)),
+      m_textLabel(new QLabel(this)),
+      m_iconLabel(new QLabel(this)),
       m_closeTimer(new QTimer(this)) {
+    static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(balloonAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibilityInstalled);
+
+    // A window of the desktop, not of the owner, and a tool-tip window, which
+    // window managers leave alone (on X11 it bypasses them): minimising the
+    // owner neither takes the balloon along nor is undone by it. It goes with
+    // its owner all the same.
+    if (owner != nullptr) connect(owner, &QObject::destroyed, this, [this] { delete this; });
+
     // Shown beside whatever the user is working in, never taking focus, and
     // never what keeps the program running.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -136,11 +129,11 @@ TBalloon::TBalloon(QWidget* owner)
 
     QFont bold = font;
     bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->move(34, 12);
-    m_text->move(10, 0);
-    m_icon->setGeometry(10, 10, 16, 16);
-    for (QLabel* label : {m_title, m_text, m_icon}) {
+    m_titleLabel->setFont(bold);
+    m_titleLabel->move(34, 12);
+    m_textLabel->move(10, 0);
+    m_iconLabel->setGeometry(10, 10, 16, 16);
+    for (QLabel* label : {m_titleLabel, m_textLabel, m_iconLabel}) {
         label->setTextFormat(Qt::PlainText);
         // Every click on the balloon, wherever it lands, goes to the balloon.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -148,12 +141,12 @@ TBalloon::TBalloon(QWidget* owner)
 
     m_closeTimer->setSingleShot(true);
     m_closeTimer->setInterval(0);
-    connect(m_closeTimer, &QTimer::timeout, this, &TBalloon::Dismiss);
+    connect(m_closeTimer, &QTimer::timeout, this, &BalloonWindow::dismiss);
 }
 
-void TBalloon::AnchorToControl(QWidget* control, TBalloonHoriz horizontal, TBalloonVert vertical,
-                               const QString& title, const QString& text, TBalloonType type,
-                               int duration) {
+void BalloonWindow::anchorToControl(QWidget* control, BalloonHorizontal horizontal,
+                                    BalloonVertical vertical, const QString& title,
+                                    const QString& text, BalloonType type, int duration) {
     // The control's rectangle on the screen, right and bottom exclusive; a
     // child's position is known also while it is hidden.
     const QRect r = control->isWindow()
@@ -165,60 +158,59 @@ void TBalloon::AnchorToControl(QWidget* control, TBalloonHoriz horizontal, TBall
     const int bottom = r.y() + r.height();
 
     int y = top;
-    if (vertical == blnCenter) y = top + HalfRoundedToEven(bottom - top);
-    if (vertical == blnBottom) y = bottom;
+    if (vertical == BalloonVertical::Center) y = top + halfRoundedToEven(bottom - top);
+    if (vertical == BalloonVertical::Bottom) y = bottom;
     int x = left;
-    if (horizontal == blnMiddle) x = left + HalfRoundedToEven(right - left);
-    if (horizontal == blnRight) x = right;
+    if (horizontal == BalloonHorizontal::Middle) x = left + halfRoundedToEven(right - left);
+    if (horizontal == BalloonHorizontal::Right) x = right;
 
     // Rows: horizontal aim; columns: top, center, bottom.
-    static constexpr TBalloonPosition kPositions[3][3] = {
-        {blnArrowTopLeft, blnArrowBottomLeft, blnArrowBottomLeft},
-        {blnArrowTopLeft, blnArrowBottomRight, blnArrowBottomRight},
-        {blnArrowTopRight, blnArrowTopRight, blnArrowBottomRight},
+    using enum BalloonPosition;
+    static constexpr BalloonPosition kPositions[3][3] = {
+        {ArrowTopLeft, ArrowBottomLeft, ArrowBottomLeft},
+        {ArrowTopLeft, ArrowBottomRight, ArrowBottomRight},
+        {ArrowTopRight, ArrowTopRight, ArrowBottomRight},
     };
     const int row = std::clamp(static_cast<int>(horizontal), 0, 2);
     const int column = std::clamp(static_cast<int>(vertical), 0, 2);
-    Present(x, y, title, text, type, duration, kPositions[row][column]);
+    present(x, y, title, text, type, duration, kPositions[row][column]);
 }
 
-void TBalloon::Present(int x, int y, const QString& title, const QString& text, TBalloonType type,
-                       int duration, TBalloonPosition position) {
+void BalloonWindow::present(int x, int y, const QString& title, const QString& text,
+                            BalloonType type, int duration, BalloonPosition position) {
     m_position = position;
-    const bool pointerOnTop = PointerOnTop(position);
+    const bool onTop = pointerOnTop(position);
 
-    SetAutoSizedCaption(m_title, title);
-    if (pointerOnTop) m_title->move(m_title->x(), m_title->y() + kPointerOnTopShift);
-    m_text->move(m_text->x(), m_title->y() + m_title->height() + 8);
-    SetAutoSizedCaption(m_text, text);
-    if (pointerOnTop) m_icon->move(m_icon->x(), m_icon->y() + kPointerOnTopShift);
-    m_icon->setPixmap(IconPicture(type));
+    setAutoSizedCaption(m_titleLabel, title);
+    if (onTop) m_titleLabel->move(m_titleLabel->x(), m_titleLabel->y() + kPointerOnTopShift);
+    m_textLabel->move(m_textLabel->x(), m_titleLabel->y() + m_titleLabel->height() + 8);
+    setAutoSizedCaption(m_textLabel, text);
+    if (onTop) m_iconLabel->move(m_iconLabel->x(), m_iconLabel->y() + kPointerOnTopShift);
+    m_iconLabel->setPixmap(iconPicture(type));
+    setAccessibleName(m_titleLabel->text());
+    setAccessibleDescription(m_textLabel->text());
 
-    const int height = m_text->y() + m_text->height() + (pointerOnTop ? 10 : 30);
-    const int titleRight = m_title->x() + m_title->width();
-    const int textRight = m_text->x() + m_text->width();
+    const int height = m_textLabel->y() + m_textLabel->height() + (onTop ? 10 : 30);
+    const int titleRight = m_titleLabel->x() + m_titleLabel->width();
+    const int textRight = m_textLabel->x() + m_textLabel->width();
     const int width = (titleRight > textRight ? titleRight : textRight) + 10;
     resize(width, height);
 
-    const int w = this->width();
-    const int h = this->height();
-    switch (position) {
-        case blnArrowTopLeft:
-            move(x - w + 20, y - h);
-            break;
-        case blnArrowTopRight:
-            move(x - 20, y - h);
-            break;
-        case blnArrowBottomRight:
-            move(x - 20, y - 2);
-            break;
-        case blnArrowBottomLeft:
-            move(x - w + 20, y - 2);
-            break;
-    }
+    // The pointer's tip on the point, unless that would cut the balloon off
+    // the screen the point is on: then the balloon moves inside the screen
+    // and its pointer slides along the edge to stay on the point, as far as
+    // the body reaches.
+    m_shape = BalloonShape::forPosition(position, this->width(), this->height());
+    const QPoint point(x, y);
+    const QRect aimed(point - m_shape.tip, size());
+    const QRect area = availableAreaAt(point);
+    const QRect placed = area.isEmpty() ? aimed : movedInside(aimed, area);
+    if (placed.x() != aimed.x())
+        m_shape = BalloonShape::forPosition(position, this->width(), this->height(),
+                                            point.x() - placed.x());
+    move(placed.topLeft());
 
-    m_shape = ShapeFor(position, w, h);
-    setMask(m_shape.Region);
+    setMask(m_shape.region);
     show();
 
     if (duration > 0) {
@@ -229,87 +221,57 @@ void TBalloon::Present(int x, int y, const QString& title, const QString& text, 
     }
 }
 
-TBalloonShape TBalloon::ShapeFor(TBalloonPosition position, int width, int height) {
-    const int w = width;
-    const int h = height;
-    TBalloonShape shape;
-    switch (position) {
-        case blnArrowTopLeft:
-            shape.Body = QRect(0, 0, w, h - kBodyEndAbovePointer);
-            shape.Pointer = {QPoint(w - 40, h - 20), QPoint(w - 20, h), QPoint(w - 20, h - 20)};
-            shape.Tip = shape.Pointer[1];
-            break;
-        case blnArrowTopRight:
-            shape.Body = QRect(0, 0, w, h - kBodyEndAbovePointer);
-            shape.Pointer = {QPoint(20, h - 20), QPoint(20, h), QPoint(40, h - 20)};
-            shape.Tip = shape.Pointer[1];
-            break;
-        case blnArrowBottomRight:
-            shape.Body = QRect(0, kBodyTopBelowPointer, w, h - kBodyTopBelowPointer);
-            shape.Pointer = {QPoint(20, 2), QPoint(20, 22), QPoint(40, 22)};
-            shape.Tip = shape.Pointer[0];
-            break;
-        case blnArrowBottomLeft:
-            shape.Body = QRect(0, kBodyTopBelowPointer, w, h - kBodyTopBelowPointer);
-            shape.Pointer = {QPoint(w - 20, 2), QPoint(w - 20, 22), QPoint(w - 40, 22)};
-            shape.Tip = shape.Pointer[0];
-            break;
-    }
-    const QPolygon triangle{QList<QPoint>(shape.Pointer.begin(), shape.Pointer.end())};
-    shape.Region = RoundRectRegion(shape.Body, kCornerEllipse, kCornerEllipse) |
-                   QRegion(triangle, Qt::WindingFill);
-    return shape;
-}
-
-void TBalloon::Dismiss() {
+void BalloonWindow::dismiss() {
     deleteLater();
 }
 
-void TBalloon::KeepOnTop() {
+void BalloonWindow::keepOnTop() {
     raise();
 }
 
-void TBalloon::PaintFrame() {
+void BalloonWindow::paintFrame() {
     // A one-pixel line along the inside of the outline: the pixels of the
     // shape that have a neighbour outside it.
-    const QRegion& region = m_shape.Region;
+    const QRegion& region = m_shape.region;
     const QRegion inner = region & region.translated(1, 0) & region.translated(-1, 0) &
                           region.translated(0, 1) & region.translated(0, -1);
     QPainter painter(this);
     for (const QRect& rect : region - inner) painter.fillRect(rect, Qt::black);
 }
 
-void TBalloon::paintEvent(QPaintEvent* event) {
+void BalloonWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    PaintFrame();
+    paintFrame();
 }
 
-void TBalloon::showEvent(QShowEvent* event) {
+void BalloonWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    KeepOnTop();
+    keepOnTop();
 }
 
-void TBalloon::changeEvent(QEvent* event) {
+void BalloonWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
         // A balloon stays in view until it is dismissed.
         showNormal();
         raise();
     } else if (event->type() == QEvent::ActivationChange) {
-        KeepOnTop();
+        keepOnTop();
     }
     QWidget::changeEvent(event);
 }
 
-void TBalloon::mousePressEvent(QMouseEvent* event) {
+void BalloonWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) m_clickStarted = true;
     event->accept();
 }
 
-void TBalloon::mouseReleaseEvent(QMouseEvent* event) {
+void BalloonWindow::mouseReleaseEvent(QMouseEvent* event) {
     // A click is a press and a release of the left button on the balloon.
     if (event->button() == Qt::LeftButton && m_clickStarted &&
         rect().contains(event->position().toPoint()))
-        Dismiss();
+        dismiss();
     m_clickStarted = false;
     event->accept();
 }
+
+}  // namespace tavrin

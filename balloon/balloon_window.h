@@ -1,74 +1,57 @@
-// TBalloon: a speech-balloon popup that points at a screen position, shows
-// an icon, a bold title and a text, and goes away when clicked or when its
-// time is up.
+// A speech-balloon popup that points at a screen position, shows an icon, a
+// bold title and a text, and goes away when clicked or when its time is up.
 #pragma once
 
-#include <QPoint>
-#include <QRect>
-#include <QRegion>
 #include <QString>
 #include <QWidget>
-#include <array>
 
-#include "balloon_types.h"
+#include "balloon_enums.h"
+#include "balloon_shape.h"
 
 class QLabel;
 class QTimer;
 
-// The outline of a balloon in its own coordinates (W × H window).
-struct TBalloonShape {
-    // The rounded body; its right and bottom edges are exclusive, so
-    // Body.x() + Body.width() and Body.y() + Body.height() are the window
-    // coordinates where the body ends. Corners are 7 × 7 ellipses.
-    QRect Body;
-    // The pointer triangle's corners, in the order they are built.
-    std::array<QPoint, 3> Pointer;
-    // The pointer's tip (one of the corners); placement puts it on the
-    // aimed-at screen point.
-    QPoint Tip;
-    // Body and pointer together: the window's shape.
-    QRegion Region;
-};
+namespace tavrin {
 
-class TBalloon : public QWidget {
+class BalloonWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // Builds an empty, hidden balloon that belongs to owner (which may be
-    // null); AnchorToControl or Present fill, place and show it.
-    explicit TBalloon(QWidget* owner = nullptr);
+    // Builds an empty, hidden balloon; anchorToControl or present fill, place
+    // and show it. The balloon is a window of the desktop, with no parent, so
+    // that it stays when owner is minimised; it is destroyed with owner (when
+    // given) all the same.
+    explicit BalloonWindow(QWidget* owner = nullptr);
 
     // Aims at a point of control's rectangle (also when the control is
     // hidden), picks the side the balloon lies on from the pair, then
     // presents it there.
-    void AnchorToControl(QWidget* control, TBalloonHoriz horizontal, TBalloonVert vertical,
-                         const QString& title, const QString& text, TBalloonType type,
-                         int duration);
+    void anchorToControl(QWidget* control, BalloonHorizontal horizontal, BalloonVertical vertical,
+                         const QString& title, const QString& text, BalloonType type, int duration);
 
-    // Lays out, sizes and shapes the balloon, places it so that the
-    // pointer's tip is at screen point (x, y), shows it without activating
-    // it and, for a duration above 0 seconds, starts the close timer.
-    void Present(int x, int y, const QString& title, const QString& text, TBalloonType type,
-                 int duration, TBalloonPosition position);
+    // Lays out, sizes and shapes the balloon, places it so that the pointer's
+    // tip is at screen point (x, y), shows it without activating it and, for
+    // a duration above 0 seconds, starts the close timer. A balloon that would
+    // be cut off the available area of the screen holding the point is moved
+    // inside it, its pointer kept as near to the point as the body reaches.
+    void present(int x, int y, const QString& title, const QString& text, BalloonType type,
+                 int duration, BalloonPosition position);
 
-    // The outline for a W × H balloon lying at position.
-    static TBalloonShape ShapeFor(TBalloonPosition position, int width, int height);
+    // What the last present used.
+    BalloonPosition position() const { return m_position; }
+    const BalloonShape& shape() const { return m_shape; }
 
-    // What the last Present used.
-    TBalloonPosition Position() const { return m_position; }
-    const TBalloonShape& Shape() const { return m_shape; }
-
-    QLabel* TitleLabel() const { return m_title; }
-    QLabel* TextLabel() const { return m_text; }
-    QLabel* Icon() const { return m_icon; }
-    QTimer* CloseTimer() const { return m_closeTimer; }
+    QLabel* titleLabel() const { return m_titleLabel; }
+    QLabel* textLabel() const { return m_textLabel; }
+    QLabel* iconLabel() const { return m_iconLabel; }
+    QTimer* closeTimer() const { return m_closeTimer; }
 
   public slots:
     // Releases the balloon once the events already queued for it are handled.
-    void Dismiss();
+    void dismiss();
     // Brings the balloon to the front of the stay-on-top windows without
     // activating it.
-    void KeepOnTop();
+    void keepOnTop();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,13 +61,15 @@ class TBalloon : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    void PaintFrame();
+    void paintFrame();
 
-    QLabel* m_title;
-    QLabel* m_text;
-    QLabel* m_icon;
+    QLabel* m_titleLabel;
+    QLabel* m_textLabel;
+    QLabel* m_iconLabel;
     QTimer* m_closeTimer;
-    TBalloonPosition m_position = blnArrowTopLeft;
-    TBalloonShape m_shape;
+    BalloonPosition m_position = BalloonPosition::ArrowTopLeft;
+    BalloonShape m_shape;
     bool m_clickStarted = false;
 };
+
+}  // namespace tavrin

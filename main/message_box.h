@@ -4,9 +4,15 @@
 
 #include <QDialog>
 
+namespace tavrin {
+
 class MessageBox : public QDialog {
     Q_OBJECT
   public:
     enum class Kind { Notice, Error };
+    // The text is shown, copied and read out exactly as given; a word too
+    // long for a line (a path, say) is broken in the display only.
     MessageBox(Kind kind, const QString& text, QWidget* parent = nullptr);
 };
+
+}  // namespace tavrin

@@ -1,32 +1,42 @@
-// The balloon component: its stored settings and what PopUp makes of them.
+// The balloon component: its stored settings and what popUp makes of them.
+#include "balloon_control.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 
-#include "balloon.h"
+#include "balloon_window.h"
+
+// The balloon's headers leave the global namespace alone: a value of theirs
+// put there would clash with these.
+[[maybe_unused]] constexpr int Info = 0, Left = 0, Top = 0, ArrowTopLeft = 0;
 
 namespace {
 
+using namespace tavrin;
+
 TEST(BalloonControl, SettingsAreStoredByName) {
-    const QMetaObject& meta = TBalloonControl::staticMetaObject;
+    const QMetaObject& meta = BalloonControl::staticMetaObject;
     const char* const names[] = {
-        "Text",     "Title",   "Duration",         "Horizontal",       "Vertical",
-        "Position", "Control", "PixelCoordinateX", "PixelCoordinateY", "BalloonType"};
+        "text",     "title",   "duration",         "horizontal",       "vertical",
+        "position", "control", "pixelCoordinateX", "pixelCoordinateY", "balloonType"};
     ASSERT_EQ(meta.propertyCount() - meta.propertyOffset(), std::size(names));
     for (int i = 0; i < int(std::size(names)); ++i)
         EXPECT_STREQ(meta.property(meta.propertyOffset() + i).name(), names[i]);
 
     const std::pair<QMetaEnum, QStringList> enums[] = {
-        {QMetaEnum::fromType<TBalloonType>(), {"blnInfo", "blnError", "blnWarning"}},
-        {QMetaEnum::fromType<TBalloonHoriz>(), {"blnLeft", "blnMiddle", "blnRight"}},
-        {QMetaEnum::fromType<TBalloonVert>(), {"blnTop", "blnCenter", "blnBottom"}},
-        {QMetaEnum::fromType<TBalloonPosition>(),
-         {"blnArrowTopLeft", "blnArrowTopRight", "blnArrowBottomLeft", "blnArrowBottomRight"}},
+        {QMetaEnum::fromType<BalloonType>(), {"Info", "Error", "Warning"}},
+        {QMetaEnum::fromType<BalloonHorizontal>(), {"Left", "Middle", "Right"}},
+        {QMetaEnum::fromType<BalloonVertical>(), {"Top", "Center", "Bottom"}},
+        {QMetaEnum::fromType<BalloonPosition>(),
+         {"ArrowTopLeft", "ArrowTopRight", "ArrowBottomLeft", "ArrowBottomRight"}},
     };
     for (const auto& [metaEnum, keys] : enums) {
         ASSERT_EQ(metaEnum.keyCount(), keys.size()) << metaEnum.name();
@@ -35,15 +45,16 @@ TEST(BalloonControl, SettingsAreStoredByName) {
     }
 
     // What a design stores by name reads back as the value.
-    TBalloonControl component;
-    EXPECT_TRUE(component.setProperty("Horizontal", QStringLiteral("blnRight")));
-    EXPECT_TRUE(component.setProperty("Vertical", QStringLiteral("blnCenter")));
-    EXPECT_TRUE(component.setProperty("Position", QStringLiteral("blnArrowBottomLeft")));
-    EXPECT_TRUE(component.setProperty("BalloonType", QStringLiteral("blnWarning")));
-    EXPECT_EQ(component.Horizontal(), blnRight);
-    EXPECT_EQ(component.Vertical(), blnCenter);
-    EXPECT_EQ(component.Position(), blnArrowBottomLeft);
-    EXPECT_EQ(component.BalloonType(), blnWarning);
+    QWidget owner;
+    BalloonControl component(&owner);
+    EXPECT_TRUE(component.setProperty("horizontal", QStringLiteral("Right")));
+    EXPECT_TRUE(component.setProperty("vertical", QStringLiteral("Center")));
+    EXPECT_TRUE(component.setProperty("position", QStringLiteral("ArrowBottomLeft")));
+    EXPECT_TRUE(component.setProperty("balloonType", QStringLiteral("Warning")));
+    EXPECT_EQ(component.horizontal(), BalloonHorizontal::Right);
+    EXPECT_EQ(component.vertical(), BalloonVertical::Center);
+    EXPECT_EQ(component.position(), BalloonPosition::ArrowBottomLeft);
+    EXPECT_EQ(component.balloonType(), BalloonType::Warning);
 }
 
 TEST(BalloonControl, TextIsJoinedWithLineBreaksAndTrimmed) {
@@ -56,7 +67,7 @@ TEST(BalloonControl, TextIsJoinedWithLineBreaksAndTrimmed) {
     };
     for (const auto& [lines, text] : cases) {
         SCOPED_TRACE(lines.join('|').toStdString());
-        EXPECT_EQ(TBalloonControl::BalloonText(lines), text);
+        EXPECT_EQ(BalloonControl::balloonText(lines), text);
     }
 }
 
@@ -69,38 +80,47 @@ class PopUpTest : public ::testing::Test {
         bar->setGeometry(35, 400, 384, 16);
         bar->hide();
         window->show();
-        component = new TBalloonControl(window.get());
-        component->SetControl(bar);
-        component->SetHorizontal(blnRight);
-        component->SetVertical(blnTop);
-        component->SetPosition(blnArrowBottomLeft);  // kept, but not what PopUp uses
-        component->SetTitle("Title");
-        component->SetText({"", "a && b", "", ""});
+        component = new BalloonControl(window.get());
+        component->setControl(bar);
+        component->setHorizontal(BalloonHorizontal::Right);
+        component->setVertical(BalloonVertical::Top);
+        // Kept, but not what popUp uses.
+        component->setPosition(BalloonPosition::ArrowBottomLeft);
+        component->setTitle("Title");
+        component->setText({"", "a && b", "", ""});
     }
 
     std::unique_ptr<QWidget> window;
     QWidget* bar = nullptr;
-    TBalloonControl* component = nullptr;
+    BalloonControl* component = nullptr;
 };
 
-TEST_F(PopUpTest, EachPopUpShowsAFurtherBalloonOwnedByTheWindow) {
-    QPointer<TBalloon> first = component->PopUp();
-    QPointer<TBalloon> second = component->PopUp();
+void runDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(PopUpTest, EachPopUpShowsAFurtherBalloonOfTheDesktopThatGoesWithTheWindow) {
+    QPointer<BalloonWindow> first = component->popUp();
+    QPointer<BalloonWindow> second = component->popUp();
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
-    for (TBalloon* balloon : {first.data(), second.data()}) {
+    for (BalloonWindow* balloon : {first.data(), second.data()}) {
         EXPECT_TRUE(balloon->isVisible());
-        EXPECT_EQ(balloon->parentWidget(), window.get());
-        EXPECT_EQ(balloon->TitleLabel()->text(), "Title");
-        EXPECT_EQ(balloon->TextLabel()->text(), "a & b");
+        // Its own window, not one of the main window's, so that minimising
+        // the main window neither takes it along nor is undone by it.
+        EXPECT_EQ(balloon->parent(), nullptr);
+        ASSERT_NE(balloon->windowHandle(), nullptr);
+        EXPECT_EQ(balloon->windowHandle()->transientParent(), nullptr);
+        EXPECT_EQ(balloon->titleLabel()->text(), "Title");
+        EXPECT_EQ(balloon->textLabel()->text(), "a & b");
         // Above and to the right of the bar's top-right corner.
-        EXPECT_EQ(balloon->Position(), blnArrowTopRight);
-        EXPECT_EQ(balloon->geometry().topLeft() + balloon->Shape().Tip,
+        EXPECT_EQ(balloon->position(), BalloonPosition::ArrowTopRight);
+        EXPECT_EQ(balloon->geometry().topLeft() + balloon->shape().tip,
                   QPoint(100 + 35 + 384, 120 + 400));
-        EXPECT_FALSE(balloon->CloseTimer()->isActive());
+        EXPECT_FALSE(balloon->closeTimer()->isActive());
     }
 
-    // Balloons belong to the window, not to the component.
+    // Balloons go with the window, not with the component.
     delete component;
     EXPECT_FALSE(first.isNull());
     window.reset();
@@ -109,35 +129,47 @@ TEST_F(PopUpTest, EachPopUpShowsAFurtherBalloonOwnedByTheWindow) {
 }
 
 TEST_F(PopUpTest, PopUpPassesTypeAndDuration) {
-    component->SetBalloonType(blnError);
-    component->SetDuration(4);
-    TBalloon* balloon = component->PopUp();
+    component->setBalloonType(BalloonType::Error);
+    component->setDuration(4);
+    BalloonWindow* balloon = component->popUp();
     ASSERT_NE(balloon, nullptr);
-    EXPECT_EQ(balloon->CloseTimer()->interval(), 4000);
-    EXPECT_TRUE(balloon->CloseTimer()->isActive());
+    EXPECT_EQ(balloon->closeTimer()->interval(), 4000);
+    EXPECT_TRUE(balloon->closeTimer()->isActive());
     const QImage error(":/tavrin/error.bmp");
-    EXPECT_EQ(balloon->Icon()->pixmap().toImage().convertToFormat(QImage::Format_RGB32).pixel(8, 8),
-              error.convertToFormat(QImage::Format_RGB32).pixel(8, 8));
+    EXPECT_EQ(
+        balloon->iconLabel()->pixmap().toImage().convertToFormat(QImage::Format_RGB32).pixel(8, 8),
+        error.convertToFormat(QImage::Format_RGB32).pixel(8, 8));
 }
 
-TEST_F(PopUpTest, WithoutAWindowOwnerTheBalloonHasNoParent) {
-    QObject plainOwner;
-    TBalloonControl loose(&plainOwner);
-    loose.SetControl(bar);
-    std::unique_ptr<TBalloon> balloon(loose.PopUp());
-    ASSERT_NE(balloon, nullptr);
-    EXPECT_EQ(balloon->parentWidget(), nullptr);
-    EXPECT_TRUE(balloon->isVisible());
+TEST_F(PopUpTest, DismissAllClosesTheBalloonsOfThisComponentStillShowing) {
+    QPointer<BalloonWindow> clicked = component->popUp();
+    QPointer<BalloonWindow> first = component->popUp();
+    QPointer<BalloonWindow> second = component->popUp();
+    clicked->dismiss();
+    runDeferredDeletes();
+    ASSERT_TRUE(clicked.isNull());
+
+    BalloonControl other(window.get());
+    other.setControl(bar);
+    QPointer<BalloonWindow> elsewhere = other.popUp();
+
+    component->dismissAll();
+    runDeferredDeletes();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_FALSE(elsewhere.isNull());
+    // Nothing left to close is no fault.
+    component->dismissAll();
 }
 
 TEST_F(PopUpTest, WithoutAControlNothingIsShown) {
-    component->SetControl(nullptr);
-    EXPECT_EQ(component->PopUp(), nullptr);
+    component->setControl(nullptr);
+    EXPECT_EQ(component->popUp(), nullptr);
     // The control going away clears the setting.
-    component->SetControl(bar);
+    component->setControl(bar);
     delete bar;
-    EXPECT_EQ(component->Control(), nullptr);
-    EXPECT_EQ(component->PopUp(), nullptr);
+    EXPECT_EQ(component->control(), nullptr);
+    EXPECT_EQ(component->popUp(), nullptr);
 }
 
 }  // namespace

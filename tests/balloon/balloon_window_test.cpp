@@ -1,32 +1,49 @@
 // The balloon window: where it points, how it is laid out and shaped, its
 // icon and captions, and the ways it goes away.
+#include "balloon_window.h"
+
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 
-#include "balloon.h"
+#include "balloon_placement.h"
 
 namespace {
+
+using namespace tavrin;
+using enum BalloonType;
+using enum BalloonHorizontal;
+using enum BalloonVertical;
+using enum BalloonPosition;
+
+// The name of an enumeration value, for messages.
+template <typename Enum>
+const char* keyOf(Enum value) {
+    return QMetaEnum::fromType<Enum>().valueToKey(static_cast<int>(value));
+}
 
 // The offscreen platform can neither raise nor shape windows and says so
 // every time; the balloon does both all the time.
 QtMessageHandler previousHandler = nullptr;
 
-void DropOffscreenLimits(QtMsgType type, const QMessageLogContext& context,
+void dropOffscreenLimits(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
     if (message.startsWith(QLatin1String("This plugin does not support"))) return;
     if (previousHandler) previousHandler(type, context, message);
 }
 
 const bool offscreenQuieted = [] {
-    previousHandler = qInstallMessageHandler(DropOffscreenLimits);
+    previousHandler = qInstallMessageHandler(dropOffscreenLimits);
     return true;
 }();
 
@@ -43,11 +60,11 @@ class BalloonTest : public ::testing::Test {
         host->show();
     }
 
-    TBalloon* PresentAt(QPoint point, TBalloonPosition position, const QString& title = "Title",
-                        const QString& text = "Some text", TBalloonType type = blnInfo,
-                        int duration = 0) {
-        auto* balloon = new TBalloon(host.get());
-        balloon->Present(point.x(), point.y(), title, text, type, duration, position);
+    BalloonWindow* presentAt(QPoint point, BalloonPosition position, const QString& title = "Title",
+                             const QString& text = "Some text", BalloonType type = Info,
+                             int duration = 0) {
+        auto* balloon = new BalloonWindow(host.get());
+        balloon->present(point.x(), point.y(), title, text, type, duration, position);
         return balloon;
     }
 
@@ -55,7 +72,7 @@ class BalloonTest : public ::testing::Test {
     QWidget* control = nullptr;
 };
 
-void SendClick(QWidget* target, Qt::MouseButton button = Qt::LeftButton) {
+void sendClick(QWidget* target, Qt::MouseButton button = Qt::LeftButton) {
     const QPointF local(target->width() / 2.0, target->height() / 2.0);
     const QPointF global = target->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
@@ -65,7 +82,7 @@ void SendClick(QWidget* target, Qt::MouseButton button = Qt::LeftButton) {
     QApplication::sendEvent(target, &release);
 }
 
-void RunDeferredDeletes() {
+void runDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -74,41 +91,41 @@ void RunDeferredDeletes() {
 // to 10; a 35 × 17 control rounds the other way (17.5 → 18, 8.5 → 8).
 struct AnchorCase {
     QSize controlSize;
-    TBalloonHoriz horizontal;
-    TBalloonVert vertical;
-    TBalloonPosition position;
+    BalloonHorizontal horizontal;
+    BalloonVertical vertical;
+    BalloonPosition position;
     QPoint point;
 };
 
 TEST_F(BalloonTest, AnchorToControlAimsAtThePointAndPicksTheSide) {
     const AnchorCase cases[] = {
-        {{33, 19}, blnLeft, blnTop, blnArrowTopLeft, {150, 160}},
-        {{33, 19}, blnLeft, blnCenter, blnArrowBottomLeft, {150, 170}},
-        {{33, 19}, blnLeft, blnBottom, blnArrowBottomLeft, {150, 179}},
-        {{33, 19}, blnMiddle, blnTop, blnArrowTopLeft, {166, 160}},
-        {{33, 19}, blnMiddle, blnCenter, blnArrowBottomRight, {166, 170}},
-        {{33, 19}, blnMiddle, blnBottom, blnArrowBottomRight, {166, 179}},
-        {{33, 19}, blnRight, blnTop, blnArrowTopRight, {183, 160}},
-        {{33, 19}, blnRight, blnCenter, blnArrowTopRight, {183, 170}},
-        {{33, 19}, blnRight, blnBottom, blnArrowBottomRight, {183, 179}},
-        {{35, 17}, blnMiddle, blnCenter, blnArrowBottomRight, {168, 168}},
+        {{33, 19}, Left, Top, ArrowTopLeft, {150, 160}},
+        {{33, 19}, Left, Center, ArrowBottomLeft, {150, 170}},
+        {{33, 19}, Left, Bottom, ArrowBottomLeft, {150, 179}},
+        {{33, 19}, Middle, Top, ArrowTopLeft, {166, 160}},
+        {{33, 19}, Middle, Center, ArrowBottomRight, {166, 170}},
+        {{33, 19}, Middle, Bottom, ArrowBottomRight, {166, 179}},
+        {{33, 19}, Right, Top, ArrowTopRight, {183, 160}},
+        {{33, 19}, Right, Center, ArrowTopRight, {183, 170}},
+        {{33, 19}, Right, Bottom, ArrowBottomRight, {183, 179}},
+        {{35, 17}, Middle, Center, ArrowBottomRight, {168, 168}},
     };
     for (const AnchorCase& c : cases) {
         SCOPED_TRACE(testing::Message()
-                     << "horizontal " << c.horizontal << ", vertical " << c.vertical << ", control "
-                     << c.controlSize.width() << "x" << c.controlSize.height());
+                     << "horizontal " << keyOf(c.horizontal) << ", vertical " << keyOf(c.vertical)
+                     << ", control " << c.controlSize.width() << "x" << c.controlSize.height());
         control->resize(c.controlSize);
-        auto* balloon = new TBalloon(host.get());
-        balloon->AnchorToControl(control, c.horizontal, c.vertical, "Title", "Text", blnInfo, 0);
-        EXPECT_EQ(balloon->Position(), c.position);
-        EXPECT_EQ(balloon->geometry().topLeft() + balloon->Shape().Tip, c.point);
+        auto* balloon = new BalloonWindow(host.get());
+        balloon->anchorToControl(control, c.horizontal, c.vertical, "Title", "Text", Info, 0);
+        EXPECT_EQ(balloon->position(), c.position);
+        EXPECT_EQ(balloon->geometry().topLeft() + balloon->shape().tip, c.point);
         EXPECT_TRUE(balloon->isVisible());
         delete balloon;
     }
 }
 
 struct ShapeCase {
-    TBalloonPosition position;
+    BalloonPosition position;
     bool pointerOnTop;
     // The pointer's corners and its tip, from the balloon's size.
     std::array<QPoint, 3> (*pointer)(int w, int h);
@@ -119,24 +136,24 @@ struct ShapeCase {
 
 TEST_F(BalloonTest, PresentPlacesLaysOutAndShapesForEachPosition) {
     const ShapeCase cases[] = {
-        {blnArrowTopLeft, false,
+        {ArrowTopLeft, false,
          [](int w, int h) {
              return std::array<QPoint, 3>{QPoint(w - 40, h - 20), QPoint(w - 20, h),
                                           QPoint(w - 20, h - 20)};
          },
          [](int w, int h) { return QPoint(w - 20, h); },
          [](int w, int h) { return QPoint(w - 21, h - 1); }},
-        {blnArrowTopRight, false,
+        {ArrowTopRight, false,
          [](int, int h) {
              return std::array<QPoint, 3>{QPoint(20, h - 20), QPoint(20, h), QPoint(40, h - 20)};
          },
          [](int, int h) { return QPoint(20, h); }, [](int, int h) { return QPoint(20, h - 1); }},
-        {blnArrowBottomRight, true,
+        {ArrowBottomRight, true,
          [](int, int) {
              return std::array<QPoint, 3>{QPoint(20, 2), QPoint(20, 22), QPoint(40, 22)};
          },
          [](int, int) { return QPoint(20, 2); }, [](int, int) { return QPoint(20, 3); }},
-        {blnArrowBottomLeft, true,
+        {ArrowBottomLeft, true,
          [](int w, int) {
              return std::array<QPoint, 3>{QPoint(w - 20, 2), QPoint(w - 20, 22),
                                           QPoint(w - 40, 22)};
@@ -146,36 +163,36 @@ TEST_F(BalloonTest, PresentPlacesLaysOutAndShapesForEachPosition) {
     };
     const QPoint point(600, 400);
     for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "position " << c.position);
-        auto* balloon = PresentAt(point, c.position);
+        SCOPED_TRACE(testing::Message() << "position " << keyOf(c.position));
+        auto* balloon = presentAt(point, c.position);
         const int w = balloon->width();
         const int h = balloon->height();
-        const TBalloonShape& shape = balloon->Shape();
-        const QLabel* title = balloon->TitleLabel();
-        const QLabel* text = balloon->TextLabel();
+        const BalloonShape& shape = balloon->shape();
+        const QLabel* title = balloon->titleLabel();
+        const QLabel* text = balloon->textLabel();
 
         // Layout: title and icon make room for a pointer on top.
         const int shift = c.pointerOnTop ? 20 : 0;
         EXPECT_EQ(title->pos(), QPoint(34, 12 + shift));
-        EXPECT_EQ(balloon->Icon()->pos(), QPoint(10, 10 + shift));
+        EXPECT_EQ(balloon->iconLabel()->pos(), QPoint(10, 10 + shift));
         EXPECT_EQ(text->pos(), QPoint(10, title->y() + title->height() + 8));
         EXPECT_EQ(h, text->y() + text->height() + (c.pointerOnTop ? 10 : 30));
 
         // Shape: the body leaves room for the pointer; the tip is on the point.
         const QRect body = c.pointerOnTop ? QRect(0, 22, w, h - 22) : QRect(0, 0, w, h - 18);
-        EXPECT_EQ(shape.Body, body);
-        EXPECT_EQ(shape.Pointer, c.pointer(w, h));
-        EXPECT_EQ(shape.Tip, c.tip(w, h));
-        EXPECT_EQ(balloon->geometry().topLeft() + shape.Tip, point);
-        EXPECT_TRUE(shape.Region.contains(c.tipPixel(w, h)));
-        EXPECT_EQ(balloon->mask(), shape.Region);
+        EXPECT_EQ(shape.body, body);
+        EXPECT_EQ(shape.pointer, c.pointer(w, h));
+        EXPECT_EQ(shape.tip, c.tip(w, h));
+        EXPECT_EQ(balloon->geometry().topLeft() + shape.tip, point);
+        EXPECT_TRUE(shape.region.contains(c.tipPixel(w, h)));
+        EXPECT_EQ(balloon->mask(), shape.region);
 
         // Rounded corners, and nothing of the body beside the pointer.
-        EXPECT_FALSE(shape.Region.contains(shape.Body.topLeft()));
-        EXPECT_TRUE(shape.Region.contains(shape.Body.topLeft() + QPoint(2, 2)));
+        EXPECT_FALSE(shape.region.contains(shape.body.topLeft()));
+        EXPECT_TRUE(shape.region.contains(shape.body.topLeft() + QPoint(2, 2)));
         const int besidePointer = c.pointerOnTop ? 10 : h - 10;
-        EXPECT_FALSE(shape.Region.contains(QPoint(5, besidePointer)));
-        EXPECT_FALSE(shape.Region.contains(QPoint(w - 5, besidePointer)));
+        EXPECT_FALSE(shape.region.contains(QPoint(5, besidePointer)));
+        EXPECT_FALSE(shape.region.contains(QPoint(w - 5, besidePointer)));
         delete balloon;
     }
 }
@@ -192,9 +209,9 @@ TEST_F(BalloonTest, WidthFollowsTheWiderOfTitleAndText) {
     };
     for (const WidthCase& c : cases) {
         SCOPED_TRACE(c.title);
-        auto* balloon = PresentAt({600, 400}, blnArrowTopLeft, c.title, c.text);
-        const QLabel* title = balloon->TitleLabel();
-        const QLabel* text = balloon->TextLabel();
+        auto* balloon = presentAt({600, 400}, ArrowTopLeft, c.title, c.text);
+        const QLabel* title = balloon->titleLabel();
+        const QLabel* text = balloon->textLabel();
         const int titleRight = 34 + title->width();
         const int textRight = 10 + text->width();
         ASSERT_EQ(titleRight > textRight, c.titleSetsWidth);
@@ -204,16 +221,16 @@ TEST_F(BalloonTest, WidthFollowsTheWiderOfTitleAndText) {
 }
 
 TEST_F(BalloonTest, LabelsFitTheirCaptionsAndLinesOfText) {
-    auto* one = PresentAt({600, 400}, blnArrowTopLeft, "Title", "one line");
-    auto* three = PresentAt({600, 400}, blnArrowTopLeft, "Title", "one line\r\ntwo\r\nthree");
-    EXPECT_EQ(three->TextLabel()->text(), "one line\ntwo\nthree");
-    EXPECT_GT(three->TextLabel()->height(), 2 * one->TextLabel()->height());
-    EXPECT_EQ(three->TextLabel()->width(), one->TextLabel()->width());
+    auto* one = presentAt({600, 400}, ArrowTopLeft, "Title", "one line");
+    auto* three = presentAt({600, 400}, ArrowTopLeft, "Title", "one line\r\ntwo\r\nthree");
+    EXPECT_EQ(three->textLabel()->text(), "one line\ntwo\nthree");
+    EXPECT_GT(three->textLabel()->height(), 2 * one->textLabel()->height());
+    EXPECT_EQ(three->textLabel()->width(), one->textLabel()->width());
     // An empty title still takes a line, so the text does not move up.
-    auto* untitled = PresentAt({600, 400}, blnArrowTopLeft, "", "one line");
-    EXPECT_EQ(untitled->TextLabel()->y(), one->TextLabel()->y());
-    EXPECT_TRUE(one->TitleLabel()->font().bold());
-    EXPECT_FALSE(one->TextLabel()->font().bold());
+    auto* untitled = presentAt({600, 400}, ArrowTopLeft, "", "one line");
+    EXPECT_EQ(untitled->textLabel()->y(), one->textLabel()->y());
+    EXPECT_TRUE(one->titleLabel()->font().bold());
+    EXPECT_FALSE(one->textLabel()->font().bold());
 }
 
 TEST_F(BalloonTest, AmpersandsAreAcceleratorMarkers) {
@@ -226,29 +243,29 @@ TEST_F(BalloonTest, AmpersandsAreAcceleratorMarkers) {
     };
     for (const auto& [caption, shown] : cases) {
         SCOPED_TRACE(caption);
-        auto* balloon = PresentAt({600, 400}, blnArrowTopLeft, caption, caption);
-        EXPECT_EQ(balloon->TitleLabel()->text(), shown);
-        EXPECT_EQ(balloon->TextLabel()->text(), shown);
-        EXPECT_EQ(balloon->TitleLabel()->textFormat(), Qt::PlainText);
+        auto* balloon = presentAt({600, 400}, ArrowTopLeft, caption, caption);
+        EXPECT_EQ(balloon->titleLabel()->text(), shown);
+        EXPECT_EQ(balloon->textLabel()->text(), shown);
+        EXPECT_EQ(balloon->titleLabel()->textFormat(), Qt::PlainText);
         delete balloon;
     }
 }
 
 TEST_F(BalloonTest, IconFollowsTheTypeWithItsBackgroundTransparent) {
-    const std::pair<TBalloonType, const char*> cases[] = {
-        {blnInfo, ":/tavrin/info.bmp"},
-        {blnError, ":/tavrin/error.bmp"},
-        {blnWarning, ":/tavrin/warning.bmp"},
-        {static_cast<TBalloonType>(7), ":/tavrin/info.bmp"},
+    const std::pair<BalloonType, const char*> cases[] = {
+        {Info, ":/tavrin/info.bmp"},
+        {Error, ":/tavrin/error.bmp"},
+        {Warning, ":/tavrin/warning.bmp"},
+        {static_cast<BalloonType>(7), ":/tavrin/info.bmp"},
     };
     for (const auto& [type, resource] : cases) {
         SCOPED_TRACE(resource);
         const QImage expected(resource);
         ASSERT_EQ(expected.size(), QSize(16, 16));
         const QRgb background = expected.pixel(0, 15);
-        auto* balloon = PresentAt({600, 400}, blnArrowTopLeft, "Title", "Text", type);
+        auto* balloon = presentAt({600, 400}, ArrowTopLeft, "Title", "Text", type);
         const QImage shown =
-            balloon->Icon()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            balloon->iconLabel()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(shown.size(), expected.size());
         int transparent = 0;
         for (int y = 0; y < 16; ++y) {
@@ -270,7 +287,7 @@ TEST_F(BalloonTest, IconFollowsTheTypeWithItsBackgroundTransparent) {
 }
 
 TEST_F(BalloonTest, FrameIsABlackLineAlongTheInsideOfTheShape) {
-    auto* balloon = PresentAt({600, 400}, blnArrowTopLeft);
+    auto* balloon = presentAt({600, 400}, ArrowTopLeft);
     const QImage image = balloon->grab().toImage();
     const int w = balloon->width();
     const int h = balloon->height();
@@ -285,24 +302,24 @@ TEST_F(BalloonTest, FrameIsABlackLineAlongTheInsideOfTheShape) {
 }
 
 TEST_F(BalloonTest, AnyLeftClickOnTheBalloonDismissesIt) {
-    QWidget* (*const targets[])(TBalloon*) = {
-        [](TBalloon* b) -> QWidget* { return b; },
-        [](TBalloon* b) -> QWidget* { return b->TitleLabel(); },
-        [](TBalloon* b) -> QWidget* { return b->TextLabel(); },
-        [](TBalloon* b) -> QWidget* { return b->Icon(); },
+    QWidget* (*const targets[])(BalloonWindow*) = {
+        [](BalloonWindow* b) -> QWidget* { return b; },
+        [](BalloonWindow* b) -> QWidget* { return b->titleLabel(); },
+        [](BalloonWindow* b) -> QWidget* { return b->textLabel(); },
+        [](BalloonWindow* b) -> QWidget* { return b->iconLabel(); },
     };
     for (auto target : targets) {
-        QPointer<TBalloon> balloon = PresentAt({600, 400}, blnArrowBottomRight);
-        SendClick(target(balloon));
+        QPointer<BalloonWindow> balloon = presentAt({600, 400}, ArrowBottomRight);
+        sendClick(target(balloon));
         // Released once the queued events are handled, not during the click.
         EXPECT_FALSE(balloon.isNull());
-        RunDeferredDeletes();
+        runDeferredDeletes();
         EXPECT_TRUE(balloon.isNull());
     }
 
-    QPointer<TBalloon> balloon = PresentAt({600, 400}, blnArrowBottomRight);
-    SendClick(balloon, Qt::RightButton);
-    RunDeferredDeletes();
+    QPointer<BalloonWindow> balloon = presentAt({600, 400}, ArrowBottomRight);
+    sendClick(balloon, Qt::RightButton);
+    runDeferredDeletes();
     EXPECT_FALSE(balloon.isNull());
 }
 
@@ -310,35 +327,99 @@ TEST_F(BalloonTest, DurationSetsTheCloseTimer) {
     const std::pair<int, int> cases[] = {{3, 3000}, {1, 1000}, {0, -1}, {-2, -1}};
     for (const auto& [duration, interval] : cases) {
         SCOPED_TRACE(duration);
-        QPointer<TBalloon> balloon =
-            PresentAt({600, 400}, blnArrowTopLeft, "Title", "Text", blnInfo, duration);
-        QTimer* timer = balloon->CloseTimer();
+        QPointer<BalloonWindow> balloon =
+            presentAt({600, 400}, ArrowTopLeft, "Title", "Text", Info, duration);
+        QTimer* timer = balloon->closeTimer();
         EXPECT_EQ(timer->isActive(), interval > 0);
         if (interval > 0) {
             EXPECT_EQ(timer->interval(), interval);
         }
         EXPECT_TRUE(timer->isSingleShot());
         QMetaObject::invokeMethod(timer, "timeout");
-        RunDeferredDeletes();
+        runDeferredDeletes();
         EXPECT_TRUE(balloon.isNull());
         delete balloon;
     }
 }
 
-TEST_F(BalloonTest, BelongsToItsOwnerAndComesBackWhenMinimised) {
-    auto* balloon = PresentAt({600, 400}, blnArrowTopLeft);
-    EXPECT_EQ(balloon->parentWidget(), host.get());
+TEST_F(BalloonTest, BelongsToTheDesktopGoesWithItsOwnerAndComesBackWhenMinimised) {
+    QPointer<BalloonWindow> balloon = presentAt({600, 400}, ArrowTopLeft);
+    EXPECT_EQ(balloon->parent(), nullptr);
     EXPECT_TRUE(balloon->isWindow());
+    ASSERT_NE(balloon->windowHandle(), nullptr);
+    EXPECT_EQ(balloon->windowHandle()->transientParent(), nullptr);
 
     balloon->setWindowState(Qt::WindowMinimized);
     EXPECT_FALSE(balloon->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(balloon->isVisible());
+
+    // Minimising the owner leaves the balloon showing.
+    host->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(balloon->isVisible());
+
+    host.reset();
+    EXPECT_TRUE(balloon.isNull());
+}
+
+TEST_F(BalloonTest, ScreenReadersMeetItAsAToolTipWithTitleAndText) {
+    auto* balloon = presentAt({600, 400}, ArrowTopLeft, "Tavrin && friends", "one\r\ntwo && three");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(balloon);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ToolTip);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Tavrin & friends");
+    EXPECT_EQ(accessible->text(QAccessible::Description), "one\ntwo & three");
+}
+
+TEST_F(BalloonTest, StaysOnTheScreenWithItsPointerAsNearToThePointAsItReaches) {
+    const QRect area = availableAreaAt({600, 400});
+    ASSERT_FALSE(area.isEmpty());
+    const QString wideTitle = "A title wide enough for the pointer to slide under it";
+    // The area's edges; right and bottom are the first pixels outside.
+    const int left = area.x();
+    const int top = area.y();
+    const int right = area.x() + area.width();
+    const int bottom = area.y() + area.height();
+    struct EdgeCase {
+        const char* edge;
+        QPoint point;
+        BalloonPosition position;
+        // How far the tip ends up beside the point: a point 5 pixels from
+        // the edge is out of the pointer's reach, which keeps 20 pixels clear
+        // of the body's end.
+        int horizontalMiss;
+    };
+    const EdgeCase cases[] = {
+        {"inside", {left + 300, top + 300}, ArrowTopRight, 0},
+        {"left", {left + 100, top + 300}, ArrowTopLeft, 0},
+        {"right", {right - 100, top + 300}, ArrowTopRight, 0},
+        {"left, at the edge", {left + 5, top + 300}, ArrowBottomLeft, 35},
+        {"right, at the edge", {right - 5, top + 300}, ArrowBottomRight, -35},
+        {"top", {left + 300, top + 5}, ArrowTopRight, 0},
+        {"bottom", {left + 300, bottom - 5}, ArrowBottomRight, 0},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.edge);
+        auto* balloon = presentAt(c.point, c.position, wideTitle);
+        const BalloonShape aimed =
+            BalloonShape::forPosition(c.position, balloon->width(), balloon->height());
+        const QRect wanted(c.point - aimed.tip, balloon->size());
+        const QRect placed = balloon->geometry();
+        EXPECT_TRUE(area.contains(placed));
+        EXPECT_EQ(placed, movedInside(wanted, area));
+        EXPECT_EQ(placed == wanted, std::string(c.edge) == "inside");
+
+        // The pointer cannot follow a move up or down.
+        const QPoint tip = placed.topLeft() + balloon->shape().tip;
+        EXPECT_EQ(tip - c.point, QPoint(c.horizontalMiss, placed.y() - wanted.y()));
+        EXPECT_EQ(balloon->mask(), balloon->shape().region);
+        delete balloon;
+    }
 }
 
 TEST_F(BalloonTest, ClosingTheOwnerWindowEndsTheProgramWhileBalloonsShow) {
-    PresentAt({600, 400}, blnArrowTopLeft);
-    auto* orphan = new TBalloon;
-    orphan->Present(600, 400, "Title", "Text", blnInfo, 0, blnArrowTopRight);
+    presentAt({600, 400}, ArrowTopLeft);
+    auto* orphan = new BalloonWindow;
+    orphan->present(600, 400, "Title", "Text", Info, 0, ArrowTopRight);
 
     bool quitByClose = false;
     QTimer::singleShot(0, host.get(), [this] { host->close(); });
