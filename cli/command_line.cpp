@@ -99,7 +99,7 @@ int RunRequest(const Request& request, bool quiet) {
         for (const std::string& text : notices.texts) std::fprintf(stderr, "%s\n", text.c_str());
         return kExitWrongInput;
     } catch (const OperationStopped&) {
-        progress.ClearLine();
+        progress.KeepLine();
         return kExitInterrupted;
     } catch (const std::exception& error) {
         progress.ClearLine();

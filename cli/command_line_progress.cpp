@@ -32,4 +32,8 @@ void CommandLineProgress::ClearLine() {
     if (line_ != nullptr) line_->Clear();
 }
 
+void CommandLineProgress::KeepLine() {
+    if (line_ != nullptr) line_->Keep();
+}
+
 }  // namespace tavrin

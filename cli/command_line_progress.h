@@ -28,6 +28,7 @@ class CommandLineProgress : public ProgressSink {
     void FileWritten(const std::string& path) override;
 
     void ClearLine();
+    void KeepLine();
 
   private:
     std::FILE* paths_;

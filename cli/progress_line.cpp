@@ -82,4 +82,12 @@ void ProgressLine::Clear() {
     shown_ = 0;
 }
 
+void ProgressLine::Keep() {
+    drawn_ = false;
+    if (shown_ == 0) return;
+    std::fputc('\n', stream_);
+    std::fflush(stream_);
+    shown_ = 0;
+}
+
 }  // namespace tavrin

@@ -27,6 +27,10 @@ class ProgressLine {
     // output starts on a clean line; the next Update draws again at once.
     void Clear();
 
+    // Leaves the line as it stands and moves to the next one, so that it
+    // stays to be seen (after Ctrl+C: how far the operation came).
+    void Keep();
+
   private:
     using Clock = std::chrono::steady_clock;
 
