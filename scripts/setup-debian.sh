@@ -7,6 +7,7 @@ packages=(
     g++ make cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev
+    libcli11-dev
     fontconfig fonts-dejavu-core fonts-liberation
 )
 
