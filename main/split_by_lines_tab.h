@@ -4,10 +4,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QWidget>
 
-#include "labeled_line_edit.h"
 #include "unbounded_spin_box.h"
 
 namespace tavrin {
@@ -15,6 +13,7 @@ namespace tavrin {
 class GeneralErrorHandler;
 class ModalUi;
 class OperationRunner;
+class SplitFileFields;
 struct FileDialogSettings;
 
 class SplitByLinesTab : public QWidget {
@@ -28,21 +27,11 @@ class SplitByLinesTab : public QWidget {
     QList<QWidget*> keyboardOrder() const;
 
   private:
-    void browseInput();
-    // Fills the input field, and the fields that follow from it, with a
-    // file picked or dropped.
-    void takeInput(const QString& path);
-    void browseOutputFolder();
     void split();
 
-    ModalUi& m_modalUi;
-    FileDialogSettings& m_openDialog;
     OperationRunner& m_runner;
 
-    LabeledLineEdit* m_inputEdit;
-    QToolButton* m_browseInputButton;
-    LabeledLineEdit* m_outputFolderEdit;
-    QToolButton* m_browseOutputFolderButton;
+    SplitFileFields* m_fileFields;
     QLabel* m_linesPerFileLabel;
     UnboundedSpinBox* m_linesPerFileEdit;
     QPushButton* m_splitButton;

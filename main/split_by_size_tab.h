@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QWidget>
 
 #include "labeled_line_edit.h"
@@ -15,6 +14,7 @@ namespace tavrin {
 class GeneralErrorHandler;
 class ModalUi;
 class OperationRunner;
+class SplitFileFields;
 struct FileDialogSettings;
 
 class SplitBySizeTab : public QWidget {
@@ -28,26 +28,16 @@ class SplitBySizeTab : public QWidget {
     QList<QWidget*> keyboardOrder() const;
 
   private:
-    void browseInput();
-    // Fills the input field, and the fields that follow from it, with a
-    // file picked or dropped.
-    void takeInput(const QString& path);
-    void browseOutputFolder();
     void split();
     // The size label shows the size of whatever the input field names when
     // it is a file, and nothing otherwise.
     void showInputSize();
     void setSizeLabel(const QString& text);
 
-    ModalUi& m_modalUi;
-    FileDialogSettings& m_openDialog;
     OperationRunner& m_runner;
 
-    LabeledLineEdit* m_inputEdit;
-    QToolButton* m_browseInputButton;
+    SplitFileFields* m_fileFields;
     QLabel* m_sizeLabel;
-    LabeledLineEdit* m_outputFolderEdit;
-    QToolButton* m_browseOutputFolderButton;
     LabeledLineEdit* m_pieceSizeEdit;
     QComboBox* m_unitCombo;
     QPushButton* m_splitButton;
