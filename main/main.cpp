@@ -1,15 +1,11 @@
 // Start-up: a command, when there is one, runs headless and ends the
-// program; otherwise the application object, its title, the main window and
-// the event loop until that window closes. Nothing is read at start or
-// written at exit.
-#include <QApplication>
+// program; with none, the window program takes over. This program links no
+// window toolkit, so that a command starts fast and needs no display.
 #include <csignal>
 #include <optional>
 
-#include "application_title.h"
 #include "command_line.h"
-#include "desktop_modal_ui.h"
-#include "main_window.h"
+#include "window_launcher.h"
 
 int main(int argc, char* argv[]) {
     // A file-size limit or a closed pipe makes a write fail with an error the
@@ -17,15 +13,6 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 
-    // Before any Qt object exists, so that a command needs no display.
     if (const std::optional<int> status = tavrin::RunCommandLine(argc, argv)) return *status;
-
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(tavrin::kApplicationTitle);
-    QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
-
-    tavrin::DesktopModalUi modalUi;
-    tavrin::MainWindow window(modalUi);
-    window.show();
-    return QApplication::exec();
+    return tavrin::RunWindowProgram(argv);
 }
