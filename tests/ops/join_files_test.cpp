@@ -1,13 +1,13 @@
 #include "join_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "file_errors.h"
+#include "file_size_limit.h"
+#include "pieces_in_order.h"
 #include "split_by_size.h"
 #include "temp_dir.h"
 
@@ -15,30 +15,14 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::PatternBytes;
+using testing::PiecesInOrder;
 using testing::ReadFile;
 using testing::RecordingNotifier;
 using testing::RecordingProgress;
 using testing::TempDir;
 using testing::WriteFile;
-
-// Makes writes past the limit fail, also for root; restored when it goes.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        ok_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
-        rlimit limited = saved_;
-        limited.rlim_cur = limit;
-        ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-    bool ok() const { return ok_; }
-
-  private:
-    rlimit saved_{};
-    bool ok_ = false;
-};
 
 // Works inside a folder for relative spellings; returns to where it was.
 class WorkingDirectory {
@@ -106,13 +90,8 @@ TEST_F(JoinFilesTest, PiecesOfASplitBySizeJoinBackInNumberOrder) {
         RecordingNotifier notifier;
         RequestSplitBySize({in / "in.bin", pieces.Path(), c.sizeText, c.unitIndex}, progress,
                            notifier);
-        const std::vector<std::string> names = pieces.Entries();
-        ASSERT_EQ(names.size(), c.pieceCount);
-        const std::string stem = names.front().substr(names.front().find('-'));
-        std::vector<std::string> files;
-        for (std::size_t k = 1; k <= names.size(); ++k) {
-            files.push_back(pieces / (std::to_string(k) + stem));
-        }
+        const std::vector<std::string> files = PiecesInOrder(pieces.Path());
+        ASSERT_EQ(files.size(), c.pieceCount);
 
         RequestJoin({files, out / "whole.bin"}, progress, notifier);
         EXPECT_EQ(notifier.messages, (std::vector<std::string>{"Done", "Done."}));
