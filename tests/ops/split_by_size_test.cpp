@@ -10,6 +10,7 @@
 #include "file_errors.h"
 #include "file_size_limit.h"
 #include "pieces_in_order.h"
+#include "scoped_umask.h"
 #include "temp_dir.h"
 
 namespace tavrin {
@@ -21,6 +22,7 @@ using testing::PiecesInOrder;
 using testing::ReadFile;
 using testing::RecordingNotifier;
 using testing::RecordingProgress;
+using testing::ScopedUmask;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -191,6 +193,32 @@ TEST_F(SplitBySizeTest, PieceSizesOf2GiBAndMoreStay64Bit) {
     RecordingProgress progress;
     SplitBySize(input_, std::int64_t{3} << 30, out_.Path(), progress);
     EXPECT_EQ(Pieces(), std::vector<std::string>{"0123456789"});
+}
+
+TEST_F(SplitBySizeTest, PiecesTakeTheInputsPermissionsLessTheUmask) {
+    const ScopedUmask umask(022);
+    const struct {
+        unsigned input;
+        unsigned pieces;
+    } cases[] = {
+        {0600, 0600},  // a private file stays private
+        {0640, 0640},
+        {0666, 0644},  // the umask still applies
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        TempDir in, out;
+        WriteFile(in / "in.bin", PatternBytes(25));
+        std::filesystem::permissions(in / "in.bin", std::filesystem::perms(c.input));
+        RecordingNotifier notifier;
+        RequestSplitBySize({in / "in.bin", out.Path(), "10", 0}, progress_, notifier);
+        const std::vector<std::string> pieces = PiecesInOrder(out.Path());
+        ASSERT_EQ(pieces.size(), 3u);
+        for (const std::string& piece : pieces) {
+            EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(piece).permissions()),
+                      c.pieces);
+        }
+    }
 }
 
 TEST_F(SplitBySizeTest, RepeatedSplitsNeverOverwrite) {
