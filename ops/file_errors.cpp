@@ -6,22 +6,28 @@
 namespace tavrin {
 namespace {
 
-std::string FileErrorText(std::string_view what, std::string_view path, int errorNumber) {
+std::string FileErrorText(std::string_view what, std::string_view path, std::string_view reason) {
     std::string text(what);
     text += '"';
     text += FullPathOf(path);
     text += "\". ";
-    text += ReasonText(errorNumber);
+    text += reason;
     return text;
 }
 
 }  // namespace
 
 FileOpenError::FileOpenError(std::string_view path, int errorNumber)
-    : OperationError(FileErrorText("Cannot open file ", path, errorNumber)) {}
+    : FileOpenError(path, ReasonText(errorNumber)) {}
+
+FileOpenError::FileOpenError(std::string_view path, std::string_view reason)
+    : OperationError(FileErrorText("Cannot open file ", path, reason)) {}
 
 FileCreateError::FileCreateError(std::string_view path, int errorNumber)
-    : OperationError(FileErrorText("Cannot create file ", path, errorNumber)) {}
+    : FileCreateError(path, ReasonText(errorNumber)) {}
+
+FileCreateError::FileCreateError(std::string_view path, std::string_view reason)
+    : OperationError(FileErrorText("Cannot create file ", path, reason)) {}
 
 StreamReadError::StreamReadError() : OperationError("Stream read error") {}
 
