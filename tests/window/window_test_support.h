@@ -23,6 +23,7 @@
 #include "file_list_widget.h"
 #include "labeled_line_edit.h"
 #include "main_window.h"
+#include "pieces_in_order.h"
 #include "scripted_modal_ui.h"
 #include "temp_dir.h"
 #include "unbounded_spin_box.h"
@@ -166,28 +167,16 @@ inline std::string RegexEscaped(const std::string& text) {
     return std::regex_replace(text, special, R"(\$&)");
 }
 
-// The paths of the pieces in dir, in piece-number order. Every entry must be
-// named "<number>-<baseName>-0-<three letters A..O><extension>", numbered 1..n.
+// The paths of the pieces in dir, in piece-number order, each of them named
+// "<number>-<baseName>-0-<three letters A..O><extension>".
 inline std::vector<std::string> PiecesInNumberOrder(const TempDir& dir, const std::string& baseName,
                                                     const std::string& extension = "") {
-    const std::regex shape("([0-9]+)-" + RegexEscaped(baseName) + "-0-[A-O]{3}" +
+    const std::regex shape("[0-9]+-" + RegexEscaped(baseName) + "-0-[A-O]{3}" +
                            RegexEscaped(extension));
-    const std::vector<std::string> names = dir.Entries();
-    std::vector<std::string> pieces(names.size());
-    for (const std::string& name : names) {
-        std::smatch match;
-        if (!std::regex_match(name, match, shape)) {
-            ADD_FAILURE() << "not a piece name: " << name;
-            continue;
-        }
-        const std::size_t number = std::stoul(match[1]);
-        if (number < 1 || number > names.size()) {
-            ADD_FAILURE() << "piece number out of order: " << name;
-            continue;
-        }
-        pieces[number - 1] = dir / name;
+    for (const std::string& name : dir.Entries()) {
+        EXPECT_TRUE(std::regex_match(name, shape)) << "not a piece name: " << name;
     }
-    return pieces;
+    return PiecesInOrder(dir.Path());
 }
 
 inline std::vector<std::size_t> SizesOf(const std::vector<std::string>& paths) {
