@@ -25,7 +25,7 @@ bool RequestSplitByLines(const SplitByLinesRequest& request, ProgressSink& progr
                          Notifier& notifier);
 
 // The input is read in blocks of this many bytes.
-inline constexpr std::size_t kTextBlockSize = 61440;
+inline constexpr std::size_t kTextBlockSize = 131072;
 // Pieces are written in runs of this many bytes (the last of each shorter):
 // page-aligned runs this large let the kernel hold a piece in large pages,
 // which makes writing it markedly cheaper than in runs of 60 KB.

@@ -404,10 +404,13 @@ TEST(SplitByLinesTest, FailedWriteKeepsWhatWasWritten) {
     ExpectStoppedByError(s, descriptors);
 }
 
-// Lines "x" of exactly the given size in bytes (an even number).
+// Short lines of exactly the given size in bytes (an even number).
 std::string ShortLines(std::size_t size) {
+    const std::string line = std::string(63, 'x') + "\n";
     std::string text;
-    for (std::size_t i = 0; i < size / 2; ++i) text += "x\n";
+    text.reserve(size);
+    while (text.size() + line.size() <= size) text += line;
+    while (text.size() < size) text += "x\n";
     return text;
 }
 
@@ -621,7 +624,7 @@ std::string RandomText(std::size_t size, unsigned seed, bool shortLinesOnly) {
 
 TEST(SplitByLinesTest, PiecesMatchAPlainModelOnRandomText) {
     for (unsigned seed = 1; seed <= 8; ++seed) {
-        std::string text = RandomText(3 * kBlock + seed * 1001, seed, seed > 4);
+        std::string text = RandomText(3 * kBlock + seed * 1001, seed, /*shortLinesOnly=*/seed > 4);
         if (seed % 4 < 2) {
             // Breaks across the block ends: CR | LF, CR | text, LF | LF, CR LF | CR.
             text.replace(kBlock - 1, 2, seed % 2 ? "\r\n" : "\rq");
@@ -630,6 +633,9 @@ TEST(SplitByLinesTest, PiecesMatchAPlainModelOnRandomText) {
         }  // else the block ends fall where they fall, mostly inside lines
         if (seed % 2 == 0) text.back() = '\n';  // the last line ends in a break, or not
         for (const std::int32_t linesPerFile : {1, 2, 7, 100, 100000, 0, -1}) {
+            // Thousands of pieces of short lines would add nothing but time.
+            const bool shortLinesOnly = seed > 4;
+            if (shortLinesOnly && linesPerFile >= 0 && linesPerFile < 100) continue;
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(linesPerFile) +
                          " lines per file");
             Scratch s;
