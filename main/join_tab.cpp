@@ -81,6 +81,10 @@ JoinTab::JoinTab(ModalUi& modalUi, FileDialogSettings& openDialog, GeneralErrorH
     errors.connect(m_removeButton, [this] { removeSelected(); });
 }
 
+void JoinTab::setStartEnabled(bool enabled) {
+    m_joinButton->setEnabled(enabled);
+}
+
 QList<QWidget*> JoinTab::keyboardOrder() const {
     return {m_fileList, m_outputEdit, m_selectFilesButton, m_joinButton, m_clearListButton};
 }

@@ -26,6 +26,8 @@ class JoinTab : public QWidget {
 
     // The fields in the order the Tab key visits them.
     QList<QWidget*> keyboardOrder() const;
+    // Whether the button that starts this tab's operation can be pressed.
+    void setStartEnabled(bool enabled);
     // Each time the window is activated: long paths scroll this far sideways.
     void windowActivated();
 

@@ -118,9 +118,11 @@ void MainWindow::buildFrame() {
     m_runner = new OperationRunner(m_progressBar, m_modalUi, m_errors, this);
     connect(m_runner, &OperationRunner::runningChanged, this, &MainWindow::operationRunningChanged);
 
-    m_splitBySizeTab = new SplitBySizeTab(m_modalUi, m_openDialog, m_errors, *m_runner);
-    m_splitByLinesTab = new SplitByLinesTab(m_modalUi, m_openDialog, m_errors, *m_runner);
-    m_joinTab = new JoinTab(m_modalUi, m_openDialog, m_errors, *m_runner);
+    // Made inside the tab widget, so that their captions are measured in the
+    // window's font from the start.
+    m_splitBySizeTab = new SplitBySizeTab(m_modalUi, m_openDialog, m_errors, *m_runner, m_tabs);
+    m_splitByLinesTab = new SplitByLinesTab(m_modalUi, m_openDialog, m_errors, *m_runner, m_tabs);
+    m_joinTab = new JoinTab(m_modalUi, m_openDialog, m_errors, *m_runner, m_tabs);
     m_tabs->addTab(m_splitBySizeTab, QStringLiteral("Split Binary File"));
     m_tabs->addTab(m_splitByLinesTab, QStringLiteral("Split Text File"));
     m_tabs->addTab(m_joinTab, QStringLiteral("Join File"));

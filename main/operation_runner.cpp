@@ -59,7 +59,6 @@ bool OperationRunner::start(Operation operation) {
     if (m_worker.joinable()) m_worker.join();  // the last one has returned already
     m_running = true;
     m_stopRequested = false;
-    emit runningChanged(true);
     m_worker = std::thread([this, operation = std::move(operation)] {
         WorkerSide side(*this);
         std::exception_ptr error;
@@ -70,6 +69,8 @@ bool OperationRunner::start(Operation operation) {
         }
         post([this, error] { finish(error); });
     });
+    // After the start, so that the work never waits for the window.
+    emit runningChanged(true);
     return true;
 }
 

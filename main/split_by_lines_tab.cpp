@@ -33,6 +33,10 @@ SplitByLinesTab::SplitByLinesTab(ModalUi& modalUi, FileDialogSettings& openDialo
     errors.connect(m_splitButton, [this] { split(); });
 }
 
+void SplitByLinesTab::setStartEnabled(bool enabled) {
+    m_splitButton->setEnabled(enabled);
+}
+
 QList<QWidget*> SplitByLinesTab::keyboardOrder() const {
     return {m_fileFields->inputEdit(), m_fileFields->outputFolderEdit(), m_linesPerFileEdit,
             m_splitButton};

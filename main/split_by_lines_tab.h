@@ -25,6 +25,8 @@ class SplitByLinesTab : public QWidget {
 
     // The fields in the order the Tab key visits them.
     QList<QWidget*> keyboardOrder() const;
+    // Whether the button that starts this tab's operation can be pressed.
+    void setStartEnabled(bool enabled);
 
   private:
     void split();

@@ -60,6 +60,10 @@ SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
     errors.connect(m_splitButton, [this] { split(); });
 }
 
+void SplitBySizeTab::setStartEnabled(bool enabled) {
+    m_splitButton->setEnabled(enabled);
+}
+
 QList<QWidget*> SplitBySizeTab::keyboardOrder() const {
     return {m_fileFields->inputEdit(), m_unitCombo, m_pieceSizeEdit, m_splitButton,
             m_fileFields->outputFolderEdit()};

@@ -26,6 +26,8 @@ class SplitBySizeTab : public QWidget {
 
     // The fields in the order the Tab key visits them.
     QList<QWidget*> keyboardOrder() const;
+    // Whether the button that starts this tab's operation can be pressed.
+    void setStartEnabled(bool enabled);
 
   private:
     void split();

@@ -81,6 +81,21 @@ TEST_F(MainWindowTest, StartsWithTheDesignValues) {
     EXPECT_EQ(ui.fileDialogCalls[1].settings.title, "");
 }
 
+TEST_F(MainWindowTest, CaptionsAreMeasuredInTheWindowsFont) {
+    // A caption sized before its tab joined the window would be measured in
+    // another font and sit a pixel off.
+    QList<QLabel*> captions = {byLines.linesPerFileLabel};
+    for (LabeledLineEdit* edit :
+         {bySize.inputEdit, bySize.outputFolderEdit, bySize.pieceSizeEdit, byLines.inputEdit,
+          byLines.outputFolderEdit, join.outputEdit}) {
+        captions << edit->label();
+    }
+    for (QLabel* caption : captions) {
+        EXPECT_EQ(caption->font().pixelSize(), 11) << caption->text().toStdString();
+        EXPECT_EQ(caption->size(), caption->sizeHint()) << caption->text().toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     const struct {
         QWidget* widget;

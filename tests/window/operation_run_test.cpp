@@ -57,7 +57,9 @@ TEST_F(OperationRunTest, TheWindowTurnsWhileASplitRunsAndClosingStopsIt) {
     timer.start(1);
     bySize.splitButton->click();
     ASSERT_TRUE(window.isOperationRunning());
-    EXPECT_FALSE(bySize.tab->isEnabled());
+    for (QPushButton* start : {bySize.splitButton, byLines.splitButton, join.joinButton}) {
+        EXPECT_FALSE(start->isEnabled());
+    }
     EXPECT_TRUE(frame.exitButton->isEnabled());
 
     // The timer fires and pieces appear while the split goes on.
@@ -98,7 +100,9 @@ TEST_F(OperationRunTest, ControlsComeBackAfterTheRunWithTheNotice) {
     byLines.outputFolderEdit->setText(Q(dir.Path()));
     clickAndWait(byLines.splitButton);
     EXPECT_EQ(ui.notices, QStringList{"Done."});
-    for (QWidget* tab : {bySize.tab, byLines.tab, join.tab}) EXPECT_TRUE(tab->isEnabled());
+    for (QPushButton* start : {bySize.splitButton, byLines.splitButton, join.joinButton}) {
+        EXPECT_TRUE(start->isEnabled());
+    }
     EXPECT_TRUE(frame.progressBar->isHidden());
 }
 
