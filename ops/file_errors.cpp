@@ -1,27 +1,24 @@
 #include "file_errors.h"
 
-#include <cstring>
-#include <filesystem>
-
 namespace tavrin {
 namespace {
 
-std::string FileErrorText(std::string_view what, std::string_view path, int errorNumber) {
+std::string FileErrorText(std::string_view what, std::string_view path, int errorCode) {
     std::string text(what);
     text += '"';
     text += FullPathOf(path);
     text += "\". ";
-    text += ReasonText(errorNumber);
+    text += ReasonText(errorCode);
     return text;
 }
 
 }  // namespace
 
-FileOpenError::FileOpenError(std::string_view path, int errorNumber)
-    : OperationError(FileErrorText("Cannot open file ", path, errorNumber)) {}
+FileOpenError::FileOpenError(std::string_view path, int errorCode)
+    : OperationError(FileErrorText("Cannot open file ", path, errorCode)) {}
 
-FileCreateError::FileCreateError(std::string_view path, int errorNumber)
-    : OperationError(FileErrorText("Cannot create file ", path, errorNumber)) {}
+FileCreateError::FileCreateError(std::string_view path, int errorCode)
+    : OperationError(FileErrorText("Cannot create file ", path, errorCode)) {}
 
 StreamReadError::StreamReadError() : OperationError("Stream read error") {}
 
@@ -30,21 +27,13 @@ StreamWriteError::StreamWriteError() : OperationError("Stream write error") {}
 ConversionError::ConversionError(std::string_view text)
     : OperationError("'" + std::string(text) + "' is not a valid integer value") {}
 
-std::string ReasonText(int errorNumber) {
-    std::string reason = std::strerror(errorNumber);
+std::string ReasonText(int errorCode) {
+    std::string reason = SystemErrorText(errorCode);
     while (!reason.empty() &&
            (static_cast<unsigned char>(reason.back()) <= 32 || reason.back() == '.')) {
         reason.pop_back();
     }
     return reason;
-}
-
-std::string FullPathOf(std::string_view path) {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    fs::path full = fs::absolute(fs::path(std::string(path)), ignored);
-    if (full.empty()) return std::string(path);
-    return full.lexically_normal().string();
 }
 
 std::string WithFullStop(std::string_view text) {

@@ -22,16 +22,17 @@ class OperationStopped : public std::exception {
     const char* what() const noexcept override { return "Operation stopped"; }
 };
 
-// "Cannot open file "<full path>". <reason>"
+// "Cannot open file "<full path>". <reason>"; the code is the system's
+// error code for the failure (see SystemErrorText).
 class FileOpenError : public OperationError {
   public:
-    FileOpenError(std::string_view path, int errorNumber);
+    FileOpenError(std::string_view path, int errorCode);
 };
 
 // "Cannot create file "<full path>". <reason>"
 class FileCreateError : public OperationError {
   public:
-    FileCreateError(std::string_view path, int errorNumber);
+    FileCreateError(std::string_view path, int errorCode);
 };
 
 // "Stream read error"
@@ -52,9 +53,13 @@ class ConversionError : public OperationError {
     explicit ConversionError(std::string_view text);
 };
 
-// The system's text for an errno value, without trailing blanks, control
+// The system's text for an error code, without trailing blanks, control
 // characters and full stops, so that it reads well after "<path>. ".
-std::string ReasonText(int errorNumber);
+std::string ReasonText(int errorCode);
+
+// The system's own message for one of its error codes (an errno value on
+// POSIX, a GetLastError() value on Windows), as the system words it.
+std::string SystemErrorText(int errorCode);
 
 // The path as the error texts show it: absolute and without "." or ".." steps.
 std::string FullPathOf(std::string_view path);
