@@ -3,22 +3,28 @@
 namespace tavrin {
 namespace {
 
-std::string FileErrorText(std::string_view what, std::string_view path, int errorCode) {
+std::string FileErrorText(std::string_view what, std::string_view path, std::string_view reason) {
     std::string text(what);
     text += '"';
     text += FullPathOf(path);
     text += "\". ";
-    text += ReasonText(errorCode);
+    text += reason;
     return text;
 }
 
 }  // namespace
 
 FileOpenError::FileOpenError(std::string_view path, int errorCode)
-    : OperationError(FileErrorText("Cannot open file ", path, errorCode)) {}
+    : FileOpenError(path, ReasonText(errorCode)) {}
+
+FileOpenError::FileOpenError(std::string_view path, std::string_view reason)
+    : OperationError(FileErrorText("Cannot open file ", path, reason)) {}
 
 FileCreateError::FileCreateError(std::string_view path, int errorCode)
-    : OperationError(FileErrorText("Cannot create file ", path, errorCode)) {}
+    : FileCreateError(path, ReasonText(errorCode)) {}
+
+FileCreateError::FileCreateError(std::string_view path, std::string_view reason)
+    : OperationError(FileErrorText("Cannot create file ", path, reason)) {}
 
 StreamReadError::StreamReadError() : OperationError("Stream read error") {}
 

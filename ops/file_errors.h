@@ -22,18 +22,25 @@ class OperationStopped : public std::exception {
     const char* what() const noexcept override { return "Operation stopped"; }
 };
 
-// "Cannot open file "<full path>". <reason>"; the code is the system's
-// error code for the failure (see SystemErrorText).
+// "Cannot open file "<full path>". <reason>": the system's reason for one
+// of its error codes (see SystemErrorText), or one of our own where the
+// system sees no error.
 class FileOpenError : public OperationError {
   public:
     FileOpenError(std::string_view path, int errorCode);
+    FileOpenError(std::string_view path, std::string_view reason);
 };
 
-// "Cannot create file "<full path>". <reason>"
+// "Cannot create file "<full path>". <reason>", the reason as for FileOpenError.
 class FileCreateError : public OperationError {
   public:
     FileCreateError(std::string_view path, int errorCode);
+    FileCreateError(std::string_view path, std::string_view reason);
 };
+
+// The reason given for a FIFO, a device or a socket where a file's bytes
+// are wanted.
+inline constexpr std::string_view kNotRegularFileReason = "Not a regular file";
 
 // "Stream read error"
 class StreamReadError : public OperationError {

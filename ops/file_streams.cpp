@@ -76,10 +76,49 @@ std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count, Byte
     return copied;
 }
 
-FileIdentity IdentityOfDescriptor(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return {0, 0};
+FileIdentity IdentityFrom(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+FilePermissions PermissionsFrom(const struct stat& info) {
+    // Only the nine rwx bits: set-user-ID and the like stay with their file.
+    return static_cast<FilePermissions>(info.st_mode & 0777);
+}
+
+// Why an entry that is not a regular file cannot be read or written as one;
+// empty for a regular file.
+std::string_view KindProblem(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) return {};
+    if (S_ISDIR(info.st_mode)) return "Is a directory";
+    return kNotRegularFileReason;
+}
+
+// Opens without waiting (a FIFO would wait for its other end, a terminal or
+// modem for its line) and takes the file's facts from the open descriptor,
+// where they cannot change kind under us. Gives -1 with the reason set
+// when the open fails or what was opened is not a regular file.
+int OpenRegularFile(const std::string& path, int flags, FilePermissions permissions,
+                    struct stat* info, std::string* reason) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, permissions);
+    if (fd < 0) {
+        *reason = ReasonText(errno);
+        return -1;
+    }
+    int status = -1;
+    if (::fstat(fd, info) != 0) {
+        *reason = ReasonText(errno);
+    } else if (const std::string_view problem = KindProblem(*info); !problem.empty()) {
+        *reason = problem;
+    } else if ((status = ::fcntl(fd, F_GETFL)) < 0 ||
+               ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        *reason = ReasonText(errno);
+        status = -1;
+    }
+    if (status < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -87,20 +126,30 @@ FileIdentity IdentityOfDescriptor(int fd) {
 std::optional<FileIdentity> IdentityOf(std::string_view path) {
     struct stat info {};
     if (::stat(ToString(path).c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino)};
+    return IdentityFrom(info);
+}
+
+std::optional<FilePermissions> PermissionsOf(std::string_view path) {
+    struct stat info {};
+    if (::stat(ToString(path).c_str(), &info) != 0) return std::nullopt;
+    return PermissionsFrom(info);
 }
 
 InputFile::InputFile(std::string_view path) {
-    fd_ = ::open(ToString(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw FileOpenError(path, errno);
+    const std::string name = ToString(path);
     struct stat info {};
-    // Opening a directory succeeds on POSIX; reading it would not.
-    if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        throw FileOpenError(path, EISDIR);
+    // Some devices act when merely opened (a watchdog starts counting), so
+    // the kind is looked at before; and again after, should it have changed.
+    if (::stat(name.c_str(), &info) != 0) throw FileOpenError(path, errno);
+    if (const std::string_view problem = KindProblem(info); !problem.empty()) {
+        throw FileOpenError(path, problem);
     }
+    std::string reason;
+    fd_ = OpenRegularFile(name, O_RDONLY, 0, &info, &reason);
+    if (fd_ < 0) throw FileOpenError(path, reason);
+    sizeAtOpen_ = static_cast<std::int64_t>(info.st_size);
+    identity_ = IdentityFrom(info);
+    permissions_ = PermissionsFrom(info);
 }
 
 InputFile::~InputFile() {
@@ -121,24 +170,28 @@ std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
     }
 }
 
-FileIdentity InputFile::Identity() const {
-    return IdentityOfDescriptor(fd_);
-}
-
-OutputFile::OutputFile(std::string_view path, Mode mode) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::New ? O_EXCL : O_TRUNC);
-    fd_ = ::open(ToString(path).c_str(), flags, 0666);
-    if (fd_ < 0) throw FileCreateError(path, errno);
-}
-
-FileIdentity OutputFile::Identity() const {
-    return IdentityOfDescriptor(fd_);
+OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permissions) {
+    const std::string name = ToString(path);
+    struct stat info {};
+    // Refused before opening: a FIFO would block the open or take our bytes
+    // away, a device would get them. Missing is fine: it is created.
+    if (mode == Mode::Replace && ::stat(name.c_str(), &info) == 0) {
+        if (const std::string_view problem = KindProblem(info); !problem.empty()) {
+            throw FileCreateError(path, problem);
+        }
+    }
+    std::string reason;
+    const int flags = O_WRONLY | O_CREAT | (mode == Mode::New ? O_EXCL : O_TRUNC);
+    fd_ = OpenRegularFile(name, flags, permissions, &info, &reason);
+    if (fd_ < 0) throw FileCreateError(path, reason);
+    identity_ = IdentityFrom(info);
 }
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+// Any failure is a write error; EPIPE included, since SIGPIPE is ignored.
 void OutputFile::Write(const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, size);

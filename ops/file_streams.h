@@ -18,10 +18,23 @@ using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
 // The identity of what the path names (links followed); none when nothing.
 std::optional<FileIdentity> IdentityOf(std::string_view path);
 
+// A file's permission bits: read, write and execute for owner, group and others.
+using FilePermissions = unsigned;
+
+// What a new file gets when no source decides: read and write for everyone,
+// less the user's umask.
+inline constexpr FilePermissions kDefaultPermissions = 0666;
+
+// The permission bits of what the path names (links followed); none when nothing.
+std::optional<FilePermissions> PermissionsOf(std::string_view path);
+
 // Largest buffer any copy or read goes through.
 inline constexpr std::size_t kCopyBufferSize = 61440;
 
-// An input file, open for reading until destroyed.
+// An input file, open for reading until destroyed. Only regular files are
+// read: a FIFO could block forever and a device (/dev/zero) never end, so
+// any other kind is refused with FileOpenError, devices before they are
+// opened, and nothing waits on the way.
 class InputFile {
   public:
     explicit InputFile(std::string_view path);  // throws FileOpenError
@@ -32,36 +45,49 @@ class InputFile {
     int Descriptor() const { return fd_; }
     // The size at the moment of the call.
     std::int64_t Size() const;
+    // The size when the file was opened.
+    std::int64_t SizeAtOpen() const { return sizeAtOpen_; }
     // Reads up to size bytes; returns how many, 0 at the end. Throws StreamReadError.
     std::size_t ReadSome(char* buffer, std::size_t size);
-    FileIdentity Identity() const;
+    FileIdentity Identity() const { return identity_; }
+    FilePermissions Permissions() const { return permissions_; }
 
   private:
     int fd_ = -1;
+    std::int64_t sizeAtOpen_ = 0;
+    FileIdentity identity_{};
+    FilePermissions permissions_ = 0;
 };
 
 // An output file, created when opened.
 class OutputFile {
   public:
     enum class Mode {
-        Replace,  // an existing file of that name is truncated to zero length
-        New,      // an existing file of that name is an error and stays as it is
+        // An existing regular file of that name is truncated to zero length
+        // and keeps its permissions; any other kind of entry (a FIFO, a
+        // device) is refused before anything is opened.
+        Replace,
+        New,  // an existing entry of that name is an error and stays as it is
     };
+    // A file that is created gets the permissions given, less the umask.
     // Throws FileCreateError.
-    explicit OutputFile(std::string_view path, Mode mode = Mode::Replace);
+    explicit OutputFile(std::string_view path, Mode mode = Mode::Replace,
+                        FilePermissions permissions = kDefaultPermissions);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     int Descriptor() const { return fd_; }
-    FileIdentity Identity() const;
-    // Writes all of it or throws StreamWriteError.
+    FileIdentity Identity() const { return identity_; }
+    // Writes all of it or throws StreamWriteError (also for a broken pipe,
+    // as the program ignores SIGPIPE).
     void Write(const char* data, std::size_t size);
     // Closes now, so that a failure to store the data is reported; throws StreamWriteError.
     void Close();
 
   private:
     int fd_ = -1;
+    FileIdentity identity_{};
 };
 
 // Copies exactly count bytes from the input's position to the output's.

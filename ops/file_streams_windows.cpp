@@ -24,11 +24,22 @@ int AsDescriptor(HANDLE handle) {
     return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
 }
 
-FileIdentity IdentityOfHandle(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(handle, &info) == 0) return {0, 0};
+// Size, identity and the like of what an open handle leads to; the
+// system's error code when it will not say.
+DWORD GetInformation(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
+    return ::GetFileInformationByHandle(handle, info) != 0 ? ERROR_SUCCESS : ::GetLastError();
+}
+
+FileIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& info) {
     return {info.dwVolumeSerialNumber,
             (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// Only files on a disk hold bytes to split or join: a console, a printer
+// port or a pipe would block or never end. Folders cannot be opened here
+// at all (the system says access denied).
+bool IsDiskFile(HANDLE handle) {
+    return ::GetFileType(handle) == FILE_TYPE_DISK;
 }
 
 std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
@@ -57,9 +68,20 @@ std::optional<FileIdentity> IdentityOf(std::string_view path) {
         WideFromUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    const FileIdentity identity = IdentityOfHandle(handle);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const DWORD error = GetInformation(handle, &info);
     ::CloseHandle(handle);
-    return identity;
+    if (error != ERROR_SUCCESS) return std::nullopt;
+    return IdentityFrom(info);
+}
+
+std::optional<FilePermissions> PermissionsOf(std::string_view path) {
+    // New files take the access rules of their folder, as everywhere on
+    // Windows; there are no permission bits to pass on.
+    if (::GetFileAttributesW(WideFromUtf8(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return std::nullopt;
+    }
+    return kDefaultPermissions;
 }
 
 InputFile::InputFile(std::string_view path) {
@@ -71,7 +93,21 @@ InputFile::InputFile(std::string_view path) {
     if (handle == INVALID_HANDLE_VALUE) {
         throw FileOpenError(path, static_cast<int>(::GetLastError()));
     }
+    if (!IsDiskFile(handle)) {
+        ::CloseHandle(handle);
+        throw FileOpenError(path, kNotRegularFileReason);
+    }
+    // Without its identity a file could be taken for another; no guessing.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (const DWORD error = GetInformation(handle, &info); error != ERROR_SUCCESS) {
+        ::CloseHandle(handle);
+        throw FileOpenError(path, static_cast<int>(error));
+    }
     fd_ = AsDescriptor(handle);
+    sizeAtOpen_ =
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    identity_ = IdentityFrom(info);
+    permissions_ = kDefaultPermissions;
 }
 
 InputFile::~InputFile() {
@@ -91,27 +127,37 @@ std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
     return got;
 }
 
-FileIdentity InputFile::Identity() const {
-    return IdentityOfHandle(AsHandle(fd_));
-}
-
-OutputFile::OutputFile(std::string_view path, Mode mode) {
-    // Nobody else may open it while it is being written.
-    const HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        mode == Mode::New ? CREATE_NEW : CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permissions) {
+    (void)permissions;  // see PermissionsOf
+    // Nobody else may open it while it is being written. A file that is
+    // replaced is opened as it is and emptied only once it is known to be a
+    // file on a disk, so that it keeps its attributes and access rules and a
+    // device is never touched. A folder cannot be opened so (access denied).
+    const HANDLE handle =
+        ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                      mode == Mode::New ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         throw FileCreateError(path, static_cast<int>(::GetLastError()));
     }
+    if (!IsDiskFile(handle)) {
+        ::CloseHandle(handle);
+        throw FileCreateError(path, kNotRegularFileReason);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    DWORD error = GetInformation(handle, &info);
+    if (error == ERROR_SUCCESS && mode == Mode::Replace && ::SetEndOfFile(handle) == 0) {
+        error = ::GetLastError();  // at position 0, this empties the file
+    }
+    if (error != ERROR_SUCCESS) {
+        ::CloseHandle(handle);
+        throw FileCreateError(path, static_cast<int>(error));
+    }
     fd_ = AsDescriptor(handle);
+    identity_ = IdentityFrom(info);
 }
 
 OutputFile::~OutputFile() {
     if (fd_ != -1) ::CloseHandle(AsHandle(fd_));
-}
-
-FileIdentity OutputFile::Identity() const {
-    return IdentityOfHandle(AsHandle(fd_));
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {

@@ -48,8 +48,13 @@ bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& n
 
 void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
                ProgressSink& progress) {
-    // Created before any entry is opened: a failing first entry leaves it empty.
-    OutputFile output(outputPath);
+    // Created before any entry is opened: a failing first entry leaves it
+    // empty. A new output is as private as the first entry; an existing one
+    // keeps its own permissions.
+    const FilePermissions permissions =
+        files.empty() ? kDefaultPermissions
+                      : PermissionsOf(files.front()).value_or(kDefaultPermissions);
+    OutputFile output(outputPath, OutputFile::Mode::Replace, permissions);
     const FileIdentity outputIdentity = output.Identity();
     ProgressTracker tracker(progress);
     std::int64_t total = 0;
@@ -65,7 +70,10 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
         // An entry that only came into being with the output (it named the
         // output before that existed) would be read while it grows, forever.
         if (input.Identity() == outputIdentity) throw FileOpenError(file, EBUSY);
-        CopyToEnd(input, output, &counter);
+        // Exactly what the entry held when opened: an entry that grows while
+        // it is read (the output under another mount's identity, say) cannot
+        // make the join run on; one that shrinks is a read error.
+        CopyBytes(input, output, input.SizeAtOpen(), &counter);
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
     output.Close();

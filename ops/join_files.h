@@ -23,8 +23,10 @@ struct JoinRequest {
 bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& notifier);
 
 // Writes every listed file in order into the output, created new or
-// truncated before any entry is opened. Tells the sink of the output once it
-// is complete. File errors and a stop leave as exceptions, with what was
+// truncated before any entry is opened; a new output gets the first entry's
+// permissions. Each entry must be a regular file and gives the bytes it
+// held when it was opened. Tells the sink of the output once it is
+// complete. File errors and a stop leave as exceptions, with what was
 // written so far kept.
 void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
                ProgressSink& progress);

@@ -12,8 +12,14 @@ int RoundHalfEven(double value) {
 }
 
 int PercentOf(std::int64_t part, std::int64_t whole) {
-    if (whole == 0) return 100;
-    return RoundHalfEven(static_cast<double>(part) / static_cast<double>(whole) * 100.0);
+    if (whole <= 0) return 100;
+    // In integers: 23 / 40 is 57.5 exactly, while the nearest double of
+    // 23.0 / 40 * 100 lies just below it. 128 bits hold part * 100 for any size.
+    const auto scaled = static_cast<__int128>(part) * 100;
+    auto quotient = static_cast<std::int64_t>(scaled / whole);
+    const auto twiceRest = (scaled % whole) * 2;
+    if (twiceRest > whole || (twiceRest == whole && quotient % 2 != 0)) ++quotient;
+    return static_cast<int>(quotient);
 }
 
 void ByteCounter::CheckStop() {

@@ -53,7 +53,10 @@ class ByteCounter {
 // Rounds to the nearest integer, halves to the even neighbour.
 int RoundHalfEven(double value);
 
-// round(part / whole * 100); 100 when whole is 0 (nothing left to do).
+// part / whole * 100 rounded to the nearest integer, halves to the even
+// neighbour, computed exactly; 100 when whole is 0 (nothing left to do).
+// The one rule behind every operation's progress position; part is from 0
+// to whole.
 int PercentOf(std::int64_t part, std::int64_t whole);
 
 // Passes a position on only when it differs from the last one passed, so

@@ -50,7 +50,7 @@ void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string
     tracker.Set(0);
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
     InputFile input(inputPath);
-    const std::int64_t fileSize = input.Size();
+    const std::int64_t fileSize = input.SizeAtOpen();
     ByteCounter counter(progress, fileSize);
     const std::int64_t count = fileSize / pieceSize + 1;
     const std::string prefix = WithTrailingDelimiter(outputDir);
@@ -59,7 +59,7 @@ void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string
         // Never replaces a file, even one that appeared since the stem was chosen.
         counter.CheckStop();
         const std::string piecePath = prefix + std::to_string(k) + "-" + stem;
-        OutputFile piece(piecePath, OutputFile::Mode::New);
+        OutputFile piece(piecePath, OutputFile::Mode::New, input.Permissions());
         const std::int64_t n = std::min(pieceSize, fileSize - position);
         CopyBytes(input, piece, n, &counter);
         piece.Close();

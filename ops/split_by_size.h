@@ -26,8 +26,9 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
 
 // Writes pieces "1-<stem>", "2-<stem>", ... of pieceSize bytes each into
 // outputDir; the last holds the rest and is empty when the size divides the
-// input evenly. pieceSize must be at least 1. Tells the sink of every piece
-// written. File errors and a stop leave as exceptions.
+// input evenly. pieceSize must be at least 1. The pieces hold the bytes
+// the input had when opened and get its permissions. Tells the sink of
+// every piece written. File errors and a stop leave as exceptions.
 void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
                  ProgressSink& progress);
 

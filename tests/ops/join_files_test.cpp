@@ -1,13 +1,24 @@
 #include "join_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <csignal>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "file_errors.h"
+#include "file_size_limit.h"
+#include "file_streams.h"
+#include "finishes_within.h"
+#include "pieces_in_order.h"
+#include "scoped_umask.h"
 #include "split_by_size.h"
 #include "temp_dir.h"
 
@@ -15,30 +26,16 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
+using testing::FinishesWithin;
 using testing::PatternBytes;
+using testing::PiecesInOrder;
 using testing::ReadFile;
 using testing::RecordingNotifier;
 using testing::RecordingProgress;
+using testing::ScopedUmask;
 using testing::TempDir;
 using testing::WriteFile;
-
-// Makes writes past the limit fail, also for root; restored when it goes.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        ok_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
-        rlimit limited = saved_;
-        limited.rlim_cur = limit;
-        ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-    bool ok() const { return ok_; }
-
-  private:
-    rlimit saved_{};
-    bool ok_ = false;
-};
 
 // Works inside a folder for relative spellings; returns to where it was.
 class WorkingDirectory {
@@ -106,13 +103,8 @@ TEST_F(JoinFilesTest, PiecesOfASplitBySizeJoinBackInNumberOrder) {
         RecordingNotifier notifier;
         RequestSplitBySize({in / "in.bin", pieces.Path(), c.sizeText, c.unitIndex}, progress,
                            notifier);
-        const std::vector<std::string> names = pieces.Entries();
-        ASSERT_EQ(names.size(), c.pieceCount);
-        const std::string stem = names.front().substr(names.front().find('-'));
-        std::vector<std::string> files;
-        for (std::size_t k = 1; k <= names.size(); ++k) {
-            files.push_back(pieces / (std::to_string(k) + stem));
-        }
+        const std::vector<std::string> files = PiecesInOrder(pieces.Path());
+        ASSERT_EQ(files.size(), c.pieceCount);
 
         RequestJoin({files, out / "whole.bin"}, progress, notifier);
         EXPECT_EQ(notifier.messages, (std::vector<std::string>{"Done", "Done."}));
@@ -135,10 +127,9 @@ TEST_F(JoinFilesTest, OutputIsTheEntriesOneAfterAnother) {
         {"an empty file in the middle", {a, empty, b}, ReadFile(a) + ReadFile(b)},
         {"one file", {a}, ReadFile(a)},
         {"only empty files", {empty, empty}, ""},
-        // Its size reads 0 and the kernel will not copy it; its bytes still arrive.
-        {"a file of the proc file system",
-         {b, "/proc/version"},
-         ReadFile(b) + ReadFile("/proc/version")},
+        // Every entry gives the bytes its size said when opened; a file of
+        // the proc file system says 0, so it gives nothing.
+        {"a file of the proc file system", {b, "/proc/version", a}, ReadFile(b) + ReadFile(a)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -331,12 +322,155 @@ TEST_F(JoinFilesTest, OutputThatCannotBeCreatedGetsNothingWritten) {
     }
 }
 
-TEST_F(JoinFilesTest, FailedReadKeepsWhatWasWritten) {
-    // Reading a process's own memory at offset 0 fails, also for root.
-    const std::string a = Make("a.bin", PatternBytes(5000));
-    EXPECT_EQ(JoinFailing<StreamReadError>({a, "/proc/self/mem", a}, output_), "Stream read error");
-    EXPECT_EQ(ReadFile(output_), ReadFile(a));
-    ExpectStoppedAt({0});
+// Changes one entry on disk once the join has copied the first chunk of it
+// (more than the bytes before it, less than those and its own), as another
+// program writing to that file would.
+class EntryChangingProgress : public RecordingProgress {
+  public:
+    EntryChangingProgress(std::string entry, std::int64_t bytesBefore,
+                          std::function<void(const std::string&)> change)
+        : entry_(std::move(entry)),
+          from_(bytesBefore),
+          to_(bytesBefore + static_cast<std::int64_t>(fs::file_size(entry_))),
+          change_(std::move(change)) {}
+    void BytesDone(std::int64_t done, std::int64_t) override {
+        if (!changed_ && done > from_ && done < to_) {
+            changed_ = true;
+            change_(entry_);
+        }
+    }
+    bool changed() const { return changed_; }
+
+  private:
+    std::string entry_;
+    std::int64_t from_;
+    std::int64_t to_;
+    std::function<void(const std::string&)> change_;
+    bool changed_ = false;
+};
+
+// Larger than one chunk, so that the copy is heard from before its end.
+const std::size_t kTwoChunks = static_cast<std::size_t>(ByteCounter::kMaxChunk) + 5000;
+
+TEST_F(JoinFilesTest, EntryGivesOnlyWhatItHeldWhenOpened) {
+    // Another name for the output (a second mount of its folder) grows with
+    // every byte written; only a size fixed at opening ends such a join.
+    const std::string a = Make("a.bin", "abc");
+    const std::string grows = Make("grows.bin", PatternBytes(kTwoChunks, 3));
+    const std::string before = ReadFile(grows);
+    EntryChangingProgress progress(grows, 3, [](const std::string& entry) {
+        std::ofstream(entry, std::ios::binary | std::ios::app) << PatternBytes(100000, 4);
+    });
+    RequestJoin({{a, grows, a}, output_}, progress, notifier_);
+    EXPECT_TRUE(progress.changed());
+    EXPECT_EQ(notifier_.messages, std::vector<std::string>{"Done."});
+    EXPECT_TRUE(ReadFile(output_) == "abc" + before + "abc");
+    EXPECT_EQ(fs::file_size(grows), kTwoChunks + 100000);
+}
+
+TEST_F(JoinFilesTest, EntryThatShrinksWhileReadIsAReadErrorKeepingWhatWasWritten) {
+    const std::string a = Make("a.bin", "abc");
+    const std::string shrinks = Make("shrinks.bin", PatternBytes(kTwoChunks, 3));
+    const std::string before = ReadFile(shrinks);
+    EntryChangingProgress progress(shrinks, 3,
+                                   [](const std::string& entry) { fs::resize_file(entry, 1000); });
+    try {
+        RequestJoin({{a, shrinks, a}, output_}, progress, notifier_);
+        ADD_FAILURE() << "no error";
+    } catch (const StreamReadError& e) {
+        EXPECT_STREQ(e.what(), "Stream read error");
+    }
+    EXPECT_TRUE(progress.changed());
+    const std::string joined = ReadFile(output_);
+    EXPECT_GT(joined.size(), 3u);
+    EXPECT_LT(joined.size(), 3 + kTwoChunks);
+    EXPECT_TRUE(joined == "abc" + before.substr(0, joined.size() - 3));
+    EXPECT_TRUE(notifier_.messages.empty());
+    EXPECT_TRUE(progress.visible);
+}
+
+// Joins on a thread of its own, so that a join that would block fails the
+// test instead of hanging it. Returns the file error's text, or what else
+// happened.
+std::optional<std::string> JoinErrorWithin(std::vector<std::string> files, std::string output) {
+    return FinishesWithin(std::chrono::seconds(10), [files, output] {
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        try {
+            RequestJoin({files, output}, progress, notifier);
+        } catch (const OperationError& e) {
+            return std::string(e.what());
+        }
+        return "no error; notices: " + ::testing::PrintToString(notifier.messages);
+    });
+}
+
+TEST_F(JoinFilesTest, EntriesThatAreNotRegularFilesStopTheJoinAtOnce) {
+    // A FIFO would block the open until a writer comes, /dev/zero would fill
+    // the disk; neither is read, and nothing waits. Should one be read after
+    // all, the limit ends that soon.
+    const std::string a = Make("a.bin", "abc");
+    const std::string fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const FileSizeLimit limit(1 << 20);
+    ASSERT_TRUE(limit.ok());
+    for (const std::string& entry : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(entry);
+        const auto text = JoinErrorWithin({a, entry, a}, output_);
+        ASSERT_TRUE(text.has_value()) << "the join did not end";
+        EXPECT_EQ(*text, "Cannot open file \"" + entry + "\". Not a regular file");
+        EXPECT_EQ(ReadFile(output_), "abc");
+    }
+}
+
+TEST_F(JoinFilesTest, OutputThatIsNotARegularFileIsRefusedBeforeAnythingIsCreated) {
+    // A FIFO output would block the open, then take the bytes away (or end
+    // the program when its reader quits); a device would swallow them.
+    const std::string a = Make("a.bin", "abc");
+    const std::string fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& output : {fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(output);
+        const auto text = JoinErrorWithin({a}, output);
+        ASSERT_TRUE(text.has_value()) << "the join did not end";
+        EXPECT_EQ(*text, "Cannot create file \"" + output + "\". Not a regular file");
+        EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "fifo"}));
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
+}
+
+TEST_F(JoinFilesTest, NewOutputTakesTheFirstEntrysPermissionsAnExistingOneKeepsItsOwn) {
+    const ScopedUmask umask(022);
+    const std::string secret = Make("secret.bin", "key");
+    const std::string open = Make("open.bin", "text");
+    fs::permissions(secret, fs::perms(0600));
+    fs::permissions(open, fs::perms(0666));
+    const auto modeOf = [](const std::string& path) {
+        return static_cast<unsigned>(fs::status(path).permissions());
+    };
+    struct Case {
+        const char* label;
+        std::vector<std::string> files;
+        unsigned mode;
+    };
+    const Case cases[] = {
+        {"private first entry", {secret, open}, 0600},
+        {"the user's umask applies", {open, secret}, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(output_);
+        RequestJoin({c.files, output_}, progress_, notifier_);
+        EXPECT_EQ(modeOf(output_), c.mode);
+    }
+
+    // Truncated in place: the same file, its own permissions.
+    fs::permissions(output_, fs::perms(0640));
+    const auto inode = IdentityOf(output_);
+    RequestJoin({{secret}, output_}, progress_, notifier_);
+    EXPECT_EQ(ReadFile(output_), "key");
+    EXPECT_EQ(modeOf(output_), 0640u);
+    EXPECT_EQ(IdentityOf(output_), inode);
 }
 
 TEST_F(JoinFilesTest, FailedWriteKeepsWhatWasWritten) {

@@ -81,9 +81,41 @@ TEST(Progress, RoundsHalvesToEven) {
     EXPECT_EQ(RoundHalfEven(1.5), 2);
     EXPECT_EQ(RoundHalfEven(2.5), 2);
     EXPECT_EQ(RoundHalfEven(2.5000001), 3);
-    EXPECT_EQ(PercentOf(1, 8), 12);  // 12.5
-    EXPECT_EQ(PercentOf(3, 8), 38);  // 37.5
-    EXPECT_EQ(PercentOf(0, 0), 100);
+}
+
+TEST(Progress, PercentRoundsExactHalvesToEven) {
+    constexpr std::int64_t kBig = std::int64_t{1} << 56;  // part * 100 leaves 64 bits
+    const struct {
+        std::int64_t part;
+        std::int64_t whole;
+        int percent;
+    } cases[] = {
+        {23, 40, 58},     // 57.5; floating point gave 57
+        {109, 200, 54},   // 54.5; floating point gave 55
+        {1, 8, 12},       // 12.5
+        {3, 8, 38},       // 37.5
+        {5, 8, 62},       // 62.5
+        {7, 8, 88},       // 87.5
+        {1, 200, 0},      // 0.5
+        {3, 200, 2},      // 1.5
+        {199, 200, 100},  // 99.5
+        {1, 3, 33},
+        {2, 3, 67},
+        {1, 1000, 0},
+        {994, 1000, 99},
+        {995, 1000, 100},  // 99.5
+        {0, 5, 0},
+        {5, 5, 100},
+        {0, 0, 100},  // nothing to do is all done
+        {23 * kBig, 40 * kBig, 58},
+        {109 * (kBig / 4), 200 * (kBig / 4), 54},
+        {INT64_MAX / 2, INT64_MAX, 50},
+        {INT64_MAX - 1, INT64_MAX, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.part) + " of " + std::to_string(c.whole));
+        EXPECT_EQ(PercentOf(c.part, c.whole), c.percent);
+    }
 }
 
 TEST(SizeText, LargestUnitExceededWithTwoDecimals) {

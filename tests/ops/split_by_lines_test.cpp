@@ -1,11 +1,9 @@
 #include "split_by_lines.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <regex>
@@ -14,13 +12,17 @@
 #include <vector>
 
 #include "file_errors.h"
+#include "file_size_limit.h"
 #include "file_streams.h"
+#include "pieces_in_order.h"
 #include "temp_dir.h"
 
 namespace tavrin {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::PatternBytes;
+using testing::PiecesInOrder;
 using testing::ReadFile;
 using testing::RecordingNotifier;
 using testing::RecordingProgress;
@@ -64,30 +66,19 @@ struct Scratch {
         RequestSplitByLines({input, out.Path(), linesPerFile}, progress, notifier);
     }
 
-    // The pieces' contents in piece-number order; checks that every entry of
-    // the output folder is a piece of this input and that the numbers run from 1.
+    // The pieces' contents in piece-number order; checks that every piece
+    // is named after this input.
     std::vector<std::string> Pieces() const {
         const std::string name = std::filesystem::path(input).filename().string();
         const std::string extension =
             name.find('.') == std::string::npos ? std::string() : name.substr(name.rfind('.'));
-        const std::regex shape("([0-9]+)-" + EscapeDots(name) + "-0-[A-O]{3}" +
+        const std::regex shape("[0-9]+-" + EscapeDots(name) + "-0-[A-O]{3}" +
                                EscapeDots(extension));
-        const std::vector<std::string> names = out.Entries();
-        std::vector<std::string> pieces(names.size());
-        std::vector<bool> seen(names.size());
-        for (const std::string& entry : names) {
-            std::smatch match;
-            if (!std::regex_match(entry, match, shape)) {
-                ADD_FAILURE() << "not a piece name: " << entry;
-                continue;
-            }
-            const std::size_t k = std::stoul(match[1]);
-            if (k < 1 || k > names.size() || seen[k - 1]) {
-                ADD_FAILURE() << "piece number out of sequence: " << entry;
-                continue;
-            }
-            seen[k - 1] = true;
-            pieces[k - 1] = ReadFile(out / entry);
+        std::vector<std::string> pieces;
+        for (const std::string& path : PiecesInOrder(out.Path())) {
+            const std::string entry = std::filesystem::path(path).filename().string();
+            if (!std::regex_match(entry, shape)) ADD_FAILURE() << "not a piece name: " << entry;
+            pieces.push_back(ReadFile(path));
         }
         return pieces;
     }
@@ -298,14 +289,10 @@ TEST(SplitByLinesTest, PiecesGoInsideTheOutputDirectoryWithOrWithoutTrailingSlas
         RecordingNotifier notifier;
         RequestSplitByLines({in / "in.txt", pieces + ending, 2}, progress, notifier);
         EXPECT_EQ(in.Entries(), (std::vector<std::string>{"in.txt", "pieces"}));
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(pieces)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        ASSERT_EQ(names.size(), 2u);
-        EXPECT_EQ(ReadFile(pieces + "/" + names[0]), "1\r\n2\r\n");
-        EXPECT_EQ(ReadFile(pieces + "/" + names[1]), "3\r\n");
+        const std::vector<std::string> paths = PiecesInOrder(pieces);
+        ASSERT_EQ(paths.size(), 2u);
+        EXPECT_EQ(ReadFile(paths[0]), "1\r\n2\r\n");
+        EXPECT_EQ(ReadFile(paths[1]), "3\r\n");
     }
 }
 
@@ -403,24 +390,20 @@ TEST(SplitByLinesTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
 }
 
 TEST(SplitByLinesTest, FailedWriteKeepsWhatWasWritten) {
-    // A file-size limit makes writes past 6000 bytes fail, also for root.
-    std::signal(SIGXFSZ, SIG_IGN);
     const std::string line = TextBytes(3999);
     Scratch s;
     WriteFile(s.input, line + "\n" + line + "\n" + line + "\n");
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 6000;
     const std::size_t descriptors = OpenDescriptorCount();
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     std::string error;
-    try {
-        RequestSplitByLines({s.input, s.out.Path(), 2}, s.progress, s.notifier);
-    } catch (const StreamWriteError& e) {
-        error = e.what();
+    {
+        const FileSizeLimit limit(6000);
+        ASSERT_TRUE(limit.ok());
+        try {
+            RequestSplitByLines({s.input, s.out.Path(), 2}, s.progress, s.notifier);
+        } catch (const StreamWriteError& e) {
+            error = e.what();
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(error, "Stream write error");
     const std::vector<std::string> pieces = s.Pieces();
     ASSERT_EQ(pieces.size(), 1u);

@@ -1,24 +1,28 @@
 #include "split_by_size.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <set>
 
 #include "file_errors.h"
+#include "file_size_limit.h"
+#include "pieces_in_order.h"
+#include "scoped_umask.h"
 #include "temp_dir.h"
 
 namespace tavrin {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::PatternBytes;
+using testing::PiecesInOrder;
 using testing::ReadFile;
 using testing::RecordingNotifier;
 using testing::RecordingProgress;
+using testing::ScopedUmask;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -36,17 +40,14 @@ class SplitBySizeTest : public ::testing::Test {
 
     // The pieces' contents in piece-number order; checks their names.
     std::vector<std::string> Pieces(const std::string& inputName = "in.bin") const {
-        const std::regex shape("([0-9]+)-" +
+        const std::regex shape("[0-9]+-" +
                                std::regex_replace(inputName, std::regex(R"(\.)"), R"(\.)") +
                                "-0-[A-O]{3}");
-        std::vector<std::string> names = out_.Entries();
-        std::vector<std::string> pieces(names.size());
-        for (const std::string& name : names) {
-            std::smatch match;
-            EXPECT_TRUE(std::regex_match(name, match, shape)) << name;
-            const std::size_t k = std::stoul(match[1]);
-            EXPECT_TRUE(k >= 1 && k <= names.size()) << name;
-            if (k >= 1 && k <= names.size()) pieces[k - 1] = ReadFile(out_ / name);
+        std::vector<std::string> pieces;
+        for (const std::string& path : PiecesInOrder(out_.Path())) {
+            const std::string name = std::filesystem::path(path).filename().string();
+            EXPECT_TRUE(std::regex_match(name, shape)) << name;
+            pieces.push_back(ReadFile(path));
         }
         return pieces;
     }
@@ -85,13 +86,12 @@ TEST_F(SplitBySizeTest, PiecesHoldTheInputInOrder) {
         EXPECT_EQ(notifier.messages, std::vector<std::string>{"Done"});
         std::string joined;
         std::vector<std::size_t> sizes;
-        const std::vector<std::string> names = out.Entries();
-        for (std::size_t k = 1; k <= names.size(); ++k) {
-            const auto name = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
-                return n.rfind(std::to_string(k) + "-in.bin-0-", 0) == 0;
-            });
-            ASSERT_NE(name, names.end()) << "piece " << k;
-            const std::string piece = ReadFile(out / *name);
+        for (const std::string& path : PiecesInOrder(out.Path())) {
+            EXPECT_EQ(
+                path.rfind(out.Path() + "/" + std::to_string(sizes.size() + 1) + "-in.bin-0-", 0),
+                0u)
+                << path;
+            const std::string piece = ReadFile(path);
             sizes.push_back(piece.size());
             joined += piece;
         }
@@ -195,6 +195,32 @@ TEST_F(SplitBySizeTest, PieceSizesOf2GiBAndMoreStay64Bit) {
     EXPECT_EQ(Pieces(), std::vector<std::string>{"0123456789"});
 }
 
+TEST_F(SplitBySizeTest, PiecesTakeTheInputsPermissionsLessTheUmask) {
+    const ScopedUmask umask(022);
+    const struct {
+        unsigned input;
+        unsigned pieces;
+    } cases[] = {
+        {0600, 0600},  // a private file stays private
+        {0640, 0640},
+        {0666, 0644},  // the umask still applies
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        TempDir in, out;
+        WriteFile(in / "in.bin", PatternBytes(25));
+        std::filesystem::permissions(in / "in.bin", std::filesystem::perms(c.input));
+        RecordingNotifier notifier;
+        RequestSplitBySize({in / "in.bin", out.Path(), "10", 0}, progress_, notifier);
+        const std::vector<std::string> pieces = PiecesInOrder(out.Path());
+        ASSERT_EQ(pieces.size(), 3u);
+        for (const std::string& piece : pieces) {
+            EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(piece).permissions()),
+                      c.pieces);
+        }
+    }
+}
+
 TEST_F(SplitBySizeTest, RepeatedSplitsNeverOverwrite) {
     const std::string contents = PatternBytes(3000);
     Run(contents, "1", 1);
@@ -242,21 +268,17 @@ TEST_F(SplitBySizeTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
 }
 
 TEST_F(SplitBySizeTest, FailedWriteKeepsWhatWasWritten) {
-    // A file-size limit makes writes past 6000 bytes fail, also for root.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 6000;
     WriteFile(in_ / "in.bin", PatternBytes(20000));
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     bool writeError = false;
-    try {
-        RequestSplitBySize({in_ / "in.bin", out_.Path(), "8000", 0}, progress_, notifier_);
-    } catch (const StreamWriteError& e) {
-        writeError = std::string(e.what()) == "Stream write error";
+    {
+        const FileSizeLimit limit(6000);
+        ASSERT_TRUE(limit.ok());
+        try {
+            RequestSplitBySize({in_ / "in.bin", out_.Path(), "8000", 0}, progress_, notifier_);
+        } catch (const StreamWriteError& e) {
+            writeError = std::string(e.what()) == "Stream write error";
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_TRUE(writeError);
     const std::vector<std::string> pieces = Pieces();
     ASSERT_EQ(pieces.size(), 1u);

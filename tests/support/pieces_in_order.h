@@ -1,0 +1,41 @@
+// The pieces a split wrote into a folder, in the order of their numbers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrin::testing {
+
+// The paths of the entries of dir sorted by the number their names start
+// with ("<n>-..."). Every entry must be named so, and the numbers must run
+// 1, 2, ... without gap or repeat; anything else is a test failure.
+inline std::vector<std::string> PiecesInOrder(const std::string& dir) {
+    std::vector<std::pair<std::uint64_t, std::string>> numbered;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t dash = name.find('-');
+        const bool digits = dash > 0 && dash != std::string::npos && dash <= 18 &&
+                            std::all_of(name.begin(), name.begin() + dash,
+                                        [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits) {
+            ADD_FAILURE() << "not a piece name: " << name;
+            continue;
+        }
+        numbered.emplace_back(std::stoull(name.substr(0, dash)), entry.path().string());
+    }
+    std::sort(numbered.begin(), numbered.end());
+    std::vector<std::string> paths;
+    for (const auto& [number, path] : numbered) {
+        if (number != paths.size() + 1) ADD_FAILURE() << "piece number out of sequence: " << path;
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+}  // namespace tavrin::testing
