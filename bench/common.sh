@@ -1,6 +1,6 @@
 # Shared by the benchmark scripts; sourced, not run.
 #
-# Every figure is a ratio between our driver and a GNU tool timed in the same
+# Every figure is a ratio between our program and a GNU tool timed in the same
 # run, one pair at a time, so that load from other work on the machine falls
 # on both sides alike. The page cache is left warm for both.
 
@@ -9,7 +9,9 @@ set -euo pipefail
 BENCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 REPO_DIR="$(cd "$BENCH_DIR/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$REPO_DIR/build-bench}"
-DRIVER="$BUILD_DIR/bench/tavrin_bench"
+# The program itself, run as users run it from a script: its command line,
+# without the progress line.
+PROGRAM="$BUILD_DIR/main/tavrin"
 # Inputs, outputs and results; the directory is git-ignored.
 OUT="${BENCH_OUT:-$BENCH_DIR/out}"
 INPUTS="$OUT/inputs"
@@ -17,6 +19,9 @@ SUMMARY="$OUT/summary.txt"
 PAIRS="${PAIRS:-11}"
 # Set by run.sh so that one input serves several scripts.
 KEEP_INPUTS="${KEEP_INPUTS:-0}"
+# Input sizes; smaller ones make a quick check that the scripts work.
+BINARY_BYTES="${BINARY_BYTES:-1073741824}"
+TEXT_BYTES="${TEXT_BYTES:-500000000}"
 
 TIME_BIN=/usr/bin/time
 
@@ -31,17 +36,17 @@ require_tools() {
     command -v split >/dev/null || die "GNU split is missing"
 }
 
-# Configures once and builds only the driver.
-build_driver() {
+# Configures once and builds only the program.
+build_program() {
     local log="$OUT/build.log"
     mkdir -p "$OUT"
     if [[ ! -f $BUILD_DIR/CMakeCache.txt ]]; then
         cmake -S "$REPO_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 ||
             { cat "$log" >&2; die "configure failed"; }
     fi
-    cmake --build "$BUILD_DIR" --target tavrin_bench >"$log" 2>&1 ||
+    cmake --build "$BUILD_DIR" --target tavrin >"$log" 2>&1 ||
         { cat "$log" >&2; die "build failed"; }
-    [[ -x $DRIVER ]] || die "driver not built: $DRIVER"
+    [[ -x $PROGRAM ]] || die "program not built: $PROGRAM"
 }
 
 prepare_dirs() {
@@ -67,31 +72,33 @@ fresh_dir() {
     sync
 }
 
-# 1 GiB of random bytes, made once and reused while it has the right size.
+# BINARY_BYTES (1 GiB) of random bytes, made once and reused while it has
+# the right size.
 make_binary_input() {
-    local path="$INPUTS/random-1GiB.bin"
-    if [[ ! -f $path || $(stat -c %s "$path") -ne 1073741824 ]]; then
+    local path="$INPUTS/random-$BINARY_BYTES.bin"
+    if [[ ! -f $path || $(stat -c %s "$path") -ne $BINARY_BYTES ]]; then
         note "making $path"
-        head -c 1073741824 /dev/urandom >"$path"
+        head -c "$BINARY_BYTES" /dev/urandom >"$path"
         sync
     fi
     printf '%s\n' "$path"
 }
 
-# About 500 MB of text: LF line ends, lines of 0 to 118 characters (about 60
-# bytes a line with the LF), deterministic. A Park-Miller generator keeps the
-# output the same under any awk, since its products stay exact in doubles.
+# About TEXT_BYTES (500 MB) of text: LF line ends, lines of 0 to 118
+# characters (about 60 bytes a line with the LF), deterministic. A
+# Park-Miller generator keeps the output the same under any awk, since its
+# products stay exact in doubles.
 make_text_input() {
-    local path="$INPUTS/text-500MB.txt"
-    if [[ ! -f $path || $(stat -c %s "$path") -lt 500000000 ]]; then
+    local path="$INPUTS/text-$TEXT_BYTES.txt"
+    if [[ ! -f $path || $(stat -c %s "$path") -lt $TEXT_BYTES ]]; then
         note "making $path"
-        awk 'BEGIN {
+        awk -v size="$TEXT_BYTES" 'BEGIN {
             words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do "
             words = words "eiusmod tempor incididunt ut labore et dolore magna aliqua "
             words = words "Ut enim ad minim veniam quis nostrud exercitation ullamco "
             words = words "laboris nisi ut aliquip ex ea commodo consequat Duis aute "
             seed = 20240601; total = 0
-            while (total < 500000000) {
+            while (total < size) {
                 seed = (seed * 48271) % 2147483647; len = seed % 119
                 seed = (seed * 48271) % 2147483647; off = seed % 100 + 1
                 print substr(words, off, len)
@@ -133,7 +140,7 @@ meets() { awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l) ? "yes" : "NO" }'; }
 
 # One summary row: name, figure, measured, target, met.
 record() {
-    printf '%-30s %-22s %10s %10s %5s\n' "$@" | tee -a "$SUMMARY"
+    printf '%-30s %-26s %10s %10s %5s\n' "$@" | tee -a "$SUMMARY"
 }
 
 # Whether the files listed on standard input (one path a line), joined in
@@ -202,4 +209,28 @@ peak_rss() {
     local side=$1 round out=()
     for ((round = 1; round <= PAIRS; round++)); do out+=("${RSS[$side,$round]}"); done
     max_of "${out[@]}"
+}
+
+# The program's own footprint before any work: the window toolkit's shared
+# libraries are mapped whether or not a window opens. The smallest of three
+# runs of "tavrin --version", in KB.
+startup_rss() {
+    local runs=() i
+    for i in 1 2 3; do
+        "$TIME_BIN" -f '%M' -o "$OUT/work/time.txt" "$PROGRAM" --version >/dev/null ||
+            die "$PROGRAM --version failed"
+        runs+=("$(<"$OUT/work/time.txt")")
+    done
+    printf '%s\n' "${runs[@]}" | sort -n | head -n 1
+}
+
+# The summary rows for our memory: the peak, and what the work added to the
+# start-up footprint, which is what must stay small whatever the sizes.
+record_memory() {
+    local name=$1 peak start
+    peak=$(peak_rss ours)
+    start=$(startup_rss)
+    record "$name" "ours peak RSS KB" "$peak" "" ""
+    record "$name" "ours RSS over start-up KB" "$((peak - start))" "< 16384" \
+        "$(meets "$((peak - start))" 16383)"
 }

@@ -5,23 +5,24 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 require_tools
-build_driver
+build_program
 prepare_dirs
 trap cleanup_outputs EXIT
 mkdir -p "$OUT/work"
 
 INPUT=$(make_binary_input)
-PIECES="$INPUTS/pieces-of-1GiB"
+PIECES="$INPUTS/pieces-of-$BINARY_BYTES"
 W="$OUT/work"
 
-# Ten pieces of 820 x 128 KiB (the last one shorter), cut by GNU split -b.
+# Ten pieces of a whole number of 128 KiB blocks (820 for 1 GiB; the last
+# one shorter), cut by GNU split -b.
 # Not split -n 10: its pieces start at offsets that are no multiple of a
 # page, so split writes each of them in unaligned runs, the page cache holds
 # them in small folios, and every copy out of them, ours and cat's alike,
 # runs about a third slower than out of a file written in aligned runs. That
 # would make cp, copying one aligned file, look better than it is. The
 # whole that cp copies is written the same way and at the same time.
-PIECE_BYTES=$((820 * 131072))
+PIECE_BYTES=$(((BINARY_BYTES / 10 + 131071) / 131072 * 131072))
 make_pieces() {
     rm -rf "$PIECES"
     mkdir -p "$PIECES/ten" "$PIECES/one"
@@ -35,7 +36,7 @@ WHOLE=$(find "$PIECES/one" -type f)
 
 run_ours() {
     fresh_dir "$W/ours"
-    timed "$DRIVER" join "$W/ours/joined" "${PIECE_LIST[@]}"
+    timed "$PROGRAM" join -q -o "$W/ours/joined" "${PIECE_LIST[@]}"
 }
 run_cat() {
     fresh_dir "$W/cat"
@@ -75,5 +76,4 @@ m_cat=$(median $vs_cat)
 m_cp=$(median $vs_cp)
 record "join 10 x ~102 MiB" "ours/cat median" "$m_cat" "<= 1.0" "$(meets "$m_cat" 1.0)"
 record "join 10 x ~102 MiB" "ours/cp median" "$m_cp" "<= 1.1" "$(meets "$m_cp" 1.1)"
-record "join 10 x ~102 MiB" "ours peak RSS KB" "$(peak_rss ours)" "< 16384" \
-    "$(meets "$(peak_rss ours)" 16383)"
+record_memory "join 10 x ~102 MiB"

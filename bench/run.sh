@@ -36,7 +36,7 @@ done
 
 echo
 echo "Summary ($(date '+%F %T'), $PAIRS rounds, load average $(cut -d' ' -f1-3 /proc/loadavg))"
-printf '%-30s %-22s %10s %10s %5s\n' benchmark figure measured target met
+printf '%-30s %-26s %10s %10s %5s\n' benchmark figure measured target met
 cat "$SUMMARY"
 if ((${#failed[@]})); then
     echo "FAILED: ${failed[*]}"

@@ -9,7 +9,7 @@ LINES_PER_PIECE=10000
 TARGET=0.95
 
 require_tools
-build_driver
+build_program
 prepare_dirs
 trap cleanup_outputs EXIT
 mkdir -p "$OUT/work"
@@ -19,7 +19,7 @@ W="$OUT/work"
 
 run_ours() {
     fresh_dir "$W/ours"
-    timed "$DRIVER" split-lines "$INPUT" "$W/ours" "$LINES_PER_PIECE"
+    timed "$PROGRAM" split -q -l "$LINES_PER_PIECE" "$INPUT" "$W/ours"
 }
 run_gnu() {
     fresh_dir "$W/gnu"
@@ -58,5 +58,4 @@ note "median wall: ours $(median_wall ours)s, GNU split $(median_wall gnu)s"
 note "peak RSS KB: ours $(peak_rss ours), GNU split $(peak_rss gnu)"
 m_gnu=$(median $vs_gnu)
 record "split-lines 10000" "ours/GNU split median" "$m_gnu" "<= $TARGET" "$(meets "$m_gnu" "$TARGET")"
-record "split-lines 10000" "ours peak RSS KB" "$(peak_rss ours)" "< 16384" \
-    "$(meets "$(peak_rss ours)" 16383)"
+record_memory "split-lines 10000"

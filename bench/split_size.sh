@@ -5,7 +5,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 require_tools
-build_driver
+build_program
 prepare_dirs
 trap cleanup_outputs EXIT
 mkdir -p "$OUT/work"
@@ -16,7 +16,7 @@ W="$OUT/work"
 
 run_ours() {
     fresh_dir "$W/ours"
-    timed "$DRIVER" split-size "$INPUT" "$W/ours" "$PIECE"
+    timed "$PROGRAM" split -q -b "$PIECE" "$INPUT" "$W/ours"
 }
 run_gnu() {
     fresh_dir "$W/gnu"
@@ -69,8 +69,7 @@ bench_case() {
     m_cp=$(median $vs_cp)
     record "split-size $name" "ours/GNU split median" "$m_gnu" "<= $target" "$(meets "$m_gnu" "$target")"
     record "split-size $name" "ours/cp median" "$m_cp" "<= 1.2" "$(meets "$m_cp" 1.2)"
-    record "split-size $name" "ours peak RSS KB" "$(peak_rss ours)" "< 16384" \
-        "$(meets "$(peak_rss ours)" 16383)"
+    record_memory "split-size $name"
 }
 
 cases=("$@")

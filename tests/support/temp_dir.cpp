@@ -14,22 +14,15 @@ namespace tavrin::testing {
 
 namespace fs = std::filesystem;
 
+// As char8_t the bytes are taken as UTF-8 on every system; a plain string
+// would be read in Windows' ANSI code page.
 fs::path FsPath(const std::string& path) {
-#if defined(_WIN32)
-    // Narrow paths would be read in the ANSI code page; ours are UTF-8.
     return fs::path(std::u8string(path.begin(), path.end()));
-#else
-    return fs::path(path);
-#endif
 }
 
 std::string PathText(const fs::path& path) {
-#if defined(_WIN32)
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
-#else
-    return path.string();
-#endif
 }
 
 TempDir::TempDir() {

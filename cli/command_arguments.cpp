@@ -1,0 +1,50 @@
+#include "command_arguments.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "integer_text.h"
+#include "path_rules.h"
+
+namespace tavrin {
+
+SizeArgument ReadSizeArgument(std::string_view text) {
+    static constexpr std::string_view kUnitLetters[] = {"Kk", "Mm", "Gg"};
+    if (!text.empty()) {
+        for (int unit = 1; unit <= 3; ++unit) {
+            if (kUnitLetters[unit - 1].find(text.back()) != std::string_view::npos) {
+                return {std::string(text.substr(0, text.size() - 1)), unit};
+            }
+        }
+    }
+    return {std::string(text), 0};
+}
+
+std::optional<std::int32_t> ReadLinesArgument(std::string_view text) {
+    return ParseInt32(text);
+}
+
+std::string AbsolutePath(std::string_view path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return {};
+    // Our texts are UTF-8; as char8_t they stay so on every system, where a
+    // plain string would be taken in Windows' ANSI code page.
+    std::error_code error;
+    const fs::path absolute =
+        fs::absolute(fs::path(std::u8string(path.begin(), path.end())), error);
+    if (error) return std::string(path);
+    fs::path result;
+    for (const fs::path& step : absolute) {
+        if (step != ".") result /= step;
+    }
+    const std::u8string text = result.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string DefaultOutputDir(std::string_view inputPath) {
+    const std::string folder = DirectoryPart(AbsolutePath(inputPath));
+    if (folder.empty()) return {};  // no input at all: the request refuses it first
+    return WithTrailingDelimiter(folder);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,38 @@
+// What the command line's arguments mean to the requests of the window's
+// three operations, so that the requests' own checks and texts apply.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+// SIZE as the split request takes it: the text of the size field and the
+// index of the unit chosen beside it (0 bytes, 1 KB, 2 MB, 3 GB).
+struct SizeArgument {
+    std::string sizeText;
+    int unitIndex = 0;
+};
+
+// "100" is bytes; a last letter K, M or G (or k, m, g) picks the unit and
+// the rest is the size text. Anything else stays in the size text, for the
+// request to refuse with its notice.
+SizeArgument ReadSizeArgument(std::string_view text);
+
+// LINES: a signed 32-bit whole number, as the window's number field holds;
+// nothing when the text is not one.
+std::optional<std::int32_t> ReadLinesArgument(std::string_view text);
+
+// The path made absolute against the current folder, without "." steps, as
+// a file picker would give it. ".." steps stay: through a link they lead
+// elsewhere than the text suggests. An empty text stays empty.
+std::string AbsolutePath(std::string_view path);
+
+// What the window's input picker puts into the output directory field: the
+// folder of the input's absolute path, with a trailing delimiter. A bare
+// "x.bin" gives the current folder, never the root.
+std::string DefaultOutputDir(std::string_view inputPath);
+
+}  // namespace tavrin

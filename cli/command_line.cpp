@@ -1,0 +1,204 @@
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "command_arguments.h"
+#include "command_line_progress.h"
+#include "file_errors.h"
+#include "interrupt.h"
+#include "join_files.h"
+#include "notice.h"
+#include "piece_order.h"
+#include "progress_line.h"
+#include "split_by_lines.h"
+#include "split_by_size.h"
+#include "terminal.h"
+
+namespace tavrin {
+namespace {
+
+constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v1.0\n";
+
+constexpr const char* kSynopsis =
+    "Usage: tavrin                                   open the window\n"
+    "       tavrin split -b SIZE [-q] INPUT [DIR]\n"
+    "       tavrin split -l LINES [-q] INPUT [DIR]\n"
+    "       tavrin join -o OUTPUT [--as-given] [-q] FILE...\n"
+    "       tavrin --help | -h\n"
+    "       tavrin --version\n";
+
+constexpr const char* kDetails =
+    "\n"
+    "  split -b SIZE   cut INPUT, byte for byte, into pieces of SIZE bytes named\n"
+    "                  1-<stem>, 2-<stem>, ...; SIZE is digits, optionally followed\n"
+    "                  by K, M or G (times 1024, 1024^2, 1024^3)\n"
+    "  split -l LINES  cut the text file INPUT into pieces of LINES lines, each line\n"
+    "                  ending in CR LF; 0 puts every line in a piece of its own, a\n"
+    "                  negative number all lines in one piece\n"
+    "  DIR             the folder for the pieces; the input's folder when left out\n"
+    "  join -o OUTPUT  write the FILEs one after another into OUTPUT (replaced if it\n"
+    "                  exists); pieces of one split are joined in number order\n"
+    "  --as-given      join the FILEs in the order given, even when they are pieces\n"
+    "  -q              no progress line (there is none unless standard error is a\n"
+    "                  terminal)\n"
+    "\n"
+    "A split never replaces a file: the stem is the input's name, a counter and\n"
+    "three letters that no file in DIR carries yet. The path of every file written\n"
+    "is printed on standard output, one per line; Ctrl+C stops at the next chunk\n"
+    "and keeps what was written.\n"
+    "\n"
+    "Exit status: 0 done, 1 file error, 2 wrong input or usage, 130 stopped by Ctrl+C.\n"
+    "\n"
+    "Examples:\n"
+    "  tavrin split -b 100M movie.avi          100 MB pieces beside movie.avi\n"
+    "  tavrin split -l 10000 server.log parts/ 10,000 lines a piece, into parts/\n"
+    "  tavrin join -o movie.avi 1-movie.avi-0-KDF*\n"
+    "                                          the pieces back, in number order\n";
+
+// The notices of a request: after a failed check the one to show; after
+// success only its "Done", which the command line keeps to itself.
+class KeptNotices : public Notifier {
+  public:
+    void ShowMessage(const std::string& text) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+int UsageError(const std::string& reason) {
+    std::fprintf(stderr, "tavrin: %s\n%s", reason.c_str(), kSynopsis);
+    return kExitWrongInput;
+}
+
+// Prints to standard output and says whether that worked (it may be a
+// closed pipe or a full disk).
+int PrintAndExit(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kExitFileError;
+    return kExitDone;
+}
+
+using Request = std::function<bool(ProgressSink&, Notifier&)>;
+
+// Runs one request: its notice and exit 2 after a failed check; its error,
+// as the error box would show it, and exit 1 after a file error; exit 130
+// after Ctrl+C. Every file is closed by then, in every case.
+int RunRequest(const Request& request, bool quiet) {
+    InterruptRequests interrupts;
+    std::optional<ProgressLine> line;
+    if (!quiet && IsTerminal(stderr)) line.emplace(stderr);
+    CommandLineProgress progress(stdout, line ? &*line : nullptr, interrupts);
+    KeptNotices notices;
+    try {
+        const bool done = request(progress, notices);
+        progress.ClearLine();
+        if (done) return kExitDone;
+        for (const std::string& text : notices.texts) std::fprintf(stderr, "%s\n", text.c_str());
+        return kExitWrongInput;
+    } catch (const OperationStopped&) {
+        progress.KeepLine();
+        return kExitInterrupted;
+    } catch (const std::exception& error) {
+        progress.ClearLine();
+        std::fprintf(stderr, "%s\n", WithFullStop(error.what()).c_str());
+        return kExitFileError;
+    }
+}
+
+struct Arguments {
+    std::string size;
+    std::string lines;
+    std::string input;
+    std::string dir;
+    std::string output;
+    std::vector<std::string> files;
+    bool bySize = false;  // else by lines
+    bool dirGiven = false;
+    bool asGiven = false;
+    bool quiet = false;
+    bool version = false;
+};
+
+int RunSplit(const Arguments& arguments) {
+    const std::string dir = arguments.dirGiven ? arguments.dir : DefaultOutputDir(arguments.input);
+    if (arguments.bySize) {
+        const SizeArgument size = ReadSizeArgument(arguments.size);
+        const SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unitIndex};
+        return RunRequest(
+            [&](ProgressSink& progress, Notifier& notifier) {
+                return RequestSplitBySize(request, progress, notifier);
+            },
+            arguments.quiet);
+    }
+    const std::optional<std::int32_t> lines = ReadLinesArgument(arguments.lines);
+    if (!lines) {
+        return UsageError("-l: LINES must be a whole number from -2147483648 to 2147483647");
+    }
+    const SplitByLinesRequest request{arguments.input, dir, *lines};
+    return RunRequest(
+        [&](ProgressSink& progress, Notifier& notifier) {
+            return RequestSplitByLines(request, progress, notifier);
+        },
+        arguments.quiet);
+}
+
+int RunJoin(const Arguments& arguments) {
+    // Like the save dialog, a relative name means one in the current folder.
+    JoinRequest request{arguments.files, AbsolutePath(arguments.output)};
+    if (!arguments.asGiven) request.files = InPieceOrder(std::move(request.files));
+    const auto join = [&](ProgressSink& progress, Notifier& notifier) {
+        return RequestJoin(request, progress, notifier);
+    };
+    return RunRequest(join, arguments.quiet);
+}
+
+}  // namespace
+
+std::optional<int> RunCommandLine(int argc, char** argv) {
+    if (argc <= 1) return std::nullopt;
+
+    Arguments arguments;
+    CLI::App app("Tavrin File Splitter & Joiner", "tavrin");
+    app.set_help_flag("-h,--help");
+    app.add_flag("--version", arguments.version);
+    app.require_subcommand(0, 1);
+
+    CLI::App* split = app.add_subcommand("split");
+    CLI::Option* bySize = split->add_option("-b", arguments.size)->type_name("SIZE");
+    CLI::Option* byLines = split->add_option("-l", arguments.lines)->type_name("LINES");
+    bySize->excludes(byLines);
+    split->add_option("INPUT", arguments.input)->required();
+    CLI::Option* dir = split->add_option("DIR", arguments.dir);
+    split->add_flag("-q", arguments.quiet);
+
+    CLI::App* join = app.add_subcommand("join");
+    join->add_option("-o", arguments.output)->type_name("OUTPUT")->required();
+    join->add_option("FILE", arguments.files)->required();
+    join->add_flag("--as-given", arguments.asGiven);
+    join->add_flag("-q", arguments.quiet);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return PrintAndExit(std::string(kSynopsis) + kDetails);
+    } catch (const CLI::ParseError& error) {
+        return UsageError(error.what());
+    }
+
+    if (arguments.version) return PrintAndExit(kVersionText);
+    if (split->parsed()) {
+        if (bySize->count() == 0 && byLines->count() == 0) {
+            return UsageError("split needs -b SIZE or -l LINES");
+        }
+        arguments.bySize = bySize->count() > 0;
+        arguments.dirGiven = dir->count() > 0;
+        return RunSplit(arguments);
+    }
+    if (join->parsed()) return RunJoin(arguments);
+    return UsageError("a command is needed: split or join");
+}
+
+}  // namespace tavrin

@@ -1,0 +1,39 @@
+#include "command_line_progress.h"
+
+#include <cerrno>
+
+#include "file_errors.h"
+#include "terminal.h"
+
+namespace tavrin {
+
+CommandLineProgress::CommandLineProgress(std::FILE* paths, ProgressLine* line,
+                                         const InterruptRequests& interrupts)
+    : paths_(paths),
+      line_(line),
+      interrupts_(interrupts),
+      pathsOnTerminal_(line != nullptr && IsTerminal(paths)) {}
+
+void CommandLineProgress::BytesDone(std::int64_t done, std::int64_t total) {
+    if (line_ != nullptr) line_->Update(done, total);
+}
+
+void CommandLineProgress::FileWritten(const std::string& path) {
+    if (pathsOnTerminal_) ClearLine();
+    errno = 0;
+    std::fputs(path.c_str(), paths_);
+    std::fputc('\n', paths_);
+    if (std::fflush(paths_) != 0 || std::ferror(paths_)) {
+        throw OperationError("Cannot write to standard output. " + ReasonText(errno ? errno : EIO));
+    }
+}
+
+void CommandLineProgress::ClearLine() {
+    if (line_ != nullptr) line_->Clear();
+}
+
+void CommandLineProgress::KeepLine() {
+    if (line_ != nullptr) line_->Keep();
+}
+
+}  // namespace tavrin

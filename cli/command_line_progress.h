@@ -1,0 +1,40 @@
+// What an operation run from the command line reports as it goes: every
+// file it completes as a line on standard output, how far it has come on
+// the progress line (when there is one), and whether Ctrl+C asks it to stop.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "interrupt.h"
+#include "progress.h"
+#include "progress_line.h"
+
+namespace tavrin {
+
+class CommandLineProgress : public ProgressSink {
+  public:
+    // line may be null: no progress line (not a terminal, or -q).
+    CommandLineProgress(std::FILE* paths, ProgressLine* line, const InterruptRequests& interrupts);
+
+    void Show() override {}
+    void SetPosition(int) override {}
+    void ResetAndHide() override { ClearLine(); }
+    void BytesDone(std::int64_t done, std::int64_t total) override;
+    bool StopRequested() override { return interrupts_.Requested(); }
+    // Prints the path at once, so that after an error or a stop the paths
+    // printed are those of the files that stay complete. A failure to print
+    // (a closed pipe, a full disk) throws OperationError.
+    void FileWritten(const std::string& path) override;
+
+    void ClearLine();
+    void KeepLine();
+
+  private:
+    std::FILE* paths_;
+    ProgressLine* line_;
+    const InterruptRequests& interrupts_;
+    bool pathsOnTerminal_;  // then a path must not land in the middle of the line
+};
+
+}  // namespace tavrin

@@ -1,0 +1,27 @@
+// Putting the pieces of one split back in their numbered order, whatever
+// order a file dialog or a shell glob listed them in (1, 10, 11, 2, ...).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavrin {
+
+// When the file name part of every path is a piece name of one and the same
+// split, the paths sorted by piece number; otherwise the paths as given.
+//
+// A piece name is "<n>-<stem>" (split by size) or "<n>-<stem><ext>" (split
+// by lines), where n is a decimal number from 1 without leading zeros, of
+// any length; the stem is "<base>-<counter>-<XYZ>" with a non-empty base, a
+// decimal counter without leading zeros and three capitals "A" to "O"; and
+// ext is the extension of base. "One split" means every name has the same
+// text after "<n>-", byte for byte (letter case counts).
+//
+// The paths stay as given when any name is no piece name, when the names
+// carry different stems, or when a number occurs twice (two splits, or a
+// file listed twice, cannot be put in one order). The folders are not
+// compared: pieces moved apart still join in order. Gaps in the numbers are
+// allowed. A single path or none is returned as it is.
+std::vector<std::string> InPieceOrder(std::vector<std::string> paths);
+
+}  // namespace tavrin

@@ -1,0 +1,47 @@
+// Runs the built program as a process, the way a shell would, with no
+// display: DISPLAY and WAYLAND_DISPLAY unset and no Qt platform plugin that
+// could load, so that anything needing a window fails.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace tavrin::testing {
+
+struct ProgramResult {
+    int status = -1;  // the exit status; 128 + the signal when a signal ended it
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+class ProgramRun {
+  public:
+    // Starts the program with the arguments in the folder workDir. Standard
+    // output and error go to files in logDir, so that nothing can block.
+    // stdoutFd, when not -1, is given to the program as its standard output.
+    ProgramRun(const std::vector<std::string>& arguments, const std::string& workDir,
+               const std::string& logDir, int stdoutFd = -1);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    // Waits for the end.
+    ProgramResult Wait();
+
+  private:
+    pid_t pid_ = -1;
+    std::string outPath_;
+    std::string errPath_;
+};
+
+// Starts, waits, returns.
+ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::string& workDir,
+                         const std::string& logDir);
+
+// The lines of a text, without their line breaks.
+std::vector<std::string> LinesOf(const std::string& text);
+
+}  // namespace tavrin::testing
