@@ -1,6 +1,7 @@
 // Cutting a text file into numbered text files of a chosen number of lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,12 +24,21 @@ struct SplitByLinesRequest {
 bool RequestSplitByLines(const SplitByLinesRequest& request, ProgressSink& progress,
                          Notifier& notifier);
 
+// The input is read in blocks of this many bytes.
+inline constexpr std::size_t kTextBlockSize = 61440;
+// Pieces are written in runs of this many bytes (the last of each shorter).
+inline constexpr std::size_t kPieceWriteSize = 61440;
+
 // Writes pieces "<n>-<stem><extension>" holding linesPerFile lines each (0:
 // one line per piece; below 0: all lines in one piece), every line ending in
 // CR LF. CR LF, LF and CR each end a line; all other bytes are copied as
-// they are. The input is streamed, so memory stays the same for any size.
-// Tells the sink of every piece written. File errors and a stop leave as
-// exceptions, with the pieces written so far kept.
+// they are. The input is read once, in blocks, for the size it had when
+// opened (one that turns out shorter is a read error), so memory stays the
+// same for any size and line length. The pieces get the input's
+// permissions. Progress is the share of the input's bytes cut so far: 0 at
+// the start, 100 once the last piece is written. Tells the sink of every
+// piece written. File errors and a stop leave as exceptions, with the
+// pieces written so far kept.
 void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::int32_t linesPerFile,
                   ProgressSink& progress);
 

@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
 #include <regex>
 #include <string>
 #include <utility>
@@ -15,6 +18,7 @@
 #include "file_size_limit.h"
 #include "file_streams.h"
 #include "pieces_in_order.h"
+#include "scoped_umask.h"
 #include "temp_dir.h"
 
 namespace tavrin {
@@ -26,10 +30,11 @@ using testing::PiecesInOrder;
 using testing::ReadFile;
 using testing::RecordingNotifier;
 using testing::RecordingProgress;
+using testing::ScopedUmask;
 using testing::TempDir;
 using testing::WriteFile;
 
-constexpr std::size_t kBlock = kCopyBufferSize;
+constexpr std::size_t kBlock = kTextBlockSize;
 
 // Varied bytes without any line break in them.
 std::string TextBytes(std::size_t size, unsigned seed = 1) {
@@ -212,7 +217,6 @@ TEST(SplitByLinesTest, LinesAndBreaksAcrossReadBlocks) {
         for (const std::string& line : c.lines) expected.push_back(line + "\r\n");
         const std::vector<std::string> pieces = s.Pieces();
         EXPECT_TRUE(pieces == expected) << pieces.size() << " pieces";
-        // The counting pass must agree with the cutting pass on the last line.
         EXPECT_EQ(s.progress.positions.back(), 100);
         ExpectFinished(s);
     }
@@ -235,8 +239,12 @@ TEST(SplitByLinesTest, ManyLinesOfMixedBreaksArriveInOrder) {
     EXPECT_TRUE(pieces[0] == CrLfLines({lines.begin(), lines.begin() + 7000}));
     EXPECT_TRUE(pieces[1] == CrLfLines({lines.begin() + 7000, lines.begin() + 14000}));
     EXPECT_TRUE(pieces[2] == CrLfLines({lines.begin() + 14000, lines.end()}));
-    EXPECT_EQ(s.progress.positions.size(), 101u);
-    EXPECT_EQ(s.progress.positions.back(), 100);
+    // Rising from 0 to 100 by the bytes read, each position once.
+    const std::vector<int>& positions = s.progress.positions;
+    EXPECT_EQ(positions.front(), 0);
+    EXPECT_EQ(positions.back(), 100);
+    EXPECT_TRUE(std::adjacent_find(positions.begin(), positions.end(), std::greater_equal<int>()) ==
+                positions.end());
     ExpectFinished(s);
 }
 
@@ -347,22 +355,6 @@ TEST(SplitByLinesTest, InputThatCannotBeOpenedWritesNothing) {
     ExpectStoppedByError(s, descriptors);
 }
 
-TEST(SplitByLinesTest, FailedReadWritesNothing) {
-    // A regular file whose reading fails (nothing is mapped at address 0), also for root.
-    const std::string input = "/proc/self/mem";
-    if (!std::filesystem::is_regular_file(input)) GTEST_SKIP() << "no " << input;
-    Scratch s;
-    const std::size_t descriptors = OpenDescriptorCount();
-    try {
-        RequestSplitByLines({input, s.out.Path(), 1}, s.progress, s.notifier);
-        FAIL() << "no error";
-    } catch (const StreamReadError& e) {
-        EXPECT_STREQ(e.what(), "Stream read error");
-    }
-    EXPECT_TRUE(s.out.Entries().empty());
-    ExpectStoppedByError(s, descriptors);
-}
-
 TEST(SplitByLinesTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
     // "9-" + name + "-0-ABC" is exactly 255 bytes; piece 10's name is one too long.
     const std::string name(247, 'n');
@@ -386,7 +378,7 @@ TEST(SplitByLinesTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
         EXPECT_EQ(pieces[k], std::to_string(k) + "\r\n");
     }
     ExpectStoppedByError(s, descriptors);
-    EXPECT_EQ(s.progress.positions.back(), 90);  // line 9 of 0 to 10
+    EXPECT_EQ(s.progress.positions, std::vector<int>{0});  // all in one block, not done
 }
 
 TEST(SplitByLinesTest, FailedWriteKeepsWhatWasWritten) {
@@ -411,27 +403,38 @@ TEST(SplitByLinesTest, FailedWriteKeepsWhatWasWritten) {
     ExpectStoppedByError(s, descriptors);
 }
 
-TEST(SplitByLinesTest, ProgressRunsFromZeroToHundredHalvesToEven) {
+// Lines "x" of exactly the given size in bytes (an even number).
+std::string ShortLines(std::size_t size) {
+    std::string text;
+    for (std::size_t i = 0; i < size / 2; ++i) text += "x\n";
+    return text;
+}
+
+TEST(SplitByLinesTest, ProgressIsTheShareOfBytesReadHalvesToEven) {
+    // Set after every block read, once the last piece is written to 100.
     struct Case {
-        int lineCount;
+        const char* label;
+        std::string contents;
         std::vector<int> positions;
     };
     std::vector<int> everyPercent(101);
     for (int p = 0; p <= 100; ++p) everyPercent[p] = p;
     const Case cases[] = {
-        {0, {}},
-        {1, {100}},  // nothing to divide by: already done
-        {2, {0, 100}},
-        {3, {0, 50, 100}},
-        {9, {0, 12, 25, 38, 50, 62, 75, 88, 100}},  // 12.5, 37.5, 62.5, 87.5
-        {201, everyPercent},  // j / 2: 0.5 stays 0, 1.5 goes to 2; each value once
+        {"empty", "", {0, 100}},
+        {"one line", "x\n", {0, 100}},
+        {"less than a block", ShortLines(kBlock - 2), {0, 100}},
+        {"two blocks", ShortLines(2 * kBlock), {0, 50, 100}},
+        {"three blocks", ShortLines(3 * kBlock), {0, 33, 67, 100}},
+        // 12.5, 37.5, 62.5 and 87.5 go to the even neighbour.
+        {"eight blocks", ShortLines(8 * kBlock), {0, 12, 25, 38, 50, 62, 75, 88, 100}},
+        // k / 2: 0.5 stays 0, 1.5 goes to 2; each value once; 99.5 is not
+        // yet 100, as a piece is still to be written.
+        {"200 blocks", ShortLines(200 * kBlock), everyPercent},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.lineCount) + " lines");
-        std::string contents;
-        for (int i = 0; i < c.lineCount; ++i) contents += "x\n";
+        SCOPED_TRACE(c.label);
         Scratch s;
-        s.Run(contents, 10);
+        s.Run(c.contents, 1000000);
         EXPECT_EQ(s.progress.positions, c.positions);
         ExpectFinished(s);
     }
@@ -451,28 +454,191 @@ class PieceCountingProgress : public ProgressSink {
     const TempDir& out_;
 };
 
-TEST(SplitByLinesTest, EachPositionIsSetAtTheFirstLineThatReachesIt) {
-    // One line per piece, so the pieces present when a position is set tell the line.
-    constexpr int kLines = 1237;
-    std::string contents;
-    for (int i = 0; i < kLines; ++i) contents += std::to_string(i) + "\n";
+TEST(SplitByLinesTest, ProgressFollowsTheBytesNotTheLines) {
+    // Half the bytes are one long line, the other half lines of 64 bytes,
+    // one line a piece: the bar is at 50 with one piece written, not with
+    // half of them.
+    const std::string longLine = TextBytes(2 * kBlock - 1) + "\n";
+    const std::string shortLine = TextBytes(63) + "\n";
+    std::string contents = longLine;
+    while (contents.size() < 4 * kBlock) contents += shortLine;
     Scratch s;
     WriteFile(s.input, contents);
     PieceCountingProgress progress(s.out);
     RequestSplitByLines({s.input, s.out.Path(), 1}, progress, s.notifier);
+    const std::size_t shortLines = 2 * kBlock / 64;
+    EXPECT_EQ(progress.calls, (std::vector<std::pair<int, std::size_t>>{
+                                  {0, 0},
+                                  {25, 1},  // the long line's piece, still open
+                                  {50, 1},
+                                  {75, 1 + shortLines / 2},
+                                  {100, 1 + shortLines},
+                              }));
+    EXPECT_EQ(s.notifier.messages, std::vector<std::string>{"Done."});
+}
 
-    const auto percentAt = [](std::size_t line) {
-        return RoundHalfEven(static_cast<double>(line) / (kLines - 1) * 100);
+// Runs a change to the input on disk once the split has read its first
+// block, as another program saving or writing that file would.
+class InputChangingProgress : public RecordingProgress {
+  public:
+    explicit InputChangingProgress(std::function<void()> change) : change_(std::move(change)) {}
+    void BytesDone(std::int64_t, std::int64_t) override {
+        if (change_) std::exchange(change_, nullptr)();
+    }
+
+  private:
+    std::function<void()> change_;
+};
+
+TEST(SplitByLinesTest, InputChangedWhileSplitGivesOneReadingOfItOrAnError) {
+    // Numbered lines over three blocks; the change comes after the first.
+    std::vector<std::string> lines;
+    std::string original;
+    for (int i = 0; original.size() < 3 * kBlock; ++i) {
+        lines.push_back("line " + std::to_string(i));
+        original += lines.back() + "\n";
+    }
+    const std::string asPieces = CrLfLines(lines);
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& input)> change;
+        bool done;  // else a read error
     };
-    ASSERT_EQ(progress.calls.size(), 101u);
-    for (const auto& [position, line] : progress.calls) {
-        SCOPED_TRACE("line " + std::to_string(line));
-        EXPECT_EQ(position, percentAt(line));
-        if (line > 0) {
-            EXPECT_NE(percentAt(line - 1), position);
+    const Case cases[] = {
+        {"appended: the lines it had when opened",
+         [](const std::string& input) {
+             std::ofstream(input, std::ios::binary | std::ios::app) << "appended\nlines\n";
+         },
+         true},
+        {"saved as a new file under its name: the old lines",
+         [](const std::string& input) {
+             WriteFile(input + ".new", "other\ntext\n");
+             std::filesystem::rename(input + ".new", input);
+         },
+         true},
+        {"saved in place, shorter: the split cannot go on",
+         [](const std::string& input) { WriteFile(input, "x\ny\n"); }, false},
+        {"emptied", [](const std::string& input) { WriteFile(input, ""); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scratch s;
+        WriteFile(s.input, original);
+        const std::string input = s.input;
+        InputChangingProgress progress([&c, input] { c.change(input); });
+        std::string error;
+        try {
+            RequestSplitByLines({s.input, s.out.Path(), 1000}, progress, s.notifier);
+        } catch (const StreamReadError& e) {
+            error = e.what();
+        }
+        std::string joined;
+        for (const std::string& piece : s.Pieces()) joined += piece;
+        if (c.done) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(s.notifier.messages, std::vector<std::string>{"Done."});
+            EXPECT_TRUE(joined == asPieces) << joined.size() << " of " << asPieces.size();
+        } else {
+            EXPECT_EQ(error, "Stream read error");
+            EXPECT_TRUE(s.notifier.messages.empty());
+            // What was written stays: the start of the lines as they were.
+            EXPECT_LT(joined.size(), asPieces.size());
+            EXPECT_TRUE(asPieces.compare(0, joined.size(), joined) == 0);
         }
     }
-    EXPECT_EQ(s.out.Entries().size(), static_cast<std::size_t>(kLines));
+}
+
+TEST(SplitByLinesTest, PiecesTakeTheInputsPermissions) {
+    const ScopedUmask umask(022);
+    Scratch s;
+    WriteFile(s.input, "1\n2\n3\n");
+    std::filesystem::permissions(s.input, std::filesystem::perms(0600));
+    RequestSplitByLines({s.input, s.out.Path(), 1}, s.progress, s.notifier);
+    const std::vector<std::string> pieces = PiecesInOrder(s.out.Path());
+    ASSERT_EQ(pieces.size(), 3u);
+    for (const std::string& piece : pieces) {
+        EXPECT_EQ(std::filesystem::status(piece).permissions(), std::filesystem::perms(0600));
+    }
+}
+
+// The rule in its plainest form: CR LF, LF and CR each end a line, a break
+// at the very end starts no further line; the lines go linesPerFile to a
+// piece (0: one; below 0: all), each followed by CR LF.
+std::vector<std::string> ModelPieces(const std::string& text, std::int32_t linesPerFile) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool lineOpen = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            lineOpen = false;
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += text[i];
+            lineOpen = true;
+        }
+    }
+    if (lineOpen) lines.push_back(line);
+    const std::size_t perPiece = linesPerFile > 0    ? static_cast<std::size_t>(linesPerFile)
+                                 : linesPerFile == 0 ? 1
+                                                     : lines.size();
+    std::vector<std::string> pieces;
+    for (std::size_t first = 0; first < lines.size(); first += perPiece) {
+        std::string piece;
+        for (std::size_t k = first; k < std::min(first + perPiece, lines.size()); ++k) {
+            piece += lines[k] + "\r\n";
+        }
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+// Random text: lines from empty to longer than a block, every kind of
+// break, NULs and bytes above 127.
+std::string RandomText(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    const char* const breaks[] = {"\n", "\r\n", "\r"};
+    std::string text;
+    while (text.size() < size) {
+        const unsigned kind = random() % 100;
+        const std::size_t length = kind < 60   ? random() % 80
+                                   : kind < 95 ? random() % 1000
+                                   : kind < 99 ? random() % (2 * kBlock)
+                                               : 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned pick = random() % 40;
+            text += pick == 0   ? '\0'
+                    : pick == 1 ? char(0x80 + random() % 128)
+                                : char('a' + pick % 26);
+        }
+        text += breaks[random() % 3];
+    }
+    text.resize(size);
+    return text;
+}
+
+TEST(SplitByLinesTest, PiecesMatchAPlainModelOnRandomText) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::string text = RandomText(3 * kBlock + seed * 1001, seed);
+        // Breaks across the block ends: CR | LF, CR | text, LF | LF, CR LF | CR.
+        text.replace(kBlock - 1, 2, seed % 2 ? "\r\n" : "\rq");
+        text.replace(2 * kBlock - 1, 2, seed % 3 ? "\n\n" : "\r\n");
+        text.replace(3 * kBlock - 2, 3, "\r\n\r");
+        for (const std::int32_t linesPerFile : {1, 2, 7, 100, 100000, 0, -1}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(linesPerFile) +
+                         " lines per file");
+            Scratch s;
+            s.Run(text, linesPerFile);
+            const std::vector<std::string> pieces = s.Pieces();
+            const std::vector<std::string> expected = ModelPieces(text, linesPerFile);
+            ASSERT_EQ(pieces.size(), expected.size());
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                ASSERT_TRUE(pieces[k] == expected[k]) << "piece " << k + 1;
+            }
+            ExpectFinished(s);
+        }
+    }
 }
 
 }  // namespace
