@@ -67,10 +67,5 @@ TEST(PathRules, TrailingDelimiterIsAddedOnce) {
     EXPECT_EQ(WithTrailingDelimiter("/data", PathStyle::Windows), "/data\\");
 }
 
-TEST(PathRules, NativeStyleOnThisSystemIsPosix) {
-    EXPECT_EQ(kNativePathStyle, PathStyle::Posix);
-    EXPECT_EQ(DirectoryPart("/data/movie.avi"), "/data");
-}
-
 }  // namespace
 }  // namespace tavrin

@@ -230,7 +230,7 @@ TEST(WindowsFiles, OutputHeldOpenElsewhereCannotBeCreated) {
 TEST(WindowsFiles, OthersMayReadTheInputButNotWriteItAndNotOpenTheOutput) {
     TempDir dir;
     const std::string input = dir / "in.txt";
-    WriteFile(input, PatternBytes(200000) + "\n");
+    WriteFile(input, std::string(200000, 'x') + "\n");  // one line: one piece
     RecordingNotifier notifier;
 
     OpeningProgress bySize([&] { return input; });

@@ -46,7 +46,12 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::operator/(const std::string& name) const {
-    return path_ + PathDelimiter() + name;
+    return path_ + PathDelimiter() + NativePath(name);
+}
+
+std::string NativePath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', PathDelimiter());
+    return path;
 }
 
 std::vector<std::string> TempDir::Entries() const {

@@ -23,7 +23,9 @@ class TempDir {
 
     // The folder's path, without a trailing delimiter.
     const std::string& Path() const { return path_; }
-    // Path() + the system's path delimiter + name.
+    // Path() + the system's path delimiter + name, where every "/" in name
+    // becomes that delimiter too: dir / "sub/x.bin", dir / "" for the
+    // folder with a trailing delimiter.
     std::string operator/(const std::string& name) const;
     // The names of the folder's entries, sorted.
     std::vector<std::string> Entries() const;
@@ -31,6 +33,9 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// The name with every "/" made the system's path delimiter.
+std::string NativePath(std::string path);
 
 // The path of a UTF-8 text, as the file operations take names; and back.
 std::filesystem::path FsPath(const std::string& path);
