@@ -2,8 +2,9 @@
 # tavrin.exe as a Windows program (under Wine): a split by size and a split
 # by lines, each joined back from the command line and compared byte for
 # byte with its input. Folders are given in Windows form (Z:\...\pieces, no
-# "\" at the end), pieces as a shell lists them (1, 10, 11, 2, ...), and the
-# names hold letters beyond ASCII.
+# "\" at the end), pieces as a POSIX shell lists them (1, 10, 11, 2, ...) or
+# as a pattern that the program expands itself (Windows shells do not), and
+# the names hold letters beyond ASCII.
 # Usage: windows_round_trip.sh WINE TAVRIN_EXE
 set -euo pipefail
 wine=$1
@@ -45,7 +46,7 @@ cmp "$input" joined.bin || fail "split -b and join do not give the input back"
 # when no folder is given.
 cp "$text" "pièces par lignes/"
 (cd "pièces par lignes" && tavrin split -l 211 "$text") >/dev/null
-(cd "pièces par lignes" && rm "$text" && tavrin join -o "..\\joined.txt" -- *) >/dev/null
+(cd "pièces par lignes" && rm "$text" && tavrin join -o "..\\joined.txt" "*-$text-0-*") >/dev/null
 [[ $(ls "pièces par lignes" | wc -l) == 12 ]] || fail "split -l wrote $(ls "pièces par lignes")"
 cmp "$text" joined.txt || fail "split -l and join do not give the input back"
 
