@@ -87,10 +87,10 @@ FilePermissions PermissionsFrom(const struct stat& info) {
 
 // Why an entry that is not a regular file cannot be read or written as one;
 // empty for a regular file.
-std::string_view KindProblem(const struct stat& info) {
+std::string KindProblem(const struct stat& info) {
     if (S_ISREG(info.st_mode)) return {};
-    if (S_ISDIR(info.st_mode)) return "Is a directory";
-    return kNotRegularFileReason;
+    if (S_ISDIR(info.st_mode)) return ReasonText(EISDIR);
+    return std::string(kNotRegularFileReason);
 }
 
 // Opens without waiting (a FIFO would wait for its other end, a terminal or
@@ -107,7 +107,7 @@ int OpenRegularFile(const std::string& path, int flags, FilePermissions permissi
     int status = -1;
     if (::fstat(fd, info) != 0) {
         *reason = ReasonText(errno);
-    } else if (const std::string_view problem = KindProblem(*info); !problem.empty()) {
+    } else if (const std::string problem = KindProblem(*info); !problem.empty()) {
         *reason = problem;
     } else if ((status = ::fcntl(fd, F_GETFL)) < 0 ||
                ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
@@ -141,7 +141,7 @@ InputFile::InputFile(std::string_view path) {
     // Some devices act when merely opened (a watchdog starts counting), so
     // the kind is looked at before; and again after, should it have changed.
     if (::stat(name.c_str(), &info) != 0) throw FileOpenError(path, errno);
-    if (const std::string_view problem = KindProblem(info); !problem.empty()) {
+    if (const std::string problem = KindProblem(info); !problem.empty()) {
         throw FileOpenError(path, problem);
     }
     std::string reason;
@@ -176,7 +176,7 @@ OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permiss
     // Refused before opening: a FIFO would block the open or take our bytes
     // away, a device would get them. Missing is fine: it is created.
     if (mode == Mode::Replace && ::stat(name.c_str(), &info) == 0) {
-        if (const std::string_view problem = KindProblem(info); !problem.empty()) {
+        if (const std::string problem = KindProblem(info); !problem.empty()) {
             throw FileCreateError(path, problem);
         }
     }

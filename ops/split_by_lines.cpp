@@ -23,82 +23,56 @@
 namespace tavrin {
 namespace {
 
-// The line breaks among 64 bytes of input, bit i standing for byte i.
-struct BreakBits {
-    std::uint64_t ends = 0;   // bytes that end a line: a CR, or an LF not right after a CR
-    std::uint64_t skips = 0;  // LFs right after a CR: the second half of a CR LF
+// The line feeds and carriage returns among 64 bytes, bit i standing for
+// byte i: a few vector instructions for 64 bytes, so that the work per line
+// is a few bit operations, however short the lines.
+struct Breaks64 {
+    std::uint64_t lf;
+    std::uint64_t cr;
 };
 
-// Finds the line breaks 64 bytes at a time, so that the work per byte is a
-// few vector instructions and the work per line a few bit operations,
-// however short the lines. Remembers whether the last byte it saw was a CR,
-// so that a CR LF split between two calls (or two read blocks) is one break.
-class BreakFinder {
-  public:
-    BreakBits Next64(const char* data) {
-        std::uint64_t lf = 0;
-        std::uint64_t cr = 0;
-        Scan64(data, &lf, &cr);
-        return Classify(lf, cr, 64);
-    }
-
-    // The last 1 to 63 bytes of a block; bits past size are 0.
-    BreakBits NextTail(const char* data, std::size_t size) {
-        char padded[64] = {};
-        std::memcpy(padded, data, size);
-        std::uint64_t lf = 0;
-        std::uint64_t cr = 0;
-        Scan64(padded, &lf, &cr);
-        return Classify(lf, cr, size);
-    }
-
-  private:
-    BreakBits Classify(std::uint64_t lf, std::uint64_t cr, std::size_t size) {
-        BreakBits bits;
-        bits.skips = lf & ((cr << 1) | (crBefore_ ? 1 : 0));
-        bits.ends = (lf | cr) & ~bits.skips;
-        crBefore_ = ((cr >> (size - 1)) & 1) != 0;
-        return bits;
-    }
-
-    static void Scan64(const char* data, std::uint64_t* lf, std::uint64_t* cr) {
+inline Breaks64 Scan64(const char* data) {
 #if defined(__SSE2__)
-        const __m128i lfs = _mm_set1_epi8('\n');
-        const __m128i crs = _mm_set1_epi8('\r');
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
-            const auto lfBits =
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)));
-            const auto crBits =
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)));
-            *lf |= std::uint64_t{lfBits} << (16 * k);
-            *cr |= std::uint64_t{crBits} << (16 * k);
-        }
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    const auto* at = reinterpret_cast<const __m128i*>(data);
+    const __m128i v0 = _mm_loadu_si128(at);
+    const __m128i v1 = _mm_loadu_si128(at + 1);
+    const __m128i v2 = _mm_loadu_si128(at + 2);
+    const __m128i v3 = _mm_loadu_si128(at + 3);
+    const auto mask = [](__m128i v, __m128i c) {
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))};
+    };
+    return {mask(v0, lfs) | mask(v1, lfs) << 16 | mask(v2, lfs) << 32 | mask(v3, lfs) << 48,
+            mask(v0, crs) | mask(v1, crs) << 16 | mask(v2, crs) << 32 | mask(v3, crs) << 48};
 #else
-        for (int i = 0; i < 64; ++i) {
-            *lf |= std::uint64_t{data[i] == '\n'} << i;
-            *cr |= std::uint64_t{data[i] == '\r'} << i;
-        }
-#endif
+    Breaks64 breaks{0, 0};
+    for (int i = 0; i < 64; ++i) {
+        breaks.lf |= std::uint64_t{data[i] == '\n'} << i;
+        breaks.cr |= std::uint64_t{data[i] == '\r'} << i;
     }
-
-    bool crBefore_ = false;
-};
+    return breaks;
+#endif
+}
 
 // Room past the end of every buffer, so that a short line can be moved as
-// one fixed-size copy (a few vector instructions) whatever its length.
+// one fixed-size copy (a few vector instructions) whatever its length, and
+// the last bytes of a block be scanned 64 at a time.
 constexpr std::size_t kShortCopy = 128;
 
 // One piece file at a time, written through a buffer so that short lines do
 // not each cost a system call. Full buffers go out as writes of exactly
 // kPieceWriteSize bytes, so every write but a piece's last starts on a page
-// boundary and the kernel can keep the file in large pages.
+// boundary and the kernel can keep the file in large pages. The cutter puts
+// short lines straight at Cursor() while it is below FullMark(), which
+// leaves kShortCopy bytes of room.
 class PieceWriter {
   public:
     PieceWriter(ProgressSink& progress, FilePermissions permissions)
         : progress_(progress),
           permissions_(permissions),
-          buffer_(std::make_unique<char[]>(kPieceWriteSize + kShortCopy)) {}
+          buffer_(std::make_unique<char[]>(kPieceWriteSize + kShortCopy)),
+          cursor_(buffer_.get()) {}
 
     bool IsOpen() const { return file_.has_value(); }
 
@@ -108,36 +82,26 @@ class PieceWriter {
         path_ = path;
     }
 
-    // A line and its CR LF. kShortCopy bytes from data on must be readable.
-    void AppendLine(const char* data, std::size_t size) {
-        if (size + 2 <= kShortCopy) {
-            char* to = buffer_.get() + used_;
-            std::memcpy(to, data, kShortCopy);
-            to[size] = '\r';
-            to[size + 1] = '\n';
-            used_ += size + 2;
-            if (used_ >= kPieceWriteSize) WriteFull();
-        } else {
-            Append(data, size);
-            Append("\r\n", 2);
-        }
-    }
+    char* Cursor() const { return cursor_; }
+    void SetCursor(char* cursor) { cursor_ = cursor; }
+    char* FullMark() const { return buffer_.get() + kPieceWriteSize; }
 
     void Append(const char* data, std::size_t size) {
-        while (size > 0) {
-            const std::size_t n = std::min(size, kPieceWriteSize - used_);
-            std::memcpy(buffer_.get() + used_, data, n);
-            used_ += n;
+        for (;;) {
+            if (cursor_ >= FullMark()) WriteFull();
+            const std::size_t n = std::min(size, static_cast<std::size_t>(FullMark() - cursor_));
+            std::memcpy(cursor_, data, n);
+            cursor_ += n;
             data += n;
             size -= n;
-            if (used_ == kPieceWriteSize) WriteFull();
+            if (size == 0) return;
         }
     }
 
     // Writes what is buffered and closes the file, reporting a failure to store it.
     void Finish() {
-        file_->Write(buffer_.get(), used_);
-        used_ = 0;
+        file_->Write(buffer_.get(), static_cast<std::size_t>(cursor_ - buffer_.get()));
+        cursor_ = buffer_.get();
         file_->Close();
         file_.reset();
         progress_.FileWritten(path_);
@@ -148,14 +112,15 @@ class PieceWriter {
     // kShortCopy) for the next write.
     void WriteFull() {
         file_->Write(buffer_.get(), kPieceWriteSize);
-        used_ -= kPieceWriteSize;
-        std::memmove(buffer_.get(), buffer_.get() + kPieceWriteSize, used_);
+        const auto rest = static_cast<std::size_t>(cursor_ - FullMark());
+        std::memmove(buffer_.get(), FullMark(), rest);
+        cursor_ = buffer_.get() + rest;
     }
 
     ProgressSink& progress_;
     const FilePermissions permissions_;
     std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;  // below kPieceWriteSize between calls
+    char* cursor_;  // below FullMark() + kShortCopy
     std::optional<OutputFile> file_;
     std::string path_;
 };
@@ -171,29 +136,62 @@ class LineCutter {
           pieceSuffix_(std::move(pieceSuffix)),
           piece_(piece) {}
 
-    // The next block of the input; kShortCopy bytes past its end must be readable.
-    void Cut(const char* data, std::size_t size) {
+    // The next block of the input. It must be followed by kShortCopy
+    // readable bytes, the first 64 of them zero (neither CR nor LF). Kept
+    // out of line: inlined into its caller, the loop's state no longer
+    // fits in registers.
+    [[gnu::noinline]] void Cut(const char* data, std::size_t size) {
+        const char* const end = data + size;
         const char* lineStart = data;
-        std::size_t at = 0;
-        for (; at + 64 <= size; at += 64) {
-            CutChunk(data + at, finder_.Next64(data + at), lineStart);
+        // Kept in locals while lines are short and the piece goes on, since
+        // every byte stored could otherwise be a write to the members.
+        char* out = piece_.Cursor();
+        char* const fullMark = piece_.FullMark();
+        std::int64_t linesLeft = linesLeft_;
+        std::uint64_t crBefore = crBefore_ ? 1 : 0;
+        for (const char* chunk = data; chunk < end; chunk += 64) {
+            const auto [lf, cr] = Scan64(chunk);
+            // A CR ends a line, and so does an LF unless it follows a CR,
+            // also one at the end of the previous chunk or block.
+            const std::uint64_t lfAfterCr = lf & (cr << 1 | crBefore);
+            const std::uint64_t ends = (lf | cr) & ~lfAfterCr;
+            crBefore = cr >> 63;
+            for (std::uint64_t events = lf | cr; events != 0; events &= events - 1) {
+                const int bit = std::countr_zero(events);
+                const char* lineBreak = chunk + bit;
+                if ((ends >> bit) & 1) {
+                    const auto length = static_cast<std::size_t>(lineBreak - lineStart);
+                    if (linesLeft > 1 && length + 2 <= kShortCopy && out < fullMark) {
+                        std::memcpy(out, lineStart, kShortCopy);
+                        out[length] = '\r';
+                        out[length + 1] = '\n';
+                        out += length + 2;
+                        --linesLeft;
+                    } else {
+                        piece_.SetCursor(out);
+                        linesLeft_ = linesLeft;
+                        EndLine(lineStart, length);
+                        out = piece_.Cursor();
+                        linesLeft = linesLeft_;
+                    }
+                }
+                lineStart = lineBreak + 1;
+            }
         }
-        if (at < size) CutChunk(data + at, finder_.NextTail(data + at, size - at), lineStart);
+        piece_.SetCursor(out);
+        linesLeft_ = linesLeft;
+        crBefore_ = end[-1] == '\r';
         // A line that goes on in the next block.
-        if (const char* end = data + size; lineStart != end) {
-            if (!piece_.IsOpen()) OpenPiece();
+        inLine_ = lineStart != end;
+        if (inLine_) {
+            if (linesLeft_ == 0) OpenPiece();
             piece_.Append(lineStart, static_cast<std::size_t>(end - lineStart));
-            inLine_ = true;
         }
     }
 
     // After the last block: a last line without a break gets one like the others.
     void End() {
-        if (inLine_) {
-            piece_.Append("\r\n", 2);
-            inLine_ = false;
-            CountLine();
-        }
+        if (inLine_) EndLine("", 0);
         if (piece_.IsOpen()) piece_.Finish();
     }
 
@@ -208,42 +206,30 @@ class LineCutter {
         return INT64_MAX;
     }
 
-    // Writes the lines that end in the 64 bytes at chunk; lineStart follows along.
-    void CutChunk(const char* chunk, BreakBits bits, const char*& lineStart) {
-        for (std::uint64_t events = bits.ends | bits.skips; events != 0; events &= events - 1) {
-            const int bit = std::countr_zero(events);
-            const char* lineBreak = chunk + bit;
-            if ((bits.ends >> bit) & 1) {
-                const auto size = static_cast<std::size_t>(lineBreak - lineStart);
-                if (!piece_.IsOpen()) OpenPiece();
-                piece_.AppendLine(lineStart, size);
-                inLine_ = false;
-                CountLine();
-            }
-            lineStart = lineBreak + 1;
+    // Every line but the short ones in the middle of a piece.
+    void EndLine(const char* data, std::size_t length) {
+        if (linesLeft_ == 0) OpenPiece();
+        piece_.Append(data, length);
+        piece_.Append("\r\n", 2);
+        if (--linesLeft_ == 0) {
+            piece_.Finish();
+            ++number_;
         }
     }
 
     void OpenPiece() {
         piece_.Open(piecePrefix_ + std::to_string(number_) + pieceSuffix_);
-        linesInPiece_ = 0;
-    }
-
-    void CountLine() {
-        if (++linesInPiece_ == linesPerPiece_) {
-            piece_.Finish();
-            ++number_;
-        }
+        linesLeft_ = linesPerPiece_;
     }
 
     const std::int64_t linesPerPiece_;
     const std::string piecePrefix_;
     const std::string pieceSuffix_;
     PieceWriter& piece_;
-    BreakFinder finder_;
     std::int64_t number_ = 1;
-    std::int64_t linesInPiece_ = 0;
-    bool inLine_ = false;  // a line started in an earlier block goes on
+    std::int64_t linesLeft_ = 0;  // till the open piece is complete; 0: none open
+    bool inLine_ = false;         // the last block ended inside a line
+    bool crBefore_ = false;       // the last block ended in a CR
 };
 
 }  // namespace
@@ -287,6 +273,7 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
             block.get(), static_cast<std::size_t>(std::min<std::int64_t>(
                              size - consumed, static_cast<std::int64_t>(kTextBlockSize))));
         if (got == 0) throw StreamReadError();
+        std::memset(block.get() + got, 0, 64);
         cutter.Cut(block.get(), got);
         consumed += static_cast<std::int64_t>(got);
         counter.Advance(static_cast<std::int64_t>(got));

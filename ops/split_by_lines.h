@@ -25,9 +25,11 @@ bool RequestSplitByLines(const SplitByLinesRequest& request, ProgressSink& progr
                          Notifier& notifier);
 
 // The input is read in blocks of this many bytes.
-inline constexpr std::size_t kTextBlockSize = 61440;
-// Pieces are written in runs of this many bytes (the last of each shorter).
-inline constexpr std::size_t kPieceWriteSize = 61440;
+inline constexpr std::size_t kTextBlockSize = 131072;
+// Pieces are written in runs of this many bytes (the last of each shorter):
+// page-aligned runs this large let the kernel hold a piece in large pages,
+// which makes writing it markedly cheaper than in runs of 60 KB.
+inline constexpr std::size_t kPieceWriteSize = 262144;
 
 // Writes pieces "<n>-<stem><extension>" holding linesPerFile lines each (0:
 // one line per piece; below 0: all lines in one piece), every line ending in

@@ -126,7 +126,8 @@ TEST(SplitByLinesTest, LinesAndBreaksAcrossReadBlocks) {
     };
     const std::string almostBlock = TextBytes(kBlock - 1);
     const std::string block = TextBytes(kBlock);
-    const std::string longLine = TextBytes(3 * kBlock + 17, 2);
+    // Longer than a read block and than a piece's write buffer.
+    const std::string longLine = TextBytes(2 * std::max(kBlock, kPieceWriteSize) + 17, 2);
     const Case cases[] = {
         {"CR ends a block, LF starts the next", almostBlock + "\r\nnext\n", {almostBlock, "next"}},
         {"CR ends a block, text follows", almostBlock + "\rB", {almostBlock, "B"}},
@@ -284,10 +285,13 @@ TEST(SplitByLinesTest, InputThatCannotBeOpenedWritesNothing) {
     ExpectStoppedByError(s, files);
 }
 
-// Lines "x" of exactly the given size in bytes (an even number).
+// Short lines of exactly the given size in bytes (an even number).
 std::string ShortLines(std::size_t size) {
+    const std::string line = std::string(63, 'x') + "\n";
     std::string text;
-    for (std::size_t i = 0; i < size / 2; ++i) text += "x\n";
+    text.reserve(size);
+    while (text.size() + line.size() <= size) text += line;
+    while (text.size() < size) text += "x\n";
     return text;
 }
 
@@ -391,14 +395,14 @@ std::vector<std::string> ModelPieces(const std::string& text, std::int32_t lines
     return pieces;
 }
 
-// Random text: lines from empty to longer than a block, every kind of
-// break, NULs and bytes above 127.
-std::string RandomText(std::size_t size, unsigned seed) {
+// Random text: every kind of break, NULs and bytes above 127, and lines
+// from empty to longer than a block, or only short ones.
+std::string RandomText(std::size_t size, unsigned seed, bool shortLinesOnly) {
     std::mt19937 random(seed);
     const char* const breaks[] = {"\n", "\r\n", "\r"};
     std::string text;
     while (text.size() < size) {
-        const unsigned kind = random() % 100;
+        const unsigned kind = shortLinesOnly ? 0 : random() % 100;
         const std::size_t length = kind < 60   ? random() % 80
                                    : kind < 95 ? random() % 1000
                                    : kind < 99 ? random() % (2 * kBlock)
@@ -416,13 +420,19 @@ std::string RandomText(std::size_t size, unsigned seed) {
 }
 
 TEST(SplitByLinesTest, PiecesMatchAPlainModelOnRandomText) {
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        std::string text = RandomText(3 * kBlock + seed * 1001, seed);
-        // Breaks across the block ends: CR | LF, CR | text, LF | LF, CR LF | CR.
-        text.replace(kBlock - 1, 2, seed % 2 ? "\r\n" : "\rq");
-        text.replace(2 * kBlock - 1, 2, seed % 3 ? "\n\n" : "\r\n");
-        text.replace(3 * kBlock - 2, 3, "\r\n\r");
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::string text = RandomText(3 * kBlock + seed * 1001, seed, /*shortLinesOnly=*/seed > 4);
+        if (seed % 4 < 2) {
+            // Breaks across the block ends: CR | LF, CR | text, LF | LF, CR LF | CR.
+            text.replace(kBlock - 1, 2, seed % 2 ? "\r\n" : "\rq");
+            text.replace(2 * kBlock - 1, 2, seed % 3 ? "\n\n" : "\r\n");
+            text.replace(3 * kBlock - 2, 3, "\r\n\r");
+        }  // else the block ends fall where they fall, mostly inside lines
+        if (seed % 2 == 0) text.back() = '\n';  // the last line ends in a break, or not
         for (const std::int32_t linesPerFile : {1, 2, 7, 100, 100000, 0, -1}) {
+            // Thousands of pieces of short lines would add nothing but time.
+            const bool shortLinesOnly = seed > 4;
+            if (shortLinesOnly && linesPerFile >= 0 && linesPerFile < 100) continue;
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(linesPerFile) +
                          " lines per file");
             Scratch s;
