@@ -68,6 +68,10 @@ std::string ReasonText(int errorCode);
 // POSIX, a GetLastError() value on Windows), as the system words it.
 std::string SystemErrorText(int errorCode);
 
+// The reason for a file that is in use by this very operation (an entry
+// that turns out to be the output): the system's own words for "busy".
+std::string FileInUseReason();
+
 // The path as the error texts show it: absolute and without "." or ".." steps.
 std::string FullPathOf(std::string_view path);
 

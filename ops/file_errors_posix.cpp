@@ -1,4 +1,5 @@
 // The system's part of the error texts on POSIX systems.
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -8,6 +9,10 @@ namespace tavrin {
 
 std::string SystemErrorText(int errorCode) {
     return std::strerror(errorCode);
+}
+
+std::string FileInUseReason() {
+    return ReasonText(EBUSY);
 }
 
 std::string FullPathOf(std::string_view path) {

@@ -22,6 +22,10 @@ std::string SystemErrorText(int errorCode) {
     return text;
 }
 
+std::string FileInUseReason() {
+    return ReasonText(ERROR_SHARING_VIOLATION);
+}
+
 std::string FullPathOf(std::string_view path) {
     // The system's own rules: drive-relative and UNC forms, "." and ".."
     // steps, "/" taken as "\".

@@ -42,6 +42,12 @@ bool IsDiskFile(HANDLE handle) {
     return ::GetFileType(handle) == FILE_TYPE_DISK;
 }
 
+// ReadFile and WriteFile count in 32 bits; larger requests go in parts.
+DWORD PartOf(std::size_t size) {
+    constexpr std::size_t kLargestPart = std::size_t{1} << 30;
+    return static_cast<DWORD>(std::min(size, kLargestPart));
+}
+
 std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
     const auto buffer = std::make_unique<char[]>(kCopyBufferSize);
     std::int64_t copied = 0;
@@ -122,8 +128,9 @@ std::int64_t InputFile::Size() const {
 
 std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
     DWORD got = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(size, kCopyBufferSize));
-    if (::ReadFile(AsHandle(fd_), buffer, want, &got, nullptr) == 0) throw StreamReadError();
+    if (::ReadFile(AsHandle(fd_), buffer, PartOf(size), &got, nullptr) == 0) {
+        throw StreamReadError();
+    }
     return got;
 }
 
@@ -162,9 +169,9 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Write(const char* data, std::size_t size) {
     while (size > 0) {
-        const auto want = static_cast<DWORD>(std::min<std::size_t>(size, kCopyBufferSize));
         DWORD written = 0;
-        if (::WriteFile(AsHandle(fd_), data, want, &written, nullptr) == 0 || written == 0) {
+        if (::WriteFile(AsHandle(fd_), data, PartOf(size), &written, nullptr) == 0 ||
+            written == 0) {
             throw StreamWriteError();
         }
         data += written;

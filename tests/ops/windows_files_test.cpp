@@ -15,6 +15,7 @@
 #include "file_errors.h"
 #include "file_search.h"
 #include "join_files.h"
+#include "path_rules.h"
 #include "piece_stem.h"
 #include "split_by_lines.h"
 #include "split_by_size.h"
@@ -277,6 +278,48 @@ TEST(WindowsFiles, OutputAmongTheInputsUnderAnotherSpelling) {
     }
 }
 
+TEST(WindowsFiles, EntryThatIsTheNewOutputCannotBeOpened) {
+    // Named before the output existed, so the check lets it through; the
+    // output, created first and held for the join alone, keeps it out.
+    TempDir dir;
+    WriteFile(dir / "a.bin", "abc");
+    const std::string output = dir / "joined.bin";
+    RecordingProgress progress;
+    RecordingNotifier notifier;
+    try {
+        RequestJoin({{dir / "a.bin", output}, output}, progress, notifier);
+        ADD_FAILURE() << "no error";
+    } catch (const FileOpenError& e) {
+        EXPECT_EQ(e.what(),
+                  "Cannot open file \"" + output + "\". " + ReasonText(ERROR_SHARING_VIOLATION));
+    }
+    EXPECT_EQ(ReadFile(output), "abc");
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST(WindowsFiles, DevicesAreNeitherReadNorWritten) {
+    TempDir dir;
+    WriteFile(dir / "a.bin", "abc");
+    const std::string output = dir / "joined.bin";
+    RecordingProgress progress;
+    RecordingNotifier notifier;
+    try {
+        RequestJoin({{dir / "a.bin", "\\\\.\\NUL"}, output}, progress, notifier);
+        ADD_FAILURE() << "no error";
+    } catch (const FileOpenError& e) {
+        EXPECT_EQ(e.what(), std::string("Cannot open file \"\\\\.\\NUL\". Not a regular file"));
+    }
+    EXPECT_EQ(ReadFile(output), "abc");
+    try {
+        RequestJoin({{dir / "a.bin"}, dir / "NUL"}, progress, notifier);
+        ADD_FAILURE() << "no error";
+    } catch (const FileCreateError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("Cannot create file \""), 0u) << text;
+        EXPECT_NE(text.find("NUL\". Not a regular file"), std::string::npos) << text;
+    }
+}
+
 TEST(WindowsFiles, ReasonsAreTheSystemsMessagesWithoutTheirEnding) {
     // The system ends its messages with a full stop and a line break.
     const std::string message = SystemErrorText(ERROR_FILE_NOT_FOUND);
@@ -296,6 +339,11 @@ TEST(WindowsFiles, ReasonsAreTheSystemsMessagesWithoutTheirEnding) {
         EXPECT_EQ(e.what(),
                   "Cannot open file \"" + missing + "\". " + ReasonText(ERROR_FILE_NOT_FOUND));
     }
+}
+
+TEST(WindowsFiles, PathsFollowTheWindowsRules) {
+    EXPECT_EQ(kNativePathStyle, PathStyle::Windows);
+    EXPECT_EQ(DirectoryPart("C:\\data\\movie.avi"), "C:\\data");
 }
 
 TEST(WindowsFiles, FullPathsFollowTheDriveRules) {
