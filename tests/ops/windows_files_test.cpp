@@ -38,9 +38,8 @@ using testing::WriteFile;
 class OtherHandle {
   public:
     OtherHandle(const std::string& path, DWORD access, DWORD share)
-        : handle_(::CreateFileW(WideFromUtf8(path).c_str(), access, share, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr)),
-          error_(::GetLastError()) {}
+        : handle_(::CreateFileW(WideFromUtf8(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~OtherHandle() {
         if (IsOpen()) ::CloseHandle(handle_);
     }
@@ -48,11 +47,9 @@ class OtherHandle {
     OtherHandle& operator=(const OtherHandle&) = delete;
 
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    DWORD Error() const { return error_; }
 
   private:
     HANDLE handle_;
-    DWORD error_;
 };
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -93,11 +90,14 @@ TEST(WindowsFiles, SearchesFollowTheSystemsWildcardsAndIgnoreLetterCase) {
         std::int64_t size;
     };
     const Case cases[] = {
-        {dir / "data.bin", true, 5},         {dir / "DATA.BIN", true, 5},
-        {dir / "dAt?.bIn", true, 5},         {dir / "*.BIN", true, 5},
+        {dir / "data.bin", true, 5},          // the name in other letter case
+        {dir / "DATA.BIN", true, 5},          // all capitals
+        {dir / "dAt?.bIn", true, 5},          // a pattern, in mixed case
+        {dir / "*.BIN", true, 5},             // a star
         {dir.Path() + "/data.bin", true, 5},  // "/" works as the system's delimiter too
         {dir / "FOLDER", false, 0},           // a folder is not a file
-        {dir / "fold*", false, 0},           {dir / "data.bin.x", false, 0},
+        {dir / "fold*", false, 0},            // the first match is the folder
+        {dir / "data.bin.x", false, 0},       // nothing of that name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
