@@ -13,15 +13,13 @@
 namespace tavrin {
 namespace {
 
-// The class keeps the handle in its descriptor field. Windows handles are
-// 32-bit values sign-extended to pointer size, so they fit, and
-// INVALID_HANDLE_VALUE becomes -1 like a closed descriptor.
-HANDLE AsHandle(int descriptor) {
-    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(descriptor));
+// INVALID_HANDLE_VALUE is -1, so it is kNoFile too.
+HANDLE AsHandle(SystemFile file) {
+    return reinterpret_cast<HANDLE>(file);
 }
 
-int AsDescriptor(HANDLE handle) {
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+SystemFile AsSystemFile(HANDLE handle) {
+    return reinterpret_cast<SystemFile>(handle);
 }
 
 // Size, identity and the like of what an open handle leads to; the
@@ -109,7 +107,7 @@ InputFile::InputFile(std::string_view path) {
         ::CloseHandle(handle);
         throw FileOpenError(path, static_cast<int>(error));
     }
-    fd_ = AsDescriptor(handle);
+    file_ = AsSystemFile(handle);
     sizeAtOpen_ =
         static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
     identity_ = IdentityFrom(info);
@@ -117,18 +115,18 @@ InputFile::InputFile(std::string_view path) {
 }
 
 InputFile::~InputFile() {
-    if (fd_ != -1) ::CloseHandle(AsHandle(fd_));
+    if (file_ != kNoFile) ::CloseHandle(AsHandle(file_));
 }
 
 std::int64_t InputFile::Size() const {
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(AsHandle(fd_), &size) == 0) throw StreamReadError();
+    if (::GetFileSizeEx(AsHandle(file_), &size) == 0) throw StreamReadError();
     return size.QuadPart;
 }
 
 std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
     DWORD got = 0;
-    if (::ReadFile(AsHandle(fd_), buffer, PartOf(size), &got, nullptr) == 0) {
+    if (::ReadFile(AsHandle(file_), buffer, PartOf(size), &got, nullptr) == 0) {
         throw StreamReadError();
     }
     return got;
@@ -159,18 +157,18 @@ OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permiss
         ::CloseHandle(handle);
         throw FileCreateError(path, static_cast<int>(error));
     }
-    fd_ = AsDescriptor(handle);
+    file_ = AsSystemFile(handle);
     identity_ = IdentityFrom(info);
 }
 
 OutputFile::~OutputFile() {
-    if (fd_ != -1) ::CloseHandle(AsHandle(fd_));
+    if (file_ != kNoFile) ::CloseHandle(AsHandle(file_));
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {
     while (size > 0) {
         DWORD written = 0;
-        if (::WriteFile(AsHandle(fd_), data, PartOf(size), &written, nullptr) == 0 ||
+        if (::WriteFile(AsHandle(file_), data, PartOf(size), &written, nullptr) == 0 ||
             written == 0) {
             throw StreamWriteError();
         }
@@ -180,9 +178,9 @@ void OutputFile::Write(const char* data, std::size_t size) {
 }
 
 void OutputFile::Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (fd != -1 && ::CloseHandle(AsHandle(fd)) == 0) throw StreamWriteError();
+    const SystemFile file = file_;
+    file_ = kNoFile;
+    if (file != kNoFile && ::CloseHandle(AsHandle(file)) == 0) throw StreamWriteError();
 }
 
 void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
