@@ -170,6 +170,30 @@ TEST(WindowsFiles, DriveFolderWithoutTrailingDelimiterHoldsThePieces) {
     EXPECT_EQ(std::distance(fs::directory_iterator(FsPath(out)), fs::directory_iterator()), 5);
 }
 
+TEST(WindowsFiles, PathsTypedWithSlashesWorkAsTheSystemTakesThem) {
+    TempDir dir;
+    WriteFile(dir / "in.txt", "1\n2\n3\n");
+    fs::create_directory(FsPath(dir / "out"));
+    std::string slashes = dir.Path();
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');  // C:/.../tavrin-test-...
+    RecordingProgress progress;
+    RecordingNotifier notifier;
+    ASSERT_TRUE(
+        RequestSplitBySize({slashes + "/in.txt", slashes + "/out", "3", 0}, progress, notifier));
+    ASSERT_TRUE(
+        RequestSplitByLines({slashes + "/in.txt", slashes + "/out/", 2}, progress, notifier));
+    ASSERT_TRUE(RequestJoin({{slashes + "/in.txt"}, slashes + "/joined.txt"}, progress, notifier));
+    const std::regex piece(R"([1-3]-in\.txt-0-[A-O]{3}(\.txt)?)");
+    int pieces = 0;
+    for (const auto& entry : fs::directory_iterator(FsPath(dir / "out"))) {
+        const std::string name = testing::PathText(entry.path().filename());
+        EXPECT_TRUE(std::regex_match(name, piece)) << name;
+        ++pieces;
+    }
+    EXPECT_EQ(pieces, 5);
+    EXPECT_EQ(ReadFile(dir / "joined.txt"), "1\n2\n3\n");
+}
+
 TEST(WindowsFiles, InputHeldOpenForWritingElsewhereCannotBeOpened) {
     TempDir dir;
     TempDir out;
