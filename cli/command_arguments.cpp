@@ -37,7 +37,9 @@ std::string AbsolutePath(std::string_view path) {
     for (const fs::path& step : absolute) {
         if (step != ".") result /= step;
     }
-    const std::u8string text = result.u8string();
+    // The system's own delimiter throughout: on Windows "C:/data" prints as
+    // "C:\data", as the pickers would give it.
+    const std::u8string text = result.make_preferred().u8string();
     return std::string(text.begin(), text.end());
 }
 
