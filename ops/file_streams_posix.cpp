@@ -1,3 +1,5 @@
+// Files on POSIX systems: descriptors opened without waiting, the kernel's
+// copy where it can, a bounded buffer elsewhere.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
