@@ -27,14 +27,20 @@ std::optional<std::int32_t> ReadLinesArgument(std::string_view text) {
 std::string AbsolutePath(std::string_view path) {
     namespace fs = std::filesystem;
     if (path.empty()) return {};
+    // Our texts are UTF-8; as char8_t they stay so on every system, where a
+    // plain string would be taken in Windows' ANSI code page.
     std::error_code error;
-    const fs::path absolute = fs::absolute(fs::path(std::string(path)), error);
+    const fs::path absolute =
+        fs::absolute(fs::path(std::u8string(path.begin(), path.end())), error);
     if (error) return std::string(path);
     fs::path result;
     for (const fs::path& step : absolute) {
         if (step != ".") result /= step;
     }
-    return result.string();
+    // The system's own delimiter throughout: on Windows "C:/data" prints as
+    // "C:\data", as the pickers would give it.
+    const std::u8string text = result.make_preferred().u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::string DefaultOutputDir(std::string_view inputPath) {

@@ -22,18 +22,19 @@ class OperationStopped : public std::exception {
     const char* what() const noexcept override { return "Operation stopped"; }
 };
 
-// "Cannot open file "<full path>". <reason>": the system's reason for an
-// errno value, or one of our own where the system sees no error.
+// "Cannot open file "<full path>". <reason>": the system's reason for one
+// of its error codes (see SystemErrorText), or one of our own where the
+// system sees no error.
 class FileOpenError : public OperationError {
   public:
-    FileOpenError(std::string_view path, int errorNumber);
+    FileOpenError(std::string_view path, int errorCode);
     FileOpenError(std::string_view path, std::string_view reason);
 };
 
 // "Cannot create file "<full path>". <reason>", the reason as for FileOpenError.
 class FileCreateError : public OperationError {
   public:
-    FileCreateError(std::string_view path, int errorNumber);
+    FileCreateError(std::string_view path, int errorCode);
     FileCreateError(std::string_view path, std::string_view reason);
 };
 
@@ -59,9 +60,17 @@ class ConversionError : public OperationError {
     explicit ConversionError(std::string_view text);
 };
 
-// The system's text for an errno value, without trailing blanks, control
+// The system's text for an error code, without trailing blanks, control
 // characters and full stops, so that it reads well after "<path>. ".
-std::string ReasonText(int errorNumber);
+std::string ReasonText(int errorCode);
+
+// The system's own message for one of its error codes (an errno value on
+// POSIX, a GetLastError() value on Windows), as the system words it.
+std::string SystemErrorText(int errorCode);
+
+// The reason for a file that is in use by this very operation (an entry
+// that turns out to be the output): the system's own words for "busy".
+std::string FileInUseReason();
 
 // The path as the error texts show it: absolute and without "." or ".." steps.
 std::string FullPathOf(std::string_view path);

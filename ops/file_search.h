@@ -9,8 +9,9 @@ namespace tavrin {
 
 // True when the first entry matching the pattern is a regular file. The file
 // name part may hold the wildcards "*" and "?"; every other character,
-// "[" included, stands for itself. Letter case is compared exactly, as the
-// file system does. Links are followed.
+// "[" included, stands for itself. Letter case counts as the file system
+// counts it: exactly on POSIX systems, not at all on Windows. Links are
+// followed.
 bool FileExists(std::string_view pattern);
 
 // True when the text names an existing directory (links followed).

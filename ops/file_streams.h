@@ -12,7 +12,8 @@
 
 namespace tavrin {
 
-// Device and inode: the same file under any name, link or relative spelling.
+// Device and inode (volume and file index on Windows): the same file under
+// any name, link or relative spelling.
 using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
 
 // The identity of what the path names (links followed); none when nothing.
@@ -25,8 +26,15 @@ using FilePermissions = unsigned;
 // less the user's umask.
 inline constexpr FilePermissions kDefaultPermissions = 0666;
 
-// The permission bits of what the path names (links followed); none when nothing.
+// The permission bits of what the path names (links followed); none when
+// nothing. Windows has no such bits: there every existing file gives
+// kDefaultPermissions, and new files take the access rules of their folder.
 std::optional<FilePermissions> PermissionsOf(std::string_view path);
+
+// The system's handle of an open file: a descriptor on POSIX, a HANDLE on
+// Windows; kNoFile when there is none.
+using SystemFile = std::intptr_t;
+inline constexpr SystemFile kNoFile = -1;
 
 // Largest buffer any copy or read goes through.
 inline constexpr std::size_t kCopyBufferSize = 61440;
@@ -42,7 +50,7 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    int Descriptor() const { return fd_; }
+    SystemFile Handle() const { return file_; }
     // The size at the moment of the call.
     std::int64_t Size() const;
     // The size when the file was opened.
@@ -53,7 +61,7 @@ class InputFile {
     FilePermissions Permissions() const { return permissions_; }
 
   private:
-    int fd_ = -1;
+    SystemFile file_ = kNoFile;
     std::int64_t sizeAtOpen_ = 0;
     FileIdentity identity_{};
     FilePermissions permissions_ = 0;
@@ -77,7 +85,7 @@ class OutputFile {
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    int Descriptor() const { return fd_; }
+    SystemFile Handle() const { return file_; }
     FileIdentity Identity() const { return identity_; }
     // Writes all of it or throws StreamWriteError (also for a broken pipe,
     // as the program ignores SIGPIPE).
@@ -86,13 +94,13 @@ class OutputFile {
     void Close();
 
   private:
-    int fd_ = -1;
+    SystemFile file_ = kNoFile;
     FileIdentity identity_{};
 };
 
 // Copies exactly count bytes from the input's position to the output's.
-// The kernel copies where it can; anything it refuses goes through a buffer
-// of kCopyBufferSize bytes. A short input throws StreamReadError, a failed
+// The kernel copies where it can (Linux); anything else goes through a
+// buffer of kCopyBufferSize bytes. A short input throws StreamReadError, a failed
 // write StreamWriteError. The counter, if any, hears of every chunk copied
 // and may stop the copy before the next one.
 void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count,

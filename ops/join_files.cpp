@@ -1,6 +1,5 @@
 #include "join_files.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -69,7 +68,7 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
         InputFile input(file);
         // An entry that only came into being with the output (it named the
         // output before that existed) would be read while it grows, forever.
-        if (input.Identity() == outputIdentity) throw FileOpenError(file, EBUSY);
+        if (input.Identity() == outputIdentity) throw FileOpenError(file, FileInUseReason());
         // Exactly what the entry held when opened: an entry that grows while
         // it is read (the output under another mount's identity, say) cannot
         // make the join run on; one that shrinks is a read error.

@@ -3,9 +3,15 @@
 namespace tavrin {
 namespace {
 
+// Windows itself takes "/" for "\\" in paths, so a typed "C:/data/x.bin"
+// must split where the system will.
+bool IsDelimiter(char c, PathStyle style) {
+    return c == '/' || (style == PathStyle::Windows && c == '\\');
+}
+
 bool IsSeparator(char c, PathStyle style) {
     // A drive colon separates the same way a delimiter does.
-    return style == PathStyle::Windows ? (c == '\\' || c == ':') : c == '/';
+    return IsDelimiter(c, style) || (style == PathStyle::Windows && c == ':');
 }
 
 // Index of the last delimiter or drive colon, or npos.
@@ -31,7 +37,7 @@ std::string DirectoryPart(std::string_view path, PathStyle style) {
     const std::size_t sep = LastSeparator(path, style);
     if (sep == std::string_view::npos) return {};
     std::string_view dir = path.substr(0, sep + 1);
-    const bool endsInDelimiter = dir.back() == PathDelimiter(style);
+    const bool endsInDelimiter = IsDelimiter(dir.back(), style);
     // A root keeps its delimiter: "/" on its own, "C:\" or "\\" before it.
     if (endsInDelimiter && sep > 0 && !IsSeparator(dir[sep - 1], style)) {
         dir.remove_suffix(1);
@@ -47,7 +53,7 @@ std::string ExtensionOf(std::string_view path, PathStyle style) {
 
 std::string WithTrailingDelimiter(std::string_view path, PathStyle style) {
     std::string result(path);
-    if (result.empty() || result.back() != PathDelimiter(style)) result += PathDelimiter(style);
+    if (result.empty() || !IsDelimiter(result.back(), style)) result += PathDelimiter(style);
     return result;
 }
 

@@ -9,7 +9,8 @@
 namespace tavrin {
 
 // The one switch between the two path grammars. Windows paths use "\" and a
-// drive prefix ending in ":"; POSIX paths use "/" only.
+// drive prefix ending in ":", and take "/" for "\" as the system does;
+// POSIX paths use "/" only.
 enum class PathStyle { Posix, Windows };
 
 #if defined(_WIN32)
@@ -30,7 +31,8 @@ std::string DirectoryPart(std::string_view path, PathStyle style = kNativePathSt
 // From the last "." of the file name part to its end, dot included; else empty.
 std::string ExtensionOf(std::string_view path, PathStyle style = kNativePathStyle);
 
-// The text with a delimiter appended unless it already ends with one.
+// The text with a delimiter appended unless it already ends with one
+// ("\" on Windows, where a "/" at the end counts as one too).
 std::string WithTrailingDelimiter(std::string_view path, PathStyle style = kNativePathStyle);
 
 }  // namespace tavrin

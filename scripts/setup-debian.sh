@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev
     libcli11-dev
+    # The Windows build (cmake/mingw-w64-x86_64.cmake) and running it under Wine.
+    g++-mingw-w64-x86-64-posix wine wine64
     fontconfig fonts-dejavu-core fonts-liberation
 )
 

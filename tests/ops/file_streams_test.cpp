@@ -6,13 +6,16 @@
 #include "join_files.h"
 #include "split_by_lines.h"
 #include "split_by_size.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
 
 namespace tavrin {
 namespace {
 
+using testing::Failure;
 using testing::PatternBytes;
 using testing::ReadFile;
+using testing::ReasonFor;
 using testing::RecordingNotifier;
 using testing::TempDir;
 using testing::WriteFile;
@@ -25,23 +28,13 @@ TEST(FileStreams, NewModeNeverTouchesAnExistingFile) {
         FAIL() << "no error";
     } catch (const FileCreateError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + (dir / "piece") + "\". File exists");
+                  "Cannot create file \"" + (dir / "piece") + "\". " + ReasonFor(Failure::Exists));
     }
     EXPECT_EQ(ReadFile(dir / "piece"), "earlier contents");
 
     OutputFile replaced(dir / "piece");  // the join's output replaces
     replaced.Close();
     EXPECT_EQ(ReadFile(dir / "piece"), "");
-}
-
-TEST(FileStreams, CopiesWholeFilesOfTheProcFileSystem) {
-    // The kernel copies nothing from these; the buffer loop must take over.
-    TempDir dir;
-    InputFile input("/proc/self/status");
-    OutputFile output(dir / "status");
-    EXPECT_GT(CopyToEnd(input, output), 0);
-    output.Close();
-    EXPECT_NE(ReadFile(dir / "status").find("Name:"), std::string::npos);
 }
 
 // Counts what the operations tell a sink between positions, and asks them

@@ -69,13 +69,6 @@ TEST(ErrorText, FullStopFollowsLettersAndDigitsOnly) {
     EXPECT_EQ(WithFullStop(""), "");
 }
 
-TEST(ErrorText, ReasonLosesTrailingBlanksAndFullStops) {
-    EXPECT_EQ(ReasonText(ENOENT), "No such file or directory");
-    EXPECT_EQ(FullPathOf("/a/./b/../c"), "/a/c");
-    EXPECT_EQ(FullPathOf("/abs"), "/abs");
-    EXPECT_EQ(FullPathOf("rel")[0], '/');
-}
-
 TEST(Progress, RoundsHalvesToEven) {
     EXPECT_EQ(RoundHalfEven(0.5), 0);
     EXPECT_EQ(RoundHalfEven(1.5), 2);

@@ -12,7 +12,8 @@ struct PathCase {
     const char* ext;
 };
 
-// Windows grammar: "\" delimits, a drive prefix ends in ":".
+// Windows grammar: "\" delimits (and "/", which the system takes for it), a drive
+// prefix ends in ":".
 const PathCase kWindowsCases[] = {
     {"C:\\data\\x.bin", "x.bin", "C:\\data", ".bin"},
     {"C:\\x.bin", "x.bin", "C:\\", ".bin"},
@@ -23,7 +24,11 @@ const PathCase kWindowsCases[] = {
     {"C:\\data\\", "", "C:\\data", ""},
     {"C:\\a.b\\notes", "notes", "C:\\a.b", ""},
     {"a.b.c", "a.b.c", "", ".c"},
-    {"dir/with/slashes.txt", "dir/with/slashes.txt", "", ".txt"},
+    // "/" for "\", as the system takes it
+    {"dir/with/slashes.txt", "slashes.txt", "dir/with", ".txt"},
+    {"C:/data/x.bin", "x.bin", "C:/data", ".bin"},
+    {"C:/x.bin", "x.bin", "C:/", ".bin"},
+    {"C:\\data/sub\\x.bin", "x.bin", "C:\\data/sub", ".bin"},
 };
 
 // POSIX grammar: "/" only; a colon or backslash is an ordinary character.
@@ -65,11 +70,7 @@ TEST(PathRules, TrailingDelimiterIsAddedOnce) {
     EXPECT_EQ(WithTrailingDelimiter("C:\\data", PathStyle::Windows), "C:\\data\\");
     EXPECT_EQ(WithTrailingDelimiter("D:\\", PathStyle::Windows), "D:\\");
     EXPECT_EQ(WithTrailingDelimiter("/data", PathStyle::Windows), "/data\\");
-}
-
-TEST(PathRules, NativeStyleOnThisSystemIsPosix) {
-    EXPECT_EQ(kNativePathStyle, PathStyle::Posix);
-    EXPECT_EQ(DirectoryPart("/data/movie.avi"), "/data");
+    EXPECT_EQ(WithTrailingDelimiter("C:/data/", PathStyle::Windows), "C:/data/");
 }
 
 }  // namespace

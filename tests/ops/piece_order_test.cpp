@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace tavrin {
 namespace {
 
@@ -34,8 +36,15 @@ struct OrderCase {
 
 class PieceOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
+// The cases' paths use "/"; each system sees them with its own delimiter.
+Paths Native(Paths paths) {
+    for (std::string& path : paths) path = testing::NativePath(path);
+    return paths;
+}
+
 TEST_P(PieceOrderTest, SortsOnlyThePiecesOfOneSplit) {
-    EXPECT_EQ(InPieceOrder(GetParam().given), GetParam().expected) << GetParam().what;
+    EXPECT_EQ(InPieceOrder(Native(GetParam().given)), Native(GetParam().expected))
+        << GetParam().what;
 }
 
 const Paths kMixedStems = {"/d/2-movie.avi-0-KDF", "/d/1-movie.avi-1-ABC", "/d/1-movie.avi-0-KDF"};

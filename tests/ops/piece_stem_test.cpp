@@ -1,8 +1,8 @@
 #include "piece_stem.h"
 
 #include <gtest/gtest.h>
-#include <utime.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -13,6 +13,8 @@
 namespace tavrin {
 namespace {
 
+namespace fs = std::filesystem;
+using testing::FsPath;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -28,8 +30,8 @@ TEST(PieceStem, BaseNameCounterAndThreeLettersFromAToO) {
     EXPECT_EQ(seen.size(), 15u);  // every letter of the alphabet turns up
     EXPECT_TRUE(
         std::regex_match(UniquePieceStem("notes", dir.Path()), std::regex(R"(notes-0-[A-O]{3})")));
-    EXPECT_TRUE(std::regex_match(UniquePieceStem("a.b.c", dir.Path() + "/"),
-                                 std::regex(R"(a\.b\.c-0-[A-O]{3})")));
+    EXPECT_TRUE(
+        std::regex_match(UniquePieceStem("a.b.c", dir / ""), std::regex(R"(a\.b\.c-0-[A-O]{3})")));
 }
 
 // Every candidate with counter 0 is made taken by an entry of the given
@@ -49,12 +51,11 @@ void ExpectCounterZeroTaken(const std::function<void(const std::string&)>& makeE
 
 TEST(PieceStem, AnyEntryHoldingTheCandidateMakesItTaken) {
     ExpectCounterZeroTaken([](const std::string& path) { WriteFile(path, ""); });
-    ExpectCounterZeroTaken(
-        [](const std::string& path) { std::filesystem::create_directory(path); });
+    ExpectCounterZeroTaken([](const std::string& path) { fs::create_directory(FsPath(path)); });
     ExpectCounterZeroTaken([](const std::string& path) {
         WriteFile(path, "");
-        const utimbuf epoch{0, 0};
-        ::utime(path.c_str(), &epoch);
+        fs::last_write_time(FsPath(path),
+                            fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{}));
     });
     ExpectCounterZeroTaken([](const std::string& path) {
         std::string lower = path;

@@ -15,100 +15,27 @@
 #include <vector>
 
 #include "file_errors.h"
-#include "file_size_limit.h"
 #include "file_streams.h"
+#include "open_files.h"
 #include "pieces_in_order.h"
-#include "scoped_umask.h"
+#include "split_by_lines_scratch.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
 
 namespace tavrin {
 namespace {
 
-using testing::FileSizeLimit;
+using testing::Failure;
+using testing::NativePath;
+using testing::OpenFileCheck;
 using testing::PatternBytes;
 using testing::PiecesInOrder;
 using testing::ReadFile;
+using testing::ReasonFor;
 using testing::RecordingNotifier;
 using testing::RecordingProgress;
-using testing::ScopedUmask;
 using testing::TempDir;
 using testing::WriteFile;
-
-constexpr std::size_t kBlock = kTextBlockSize;
-
-// Varied bytes without any line break in them.
-std::string TextBytes(std::size_t size, unsigned seed = 1) {
-    std::string text = PatternBytes(size, seed);
-    std::replace(text.begin(), text.end(), '\r', 'r');
-    std::replace(text.begin(), text.end(), '\n', 'n');
-    return text;
-}
-
-// The lines as a piece holds them: each followed by CR LF.
-std::string CrLfLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
-std::string EscapeDots(const std::string& text) {
-    return std::regex_replace(text, std::regex(R"(\.)"), R"(\.)");
-}
-
-std::size_t OpenDescriptorCount() {
-    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
-    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
-}
-
-// An input in one folder, the pieces in another, and the window's stand-ins.
-struct Scratch {
-    Scratch() { input = in / "in.txt"; }
-
-    void Run(const std::string& contents, std::int32_t linesPerFile,
-             const std::string& inputName = "in.txt") {
-        input = in / inputName;
-        WriteFile(input, contents);
-        RequestSplitByLines({input, out.Path(), linesPerFile}, progress, notifier);
-    }
-
-    // The pieces' contents in piece-number order; checks that every piece
-    // is named after this input.
-    std::vector<std::string> Pieces() const {
-        const std::string name = std::filesystem::path(input).filename().string();
-        const std::string extension =
-            name.find('.') == std::string::npos ? std::string() : name.substr(name.rfind('.'));
-        const std::regex shape("[0-9]+-" + EscapeDots(name) + "-0-[A-O]{3}" +
-                               EscapeDots(extension));
-        std::vector<std::string> pieces;
-        for (const std::string& path : PiecesInOrder(out.Path())) {
-            const std::string entry = std::filesystem::path(path).filename().string();
-            if (!std::regex_match(entry, shape)) ADD_FAILURE() << "not a piece name: " << entry;
-            pieces.push_back(ReadFile(path));
-        }
-        return pieces;
-    }
-
-    TempDir in;
-    TempDir out;
-    std::string input;
-    RecordingProgress progress;
-    RecordingNotifier notifier;
-};
-
-void ExpectFinished(const Scratch& s) {
-    EXPECT_EQ(s.notifier.messages, std::vector<std::string>{"Done."});
-    EXPECT_EQ(s.progress.showCalls, 1);
-    EXPECT_FALSE(s.progress.visible);
-    EXPECT_EQ(s.progress.position, 0);
-}
-
-// After an error: no notice, the bar still showing, no file left open.
-void ExpectStoppedByError(const Scratch& s, std::size_t descriptorsBefore) {
-    EXPECT_TRUE(s.notifier.messages.empty());
-    EXPECT_EQ(s.progress.showCalls, 1);
-    EXPECT_TRUE(s.progress.visible);
-    EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
-}
 
 TEST(SplitByLinesTest, LinesPerFileDecidesHowTheLinesAreGrouped) {
     struct Case {
@@ -273,7 +200,9 @@ TEST(SplitByLinesTest, PiecesKeepTheLastExtensionOfTheInput) {
         {"notes.txt", R"(1-notes\.txt-0-[A-O]{3}\.txt)"},
         {"notes", R"(1-notes-0-[A-O]{3})"},
         {"a.b.c", R"(1-a\.b\.c-0-[A-O]{3}\.c)"},
+#if !defined(_WIN32)  // Windows drops a dot that ends a name
         {"data.", R"(1-data\.-0-[A-O]{3}\.)"},
+#endif
         {".profile", R"(1-\.profile-0-[A-O]{3}\.profile)"},
     };
     for (const auto& [inputName, shape] : cases) {
@@ -296,7 +225,7 @@ TEST(SplitByLinesTest, PiecesGoInsideTheOutputDirectoryWithOrWithoutTrailingSlas
         WriteFile(in / "in.txt", "1\n2\n3\n");
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestSplitByLines({in / "in.txt", pieces + ending, 2}, progress, notifier);
+        RequestSplitByLines({in / "in.txt", pieces + NativePath(ending), 2}, progress, notifier);
         EXPECT_EQ(in.Entries(), (std::vector<std::string>{"in.txt", "pieces"}));
         const std::vector<std::string> paths = PiecesInOrder(pieces);
         ASSERT_EQ(paths.size(), 2u);
@@ -344,64 +273,16 @@ TEST(SplitByLinesTest, InputThatCannotBeOpenedWritesNothing) {
     Scratch s;
     WriteFile(s.in / "data.txt", "a\nb\n");
     const std::string pattern = s.in / "dat?.txt";
-    const std::size_t descriptors = OpenDescriptorCount();
+    const OpenFileCheck files;
     try {
         RequestSplitByLines({pattern, s.out.Path(), 1}, s.progress, s.notifier);
         FAIL() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + pattern + "\". No such file or directory");
+                  "Cannot open file \"" + pattern + "\". " + ReasonFor(Failure::WildcardName));
     }
     EXPECT_TRUE(s.out.Entries().empty());
-    ExpectStoppedByError(s, descriptors);
-}
-
-TEST(SplitByLinesTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
-    // "9-" + name + "-0-ABC" is exactly 255 bytes; piece 10's name is one too long.
-    const std::string name(247, 'n');
-    Scratch s;
-    s.input = s.in / name;
-    WriteFile(s.input, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
-    const std::size_t descriptors = OpenDescriptorCount();
-    try {
-        RequestSplitByLines({s.input, s.out.Path(), 1}, s.progress, s.notifier);
-        FAIL() << "no error";
-    } catch (const FileCreateError& e) {
-        const std::string text = e.what();
-        EXPECT_EQ(text.rfind("Cannot create file \"" + s.out.Path() + "/10-" + name + "-0-", 0), 0u)
-            << text;
-        const std::string reason = "\". File name too long";
-        EXPECT_EQ(text.substr(text.size() - reason.size()), reason) << text;
-    }
-    const std::vector<std::string> pieces = s.Pieces();
-    ASSERT_EQ(pieces.size(), 9u);
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        EXPECT_EQ(pieces[k], std::to_string(k) + "\r\n");
-    }
-    ExpectStoppedByError(s, descriptors);
-    EXPECT_EQ(s.progress.positions, std::vector<int>{0});  // all in one block, not done
-}
-
-TEST(SplitByLinesTest, FailedWriteKeepsWhatWasWritten) {
-    const std::string line = TextBytes(3999);
-    Scratch s;
-    WriteFile(s.input, line + "\n" + line + "\n" + line + "\n");
-    const std::size_t descriptors = OpenDescriptorCount();
-    std::string error;
-    {
-        const FileSizeLimit limit(6000);
-        ASSERT_TRUE(limit.ok());
-        try {
-            RequestSplitByLines({s.input, s.out.Path(), 2}, s.progress, s.notifier);
-        } catch (const StreamWriteError& e) {
-            error = e.what();
-        }
-    }
-    EXPECT_EQ(error, "Stream write error");
-    const std::vector<std::string> pieces = s.Pieces();
-    ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(pieces[0], (line + "\r\n" + line + "\r\n").substr(0, 6000));
-    ExpectStoppedByError(s, descriptors);
+    ExpectStoppedByError(s, files);
 }
 
 // Short lines of exactly the given size in bytes (an even number).
@@ -479,90 +360,6 @@ TEST(SplitByLinesTest, ProgressFollowsTheBytesNotTheLines) {
                                   {100, 1 + shortLines},
                               }));
     EXPECT_EQ(s.notifier.messages, std::vector<std::string>{"Done."});
-}
-
-// Runs a change to the input on disk once the split has read its first
-// block, as another program saving or writing that file would.
-class InputChangingProgress : public RecordingProgress {
-  public:
-    explicit InputChangingProgress(std::function<void()> change) : change_(std::move(change)) {}
-    void BytesDone(std::int64_t, std::int64_t) override {
-        if (change_) std::exchange(change_, nullptr)();
-    }
-
-  private:
-    std::function<void()> change_;
-};
-
-TEST(SplitByLinesTest, InputChangedWhileSplitGivesOneReadingOfItOrAnError) {
-    // Numbered lines over three blocks; the change comes after the first.
-    std::vector<std::string> lines;
-    std::string original;
-    for (int i = 0; original.size() < 3 * kBlock; ++i) {
-        lines.push_back("line " + std::to_string(i));
-        original += lines.back() + "\n";
-    }
-    const std::string asPieces = CrLfLines(lines);
-    struct Case {
-        const char* label;
-        std::function<void(const std::string& input)> change;
-        bool done;  // else a read error
-    };
-    const Case cases[] = {
-        {"appended: the lines it had when opened",
-         [](const std::string& input) {
-             std::ofstream(input, std::ios::binary | std::ios::app) << "appended\nlines\n";
-         },
-         true},
-        {"saved as a new file under its name: the old lines",
-         [](const std::string& input) {
-             WriteFile(input + ".new", "other\ntext\n");
-             std::filesystem::rename(input + ".new", input);
-         },
-         true},
-        {"saved in place, shorter: the split cannot go on",
-         [](const std::string& input) { WriteFile(input, "x\ny\n"); }, false},
-        {"emptied", [](const std::string& input) { WriteFile(input, ""); }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        Scratch s;
-        WriteFile(s.input, original);
-        const std::string input = s.input;
-        InputChangingProgress progress([&c, input] { c.change(input); });
-        std::string error;
-        try {
-            RequestSplitByLines({s.input, s.out.Path(), 1000}, progress, s.notifier);
-        } catch (const StreamReadError& e) {
-            error = e.what();
-        }
-        std::string joined;
-        for (const std::string& piece : s.Pieces()) joined += piece;
-        if (c.done) {
-            EXPECT_EQ(error, "");
-            EXPECT_EQ(s.notifier.messages, std::vector<std::string>{"Done."});
-            EXPECT_TRUE(joined == asPieces) << joined.size() << " of " << asPieces.size();
-        } else {
-            EXPECT_EQ(error, "Stream read error");
-            EXPECT_TRUE(s.notifier.messages.empty());
-            // What was written stays: the start of the lines as they were.
-            EXPECT_LT(joined.size(), asPieces.size());
-            EXPECT_TRUE(asPieces.compare(0, joined.size(), joined) == 0);
-        }
-    }
-}
-
-TEST(SplitByLinesTest, PiecesTakeTheInputsPermissions) {
-    const ScopedUmask umask(022);
-    Scratch s;
-    WriteFile(s.input, "1\n2\n3\n");
-    std::filesystem::permissions(s.input, std::filesystem::perms(0600));
-    RequestSplitByLines({s.input, s.out.Path(), 1}, s.progress, s.notifier);
-    const std::vector<std::string> pieces = PiecesInOrder(s.out.Path());
-    ASSERT_EQ(pieces.size(), 3u);
-    for (const std::string& piece : pieces) {
-        EXPECT_EQ(std::filesystem::status(piece).permissions(), std::filesystem::perms(0600));
-    }
 }
 
 // The rule in its plainest form: CR LF, LF and CR each end a line, a break

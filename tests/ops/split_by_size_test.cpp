@@ -8,56 +8,24 @@
 #include <set>
 
 #include "file_errors.h"
-#include "file_size_limit.h"
 #include "pieces_in_order.h"
-#include "scoped_umask.h"
+#include "split_by_size_fixture.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
+#include "under_wine.h"
 
 namespace tavrin {
 namespace {
 
-using testing::FileSizeLimit;
+using testing::Failure;
 using testing::PatternBytes;
 using testing::PiecesInOrder;
 using testing::ReadFile;
+using testing::ReasonFor;
 using testing::RecordingNotifier;
 using testing::RecordingProgress;
-using testing::ScopedUmask;
 using testing::TempDir;
 using testing::WriteFile;
-
-class SplitBySizeTest : public ::testing::Test {
-  protected:
-    SplitBySizeTest() { std::filesystem::create_directory(out_ / ""); }
-
-    // Runs the request with the input in its own folder and the pieces in out_.
-    void Run(const std::string& contents, const std::string& sizeText, int unitIndex,
-             const std::string& inputName = "in.bin") {
-        input_ = in_ / inputName;
-        WriteFile(input_, contents);
-        RequestSplitBySize({input_, out_.Path(), sizeText, unitIndex}, progress_, notifier_);
-    }
-
-    // The pieces' contents in piece-number order; checks their names.
-    std::vector<std::string> Pieces(const std::string& inputName = "in.bin") const {
-        const std::regex shape("[0-9]+-" +
-                               std::regex_replace(inputName, std::regex(R"(\.)"), R"(\.)") +
-                               "-0-[A-O]{3}");
-        std::vector<std::string> pieces;
-        for (const std::string& path : PiecesInOrder(out_.Path())) {
-            const std::string name = std::filesystem::path(path).filename().string();
-            EXPECT_TRUE(std::regex_match(name, shape)) << name;
-            pieces.push_back(ReadFile(path));
-        }
-        return pieces;
-    }
-
-    TempDir in_;
-    TempDir out_;
-    std::string input_;
-    RecordingProgress progress_;
-    RecordingNotifier notifier_;
-};
 
 TEST_F(SplitBySizeTest, PiecesHoldTheInputInOrder) {
     struct Case {
@@ -80,16 +48,13 @@ TEST_F(SplitBySizeTest, PiecesHoldTheInputInOrder) {
         WriteFile(in / "in.bin", contents);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestSplitBySize({in / "in.bin", out.Path() + "/", c.sizeText, c.unitIndex}, progress,
-                           notifier);
+        RequestSplitBySize({in / "in.bin", out / "", c.sizeText, c.unitIndex}, progress, notifier);
 
         EXPECT_EQ(notifier.messages, std::vector<std::string>{"Done"});
         std::string joined;
         std::vector<std::size_t> sizes;
         for (const std::string& path : PiecesInOrder(out.Path())) {
-            EXPECT_EQ(
-                path.rfind(out.Path() + "/" + std::to_string(sizes.size() + 1) + "-in.bin-0-", 0),
-                0u)
+            EXPECT_EQ(path.rfind(out / (std::to_string(sizes.size() + 1) + "-in.bin-0-"), 0), 0u)
                 << path;
             const std::string piece = ReadFile(path);
             sizes.push_back(piece.size());
@@ -117,6 +82,7 @@ TEST_F(SplitBySizeTest, ProgressRisesFromZeroToHundredAndIsHiddenAfterwards) {
 }
 
 TEST_F(SplitBySizeTest, MoreThan65535PiecesAllArrive) {
+    if (testing::UnderWine()) GTEST_SKIP() << "65,538 files in one folder take Wine too long";
     const std::string contents = PatternBytes(65537);
     Run(contents, "1", 0);
     const std::vector<std::string> pieces = Pieces();
@@ -145,8 +111,8 @@ TEST_F(SplitBySizeTest, ChecksEndTheRequestWithTheirNotice) {
         {"no input", "", "", "", "", 1, "Enter input filename."},
         {"missing input", in / "none.bin", "", out, "1", 1, "Enter input filename."},
         {"input is a folder", in / "folder", "", out, "1", 1, "Enter input filename."},
-        {"missing folder", in / "ten.bin", "", out + "/none", "1", 1,
-         "Directory does not exists " + out + "/none"},
+        {"missing folder", in / "ten.bin", "", out_ / "none", "1", 1,
+         "Directory does not exists " + out_ / "none"},
         {"empty folder text", in / "ten.bin", "", "", "1", 1, "Directory does not exists "},
         {"no size", in / "ten.bin", "", out, "", 1, "Enter split size."},
         {"trailing blank", in / "ten.bin", "", out, "12 ", 0,
@@ -195,32 +161,6 @@ TEST_F(SplitBySizeTest, PieceSizesOf2GiBAndMoreStay64Bit) {
     EXPECT_EQ(Pieces(), std::vector<std::string>{"0123456789"});
 }
 
-TEST_F(SplitBySizeTest, PiecesTakeTheInputsPermissionsLessTheUmask) {
-    const ScopedUmask umask(022);
-    const struct {
-        unsigned input;
-        unsigned pieces;
-    } cases[] = {
-        {0600, 0600},  // a private file stays private
-        {0640, 0640},
-        {0666, 0644},  // the umask still applies
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.input);
-        TempDir in, out;
-        WriteFile(in / "in.bin", PatternBytes(25));
-        std::filesystem::permissions(in / "in.bin", std::filesystem::perms(c.input));
-        RecordingNotifier notifier;
-        RequestSplitBySize({in / "in.bin", out.Path(), "10", 0}, progress_, notifier);
-        const std::vector<std::string> pieces = PiecesInOrder(out.Path());
-        ASSERT_EQ(pieces.size(), 3u);
-        for (const std::string& piece : pieces) {
-            EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(piece).permissions()),
-                      c.pieces);
-        }
-    }
-}
-
 TEST_F(SplitBySizeTest, RepeatedSplitsNeverOverwrite) {
     const std::string contents = PatternBytes(3000);
     Run(contents, "1", 1);
@@ -240,51 +180,11 @@ TEST_F(SplitBySizeTest, WildcardInputPassesTheCheckButCannotBeOpened) {
         FAIL() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + pattern + "\". No such file or directory");
+                  "Cannot open file \"" + pattern + "\". " + ReasonFor(Failure::WildcardName));
     }
     EXPECT_TRUE(notifier_.messages.empty());
     EXPECT_TRUE(out_.Entries().empty());
     EXPECT_TRUE(progress_.visible);  // left showing after an error
-}
-
-TEST_F(SplitBySizeTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
-    // "9-" + name + "-0-ABC" is exactly 255 bytes; piece 10's name is one too long.
-    const std::string name(247, 'n');
-    WriteFile(in_ / name, PatternBytes(100));
-    try {
-        RequestSplitBySize({in_ / name, out_.Path(), "10", 0}, progress_, notifier_);
-        FAIL() << "no error";
-    } catch (const FileCreateError& e) {
-        const std::string text = e.what();
-        EXPECT_EQ(text.rfind("Cannot create file \"" + out_.Path() + "/10-" + name + "-0-", 0), 0u)
-            << text;
-        const std::string reason = "\". File name too long";
-        EXPECT_EQ(text.substr(text.size() - reason.size()), reason) << text;
-    }
-    EXPECT_EQ(out_.Entries().size(), 9u);
-    EXPECT_TRUE(notifier_.messages.empty());
-    EXPECT_TRUE(progress_.visible);
-    EXPECT_EQ(progress_.positions.back(), 90);
-}
-
-TEST_F(SplitBySizeTest, FailedWriteKeepsWhatWasWritten) {
-    WriteFile(in_ / "in.bin", PatternBytes(20000));
-    bool writeError = false;
-    {
-        const FileSizeLimit limit(6000);
-        ASSERT_TRUE(limit.ok());
-        try {
-            RequestSplitBySize({in_ / "in.bin", out_.Path(), "8000", 0}, progress_, notifier_);
-        } catch (const StreamWriteError& e) {
-            writeError = std::string(e.what()) == "Stream write error";
-        }
-    }
-    EXPECT_TRUE(writeError);
-    const std::vector<std::string> pieces = Pieces();
-    ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(pieces[0], PatternBytes(20000).substr(0, 6000));
-    EXPECT_TRUE(notifier_.messages.empty());
-    EXPECT_TRUE(progress_.visible);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace tavrin::testing {
 
 // The paths of the entries of dir sorted by the number their names start
@@ -17,8 +19,8 @@ namespace tavrin::testing {
 // 1, 2, ... without gap or repeat; anything else is a test failure.
 inline std::vector<std::string> PiecesInOrder(const std::string& dir) {
     std::vector<std::pair<std::uint64_t, std::string>> numbered;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(FsPath(dir))) {
+        const std::string name = PathText(entry.path().filename());
         const std::size_t dash = name.find('-');
         const bool digits = dash > 0 && dash != std::string::npos && dash <= 18 &&
                             std::all_of(name.begin(), name.begin() + dash,
@@ -27,7 +29,7 @@ inline std::vector<std::string> PiecesInOrder(const std::string& dir) {
             ADD_FAILURE() << "not a piece name: " << name;
             continue;
         }
-        numbered.emplace_back(std::stoull(name.substr(0, dash)), entry.path().string());
+        numbered.emplace_back(std::stoull(name.substr(0, dash)), PathText(entry.path()));
     }
     std::sort(numbered.begin(), numbered.end());
     std::vector<std::string> paths;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,25 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    // The folder's path, without a trailing "/".
+    // The folder's path, without a trailing delimiter.
     const std::string& Path() const { return path_; }
-    // Path() + "/" + name.
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Path() + the system's path delimiter + name, where every "/" in name
+    // becomes that delimiter too: dir / "sub/x.bin", dir / "" for the
+    // folder with a trailing delimiter.
+    std::string operator/(const std::string& name) const;
     // The names of the folder's entries, sorted.
     std::vector<std::string> Entries() const;
 
   private:
     std::string path_;
 };
+
+// The name with every "/" made the system's path delimiter.
+std::string NativePath(std::string path);
+
+// The path of a UTF-8 text, as the file operations take names; and back.
+std::filesystem::path FsPath(const std::string& path);
+std::string PathText(const std::filesystem::path& path);
 
 void WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);

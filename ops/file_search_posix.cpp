@@ -1,5 +1,5 @@
-#include "file_search.h"
-
+// Directory searches on POSIX systems: stat, readdir and fnmatch, with
+// letter case as the file system has it.
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "file_search.h"
 #include "path_rules.h"
 
 namespace tavrin {

@@ -1,5 +1,5 @@
-#include "file_streams.h"
-
+// Files on POSIX systems: descriptors opened without waiting, the kernel's
+// copy where it can, a bounded buffer elsewhere.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +9,14 @@
 #include <memory>
 
 #include "file_errors.h"
+#include "file_streams.h"
 
 namespace tavrin {
 namespace {
+
+int Fd(SystemFile file) {
+    return static_cast<int>(file);
+}
 
 std::string ToString(std::string_view text) {
     return std::string(text);
@@ -69,7 +74,7 @@ std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count
 std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
     bool reachedEnd = false;
     std::int64_t copied =
-        KernelCopy(input.Descriptor(), output.Descriptor(), count, &reachedEnd, counter);
+        KernelCopy(Fd(input.Handle()), Fd(output.Handle()), count, &reachedEnd, counter);
     if (!reachedEnd && (count < 0 || copied < count)) {
         copied += BufferCopy(input, output, count < 0 ? -1 : count - copied, counter);
     }
@@ -145,26 +150,26 @@ InputFile::InputFile(std::string_view path) {
         throw FileOpenError(path, problem);
     }
     std::string reason;
-    fd_ = OpenRegularFile(name, O_RDONLY, 0, &info, &reason);
-    if (fd_ < 0) throw FileOpenError(path, reason);
+    file_ = OpenRegularFile(name, O_RDONLY, 0, &info, &reason);
+    if (file_ < 0) throw FileOpenError(path, reason);
     sizeAtOpen_ = static_cast<std::int64_t>(info.st_size);
     identity_ = IdentityFrom(info);
     permissions_ = PermissionsFrom(info);
 }
 
 InputFile::~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (file_ >= 0) ::close(Fd(file_));
 }
 
 std::int64_t InputFile::Size() const {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) throw StreamReadError();
+    if (::fstat(Fd(file_), &info) != 0) throw StreamReadError();
     return static_cast<std::int64_t>(info.st_size);
 }
 
 std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer, size);
+        const ssize_t n = ::read(Fd(file_), buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) throw StreamReadError();
     }
@@ -182,19 +187,19 @@ OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permiss
     }
     std::string reason;
     const int flags = O_WRONLY | O_CREAT | (mode == Mode::New ? O_EXCL : O_TRUNC);
-    fd_ = OpenRegularFile(name, flags, permissions, &info, &reason);
-    if (fd_ < 0) throw FileCreateError(path, reason);
+    file_ = OpenRegularFile(name, flags, permissions, &info, &reason);
+    if (file_ < 0) throw FileCreateError(path, reason);
     identity_ = IdentityFrom(info);
 }
 
 OutputFile::~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (file_ >= 0) ::close(Fd(file_));
 }
 
 // Any failure is a write error; EPIPE included, since SIGPIPE is ignored.
 void OutputFile::Write(const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
+        const ssize_t n = ::write(Fd(file_), data, size);
         if (n > 0) {
             data += n;
             size -= static_cast<std::size_t>(n);
@@ -205,8 +210,8 @@ void OutputFile::Write(const char* data, std::size_t size) {
 }
 
 void OutputFile::Close() {
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = Fd(file_);
+    file_ = kNoFile;
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throw StreamWriteError();
 }
 

@@ -1,0 +1,46 @@
+// tavrin.exe: on Windows the program is its command line alone for now; the
+// window is not built there yet.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "wide_text_windows.h"
+
+// Windows shells hand "*" and "?" over as they are; the C runtime expands
+// them into the names they match, as a POSIX shell would, so that
+// "join -o movie.avi 1-movie.avi-0-KDF*" works in cmd and PowerShell too. A
+// pattern that matches nothing stays as it is.
+int _dowildcard = -1;
+
+// The arguments in UTF-16, as the system holds them, so that any file name
+// arrives whole whatever the code page; the rest of the program takes UTF-8.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < argc; ++i) texts.push_back(tavrin::Utf8FromWide(argv[i]));
+    std::vector<char*> arguments;
+    for (std::string& text : texts) arguments.push_back(text.data());
+    arguments.push_back(nullptr);
+
+    // The paths printed are UTF-8; a console shows them right only when told
+    // so, and gets its own code page back afterwards.
+    const UINT consoleCodePage = ::GetConsoleOutputCP();
+    ::SetConsoleOutputCP(CP_UTF8);
+
+    std::optional<int> status = tavrin::RunCommandLine(argc, arguments.data());
+    if (!status) {
+        std::fputs("tavrin: the window is not available on Windows yet; use a command.\n", stderr);
+        char name[] = "tavrin";
+        char help[] = "--help";
+        char* helpArguments[] = {name, help, nullptr};
+        tavrin::RunCommandLine(2, helpArguments);
+        status = tavrin::kExitWrongInput;
+    }
+
+    if (consoleCodePage != 0) ::SetConsoleOutputCP(consoleCodePage);
+    return *status;
+}

@@ -1,0 +1,165 @@
+// Split by lines on POSIX systems only: the file system's longest name, a
+// file-size limit, an input that other programs change while it is read
+// (Windows lets nobody write it meanwhile), and permission bits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "file_errors.h"
+#include "file_size_limit.h"
+#include "open_files.h"
+#include "pieces_in_order.h"
+#include "scoped_umask.h"
+#include "split_by_lines.h"
+#include "split_by_lines_scratch.h"
+#include "temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+using testing::FileSizeLimit;
+using testing::OpenFileCheck;
+using testing::PiecesInOrder;
+using testing::RecordingProgress;
+using testing::ScopedUmask;
+using testing::WriteFile;
+
+TEST(SplitByLinesTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
+    // "9-" + name + "-0-ABC" is exactly 255 bytes; piece 10's name is one too long.
+    const std::string name(247, 'n');
+    Scratch s;
+    s.input = s.in / name;
+    WriteFile(s.input, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+    const OpenFileCheck files;
+    try {
+        RequestSplitByLines({s.input, s.out.Path(), 1}, s.progress, s.notifier);
+        FAIL() << "no error";
+    } catch (const FileCreateError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("Cannot create file \"" + s.out.Path() + "/10-" + name + "-0-", 0), 0u)
+            << text;
+        const std::string reason = "\". File name too long";
+        EXPECT_EQ(text.substr(text.size() - reason.size()), reason) << text;
+    }
+    const std::vector<std::string> pieces = s.Pieces();
+    ASSERT_EQ(pieces.size(), 9u);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        EXPECT_EQ(pieces[k], std::to_string(k) + "\r\n");
+    }
+    ExpectStoppedByError(s, files);
+    EXPECT_EQ(s.progress.positions, std::vector<int>{0});  // all in one block, not done
+}
+
+TEST(SplitByLinesTest, FailedWriteKeepsWhatWasWritten) {
+    const std::string line = TextBytes(3999);
+    Scratch s;
+    WriteFile(s.input, line + "\n" + line + "\n" + line + "\n");
+    const OpenFileCheck files;
+    std::string error;
+    {
+        const FileSizeLimit limit(6000);
+        ASSERT_TRUE(limit.ok());
+        try {
+            RequestSplitByLines({s.input, s.out.Path(), 2}, s.progress, s.notifier);
+        } catch (const StreamWriteError& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_EQ(error, "Stream write error");
+    const std::vector<std::string> pieces = s.Pieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0], (line + "\r\n" + line + "\r\n").substr(0, 6000));
+    ExpectStoppedByError(s, files);
+}
+
+// Runs a change to the input on disk once the split has read its first
+// block, as another program saving or writing that file would.
+class InputChangingProgress : public RecordingProgress {
+  public:
+    explicit InputChangingProgress(std::function<void()> change) : change_(std::move(change)) {}
+    void BytesDone(std::int64_t, std::int64_t) override {
+        if (change_) std::exchange(change_, nullptr)();
+    }
+
+  private:
+    std::function<void()> change_;
+};
+
+TEST(SplitByLinesTest, InputChangedWhileSplitGivesOneReadingOfItOrAnError) {
+    // Numbered lines over three blocks; the change comes after the first.
+    std::vector<std::string> lines;
+    std::string original;
+    for (int i = 0; original.size() < 3 * kBlock; ++i) {
+        lines.push_back("line " + std::to_string(i));
+        original += lines.back() + "\n";
+    }
+    const std::string asPieces = CrLfLines(lines);
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& input)> change;
+        bool done;  // else a read error
+    };
+    const Case cases[] = {
+        {"appended: the lines it had when opened",
+         [](const std::string& input) {
+             std::ofstream(input, std::ios::binary | std::ios::app) << "appended\nlines\n";
+         },
+         true},
+        {"saved as a new file under its name: the old lines",
+         [](const std::string& input) {
+             WriteFile(input + ".new", "other\ntext\n");
+             std::filesystem::rename(input + ".new", input);
+         },
+         true},
+        {"saved in place, shorter: the split cannot go on",
+         [](const std::string& input) { WriteFile(input, "x\ny\n"); }, false},
+        {"emptied", [](const std::string& input) { WriteFile(input, ""); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scratch s;
+        WriteFile(s.input, original);
+        const std::string input = s.input;
+        InputChangingProgress progress([&c, input] { c.change(input); });
+        std::string error;
+        try {
+            RequestSplitByLines({s.input, s.out.Path(), 1000}, progress, s.notifier);
+        } catch (const StreamReadError& e) {
+            error = e.what();
+        }
+        std::string joined;
+        for (const std::string& piece : s.Pieces()) joined += piece;
+        if (c.done) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(s.notifier.messages, std::vector<std::string>{"Done."});
+            EXPECT_TRUE(joined == asPieces) << joined.size() << " of " << asPieces.size();
+        } else {
+            EXPECT_EQ(error, "Stream read error");
+            EXPECT_TRUE(s.notifier.messages.empty());
+            // What was written stays: the start of the lines as they were.
+            EXPECT_LT(joined.size(), asPieces.size());
+            EXPECT_TRUE(asPieces.compare(0, joined.size(), joined) == 0);
+        }
+    }
+}
+
+TEST(SplitByLinesTest, PiecesTakeTheInputsPermissions) {
+    const ScopedUmask umask(022);
+    Scratch s;
+    WriteFile(s.input, "1\n2\n3\n");
+    std::filesystem::permissions(s.input, std::filesystem::perms(0600));
+    RequestSplitByLines({s.input, s.out.Path(), 1}, s.progress, s.notifier);
+    const std::vector<std::string> pieces = PiecesInOrder(s.out.Path());
+    ASSERT_EQ(pieces.size(), 3u);
+    for (const std::string& piece : pieces) {
+        EXPECT_EQ(std::filesystem::status(piece).permissions(), std::filesystem::perms(0600));
+    }
+}
+
+}  // namespace
+}  // namespace tavrin
