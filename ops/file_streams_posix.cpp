@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "buffer_copy.h"
 #include "file_errors.h"
 #include "file_streams.h"
 
@@ -47,25 +48,6 @@ std::int64_t KernelCopy(int in, int out, std::int64_t count, bool* reachedEnd,
         } else if (errno != EINTR) {
             break;
         }
-    }
-    return copied;
-}
-
-std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count,
-                        ByteCounter* counter) {
-    const auto buffer = std::make_unique<char[]>(kCopyBufferSize);
-    std::int64_t copied = 0;
-    while (count < 0 || copied < count) {
-        std::size_t want = kCopyBufferSize;
-        if (count >= 0 && count - copied < static_cast<std::int64_t>(want)) {
-            want = static_cast<std::size_t>(count - copied);
-        }
-        if (counter != nullptr) counter->CheckStop();
-        const std::size_t got = input.ReadSome(buffer.get(), want);
-        if (got == 0) break;
-        output.Write(buffer.get(), got);
-        copied += static_cast<std::int64_t>(got);
-        if (counter != nullptr) counter->Advance(static_cast<std::int64_t>(got));
     }
     return copied;
 }
