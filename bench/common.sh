@@ -211,9 +211,8 @@ peak_rss() {
     max_of "${out[@]}"
 }
 
-# The program's own footprint before any work: the window toolkit's shared
-# libraries are mapped whether or not a window opens. The smallest of three
-# runs of "tavrin --version", in KB.
+# The program's own footprint before any work (the C++ runtime and the
+# loader's mappings). The smallest of three runs of "tavrin --version", in KB.
 startup_rss() {
     local runs=() i
     for i in 1 2 3; do

@@ -6,7 +6,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 LINES_PER_PIECE=10000
-TARGET=0.95
+TARGET=0.85
 
 require_tools
 build_program

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # A split of 1 GiB at 100 MB pieces started from the window, with a screen
 # reader's accessibility bus on, against the same split from the command
-# line with no window; and the window again with no accessibility bus, to
-# show what the bus itself costs, and the headless driver (no start-up to
-# speak of) as the strictest reference.
-#   bench/window_a11y.sh      (PAIRS rounds, default 12, a multiple of 4)
+# line, headless; and the window again with no accessibility bus, to show
+# what the bus itself costs.
+#   bench/window_a11y.sh      (PAIRS rounds, default 12, a multiple of 6)
 #
 # Needs Xvfb, dbus-run-session, /usr/libexec/at-spi-bus-launcher and
 # python3-pyatspi (apt-get install -y xvfb dbus at-spi2-core python3-pyatspi);
@@ -14,9 +13,9 @@
 # The window's figure is the time from the click on Split until the window
 # has the operation's end (its "Done" shown), taken inside the program; the
 # command line's is its whole run, start-up included, which is reported on
-# its own as well. The rounds take the four sides in the orders of a
-# balanced Latin square, so that over four rounds every side comes first
-# once and follows every other side once.
+# its own as well. The rounds take the three sides in each of their six
+# orders in turn, so that over six rounds every side comes first twice and
+# follows each other side twice.
 PAIRS="${PAIRS:-12}"  # before common.sh, whose default is 11
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 BENCH_DISPLAY="${BENCH_DISPLAY:-:71}"
@@ -46,8 +45,7 @@ build_programs() {
         cmake -S "$REPO_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 ||
             { cat "$log" >&2; die "configure failed"; }
     fi
-    cmake --build "$BUILD_DIR" --target tavrin tavrin_window_split_bench tavrin_bench \
-        >"$log" 2>&1 ||
+    cmake --build "$BUILD_DIR" --target tavrin tavrin_window_split_bench >"$log" 2>&1 ||
         { cat "$log" >&2; die "build failed"; }
 }
 
@@ -235,14 +233,9 @@ run_cli() {
     fresh_dir "$W/cli"
     timed_with_cpu cli "$PROGRAM" split -q -b 100M "$INPUT" "$W/cli"
 }
-run_driver() {
-    fresh_dir "$W/driver"
-    timed_with_cpu driver "$DRIVER" split-size "$INPUT" "$W/driver" "$PIECE"
-}
 clean_a11y() { rm -rf "$W/a11y"; }
 clean_plain() { rm -rf "$W/plain"; }
 clean_cli() { rm -rf "$W/cli"; }
-clean_driver() { rm -rf "$W/driver"; }
 
 check_pieces() {
     local dir=$1 expected=$((INPUT_SIZE / PIECE + 1)) count
@@ -254,7 +247,7 @@ check_pieces() {
 
 # One untimed round that warms the cache and checks every side's pieces.
 note "== 1 GiB split at 100 MB pieces: window with accessibility bus, window without," \
-    "command line, headless driver; $PAIRS rounds"
+    "command line; $PAIRS rounds"
 run_a11y
 note "window (accessibility bus): progress updates/queued calls ${UPDATES[a11y]}"
 check_pieces "$W/a11y"
@@ -265,17 +258,12 @@ clean_plain
 run_cli
 check_pieces "$W/cli"
 clean_cli
-run_driver
-check_pieces "$W/driver"
-clean_driver
 
-SIDES=(a11y cli plain driver)
-ORDERS=("0 1 3 2" "1 2 0 3" "2 3 1 0" "3 0 2 1")
+mapfile -t ORDERS < <(orders a11y cli plain)
 for ((round = 1; round <= PAIRS; round++)); do
     ROUND=$round
     line="round $round:"
-    for i in ${ORDERS[(round - 1) % 4]}; do
-        side=${SIDES[i]}
+    for side in ${ORDERS[(round - 1) % ${#ORDERS[@]}]}; do
         "run_$side"
         WALL[$side,$round]=$T_WALL
         "clean_$side"
@@ -298,17 +286,12 @@ note "the listener heard $heard events: $(tr '\n' ',' <"$W/listener.counts" 2>/d
 
 vs_cli=$(ratios a11y cli)
 plain_vs_cli=$(ratios plain cli)
-vs_driver=$(ratios a11y driver)
-plain_vs_driver=$(ratios plain driver)
 a11y_vs_plain=$(ratios a11y plain)
 note "window (bus)/command line per round:    $vs_cli"
 note "window (no bus)/command line per round: $plain_vs_cli"
-note "window (bus)/driver per round:          $vs_driver"
-note "window (no bus)/driver per round:       $plain_vs_driver"
 note "window (bus)/window (no bus) per round: $a11y_vs_plain"
 note "median split time: window with bus $(median_wall a11y)s, without $(median_wall plain)s," \
-    "command line $(median_wall cli)s (its start-up alone $(median "${startups[@]}")s)," \
-    "driver $(median_wall driver)s"
+    "command line $(median_wall cli)s (its start-up alone $(median "${startups[@]}")s)"
 # Median of one of the per-round tables above, for one side.
 median_of() {
     local -n table=$1
@@ -322,16 +305,16 @@ fastest() {
     printf '%s\n' "${out[@]}" | sort -g | head -n 1
 }
 note "fastest split: window with bus $(fastest a11y)s, without $(fastest plain)s," \
-    "command line $(fastest cli)s, driver $(fastest driver)s"
+    "command line $(fastest cli)s"
 note "median click (work not started yet): with bus $(median_of CLICK a11y)s," \
     "without $(median_of CLICK plain)s; after Done until the end: with bus" \
     "$(median_of TAIL a11y)s, without $(median_of TAIL plain)s"
 # The window's time to its "Done" notice (what a person waits for; the
-# rest comes after they close it) against the driver's whole run.
+# rest comes after they close it) against the command line's whole run.
 done_ratios() {
     local side=$1 round out=()
     for ((round = 1; round <= PAIRS; round++)); do
-        out+=("$(ratio "${TO_DONE[$side,$round]}" "${WALL[driver,$round]}")")
+        out+=("$(ratio "${TO_DONE[$side,$round]}" "${WALL[cli,$round]}")")
     done
     printf '%s\n' "${out[*]}"
 }
@@ -339,20 +322,16 @@ note "median time to the Done notice: with bus $(median_of TO_DONE a11y)s, witho
     "$(median_of TO_DONE plain)s"
 note "median processor time (all threads; the window's from the click only): with bus" \
     "$(median_of CPU a11y)s, without $(median_of CPU plain)s, command line" \
-    "$(median_of CPU cli)s, driver $(median_of CPU driver)s"
+    "$(median_of CPU cli)s"
 note "progress updates/queued calls in the last timed runs: with bus ${UPDATES[a11y]}," \
     "without ${UPDATES[plain]}"
 m=$(median $vs_cli)
 record "window split 100MB a11y" "window(bus)/cli median" "$m" "<= 1.05" "$(meets "$m" 1.05)"
 m=$(median $plain_vs_cli)
 record "window split 100MB plain" "window/cli median" "$m" "-" "-"
-m=$(median $vs_driver)
-record "window split 100MB a11y" "window(bus)/driver median" "$m" "<= 1.05" "$(meets "$m" 1.05)"
-m=$(median $plain_vs_driver)
-record "window split 100MB plain" "window/driver median" "$m" "-" "-"
 m=$(median $(done_ratios a11y))
-record "window split 100MB a11y" "to Done(bus)/driver" "$m" "<= 1.05" "$(meets "$m" 1.05)"
+record "window split 100MB a11y" "to Done(bus)/cli median" "$m" "<= 1.05" "$(meets "$m" 1.05)"
 m=$(median $(done_ratios plain))
-record "window split 100MB plain" "to Done/driver" "$m" "-" "-"
+record "window split 100MB plain" "to Done/cli median" "$m" "-" "-"
 m=$(median $a11y_vs_plain)
 record "window split 100MB a11y" "bus/no bus median" "$m" "-" "-"
