@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need,
 # skipping the ones already there. Run as root (or with sudo available).
+# With --windows, also what the Windows build and its tests under Wine need.
 set -euo pipefail
 
 packages=(
@@ -8,10 +9,12 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev
     libcli11-dev
-    # The Windows build (cmake/mingw-w64-x86_64.cmake) and running it under Wine.
-    g++-mingw-w64-x86-64-posix wine wine64
     fontconfig fonts-dejavu-core fonts-liberation
 )
+if [[ ${1:-} == --windows ]]; then
+    # cmake/mingw-w64-x86_64.cmake, and running its programs under Wine.
+    packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
