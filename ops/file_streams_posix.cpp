@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "buffer_copy.h"
+#include "file_copy.h"
 #include "file_errors.h"
 #include "file_streams.h"
 
@@ -48,17 +48,6 @@ std::int64_t KernelCopy(int in, int out, std::int64_t count, bool* reachedEnd,
         } else if (errno != EINTR) {
             break;
         }
-    }
-    return copied;
-}
-
-// The one copy routine: kernel first, buffer loop for whatever is left.
-std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
-    bool reachedEnd = false;
-    std::int64_t copied =
-        KernelCopy(Fd(input.Handle()), Fd(output.Handle()), count, &reachedEnd, counter);
-    if (!reachedEnd && (count < 0 || copied < count)) {
-        copied += BufferCopy(input, output, count < 0 ? -1 : count - copied, counter);
     }
     return copied;
 }
@@ -197,13 +186,16 @@ void OutputFile::Close() {
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throw StreamWriteError();
 }
 
-void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
-    if (count <= 0) return;
-    if (Copy(input, output, count, counter) != count) throw StreamReadError();
-}
-
-std::int64_t CopyToEnd(InputFile& input, OutputFile& output, ByteCounter* counter) {
-    return Copy(input, output, -1, counter);
+// Kernel first, the buffer loop for whatever is left.
+std::int64_t SystemCopy(InputFile& input, OutputFile& output, std::int64_t count,
+                        ByteCounter* counter) {
+    bool reachedEnd = false;
+    std::int64_t copied =
+        KernelCopy(Fd(input.Handle()), Fd(output.Handle()), count, &reachedEnd, counter);
+    if (!reachedEnd && (count < 0 || copied < count)) {
+        copied += BufferCopy(input, output, count < 0 ? -1 : count - copied, counter);
+    }
+    return copied;
 }
 
 }  // namespace tavrin

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "buffer_copy.h"
+#include "file_copy.h"
 #include "file_errors.h"
 #include "file_streams.h"
 #include "wide_text_windows.h"
@@ -45,11 +45,6 @@ bool IsDiskFile(HANDLE handle) {
 DWORD PartOf(std::size_t size) {
     constexpr std::size_t kLargestPart = std::size_t{1} << 30;
     return static_cast<DWORD>(std::min(size, kLargestPart));
-}
-
-// Windows has no copy inside the kernel for two open files: the buffer does it.
-std::int64_t Copy(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
-    return BufferCopy(input, output, count, counter);
 }
 
 }  // namespace
@@ -171,13 +166,10 @@ void OutputFile::Close() {
     if (file != kNoFile && ::CloseHandle(AsHandle(file)) == 0) throw StreamWriteError();
 }
 
-void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
-    if (count <= 0) return;
-    if (Copy(input, output, count, counter) != count) throw StreamReadError();
-}
-
-std::int64_t CopyToEnd(InputFile& input, OutputFile& output, ByteCounter* counter) {
-    return Copy(input, output, -1, counter);
+// Windows has no copy inside the kernel for two open files: the buffer does it.
+std::int64_t SystemCopy(InputFile& input, OutputFile& output, std::int64_t count,
+                        ByteCounter* counter) {
+    return BufferCopy(input, output, count, counter);
 }
 
 }  // namespace tavrin

@@ -1,6 +1,8 @@
-#include "buffer_copy.h"
+#include "file_copy.h"
 
 #include <memory>
+
+#include "file_errors.h"
 
 namespace tavrin {
 
@@ -21,6 +23,15 @@ std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count
         if (counter != nullptr) counter->Advance(static_cast<std::int64_t>(got));
     }
     return copied;
+}
+
+void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
+    if (count <= 0) return;
+    if (SystemCopy(input, output, count, counter) != count) throw StreamReadError();
+}
+
+std::int64_t CopyToEnd(InputFile& input, OutputFile& output, ByteCounter* counter) {
+    return SystemCopy(input, output, -1, counter);
 }
 
 }  // namespace tavrin

@@ -1,5 +1,6 @@
-// The copy every system can do: through a buffer of kCopyBufferSize bytes.
-// The file-access units use it for whatever the system cannot copy itself.
+// Copying between an input and an output: CopyBytes and CopyToEnd (declared
+// in file_streams.h) on top of the one thing each system's file-access unit
+// provides, SystemCopy, and the buffer copy every system can fall back on.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,11 @@ namespace tavrin {
 // end. Read and write errors throw; the counter hears of every chunk and may
 // stop the copy before the next one.
 std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count,
+                        ByteCounter* counter);
+
+// The system's fastest way to do the same (in the kernel where it can),
+// with the same contract. Defined by each file_streams_<system>.cpp.
+std::int64_t SystemCopy(InputFile& input, OutputFile& output, std::int64_t count,
                         ByteCounter* counter);
 
 }  // namespace tavrin
