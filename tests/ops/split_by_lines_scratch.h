@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,10 +36,6 @@ inline std::string CrLfLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-inline std::string EscapeDots(const std::string& text) {
-    return std::regex_replace(text, std::regex(R"(\.)"), R"(\.)");
-}
-
 // An input in one folder, the pieces in another, and the window's stand-ins.
 struct Scratch {
     Scratch() { input = in / "in.txt"; }
@@ -58,12 +53,8 @@ struct Scratch {
         const std::string name = std::filesystem::path(input).filename().string();
         const std::string extension =
             name.find('.') == std::string::npos ? std::string() : name.substr(name.rfind('.'));
-        const std::regex shape("[0-9]+-" + EscapeDots(name) + "-0-[A-O]{3}" +
-                               EscapeDots(extension));
         std::vector<std::string> pieces;
-        for (const std::string& path : testing::PiecesInOrder(out.Path())) {
-            const std::string entry = std::filesystem::path(path).filename().string();
-            if (!std::regex_match(entry, shape)) ADD_FAILURE() << "not a piece name: " << entry;
+        for (const std::string& path : testing::PiecesOfSplit(out.Path(), name, extension)) {
             pieces.push_back(testing::ReadFile(path));
         }
         return pieces;

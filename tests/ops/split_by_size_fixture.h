@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,13 +29,8 @@ class SplitBySizeTest : public ::testing::Test {
 
     // The pieces' contents in piece-number order; checks their names.
     std::vector<std::string> Pieces(const std::string& inputName = "in.bin") const {
-        const std::regex shape("[0-9]+-" +
-                               std::regex_replace(inputName, std::regex(R"(\.)"), R"(\.)") +
-                               "-0-[A-O]{3}");
         std::vector<std::string> pieces;
-        for (const std::string& path : testing::PiecesInOrder(out_.Path())) {
-            const std::string name = std::filesystem::path(path).filename().string();
-            EXPECT_TRUE(std::regex_match(name, shape)) << name;
+        for (const std::string& path : testing::PiecesOfSplit(out_.Path(), inputName)) {
             pieces.push_back(testing::ReadFile(path));
         }
         return pieces;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,23 @@ inline std::vector<std::string> PiecesInOrder(const std::string& dir) {
     for (const auto& [number, path] : numbered) {
         if (number != paths.size() + 1) ADD_FAILURE() << "piece number out of sequence: " << path;
         paths.push_back(path);
+    }
+    return paths;
+}
+
+// The pieces of one split of baseName in dir, in number order, each checked
+// to be named "<n>-<baseName>-0-<three letters A..O><extension>".
+inline std::vector<std::string> PiecesOfSplit(const std::string& dir, const std::string& baseName,
+                                              const std::string& extension = "") {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    const auto escaped = [](const std::string& text) {
+        return std::regex_replace(text, special, R"(\$&)");
+    };
+    const std::regex shape("[0-9]+-" + escaped(baseName) + "-0-[A-O]{3}" + escaped(extension));
+    const std::vector<std::string> paths = PiecesInOrder(dir);
+    for (const std::string& path : paths) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        EXPECT_TRUE(std::regex_match(name, shape)) << "not a piece name: " << name;
     }
     return paths;
 }

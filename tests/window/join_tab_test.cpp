@@ -192,7 +192,7 @@ class JoinTest : public WindowTest {
         clickAndWait(bySize.splitButton);
         EXPECT_EQ(ui.notices, QStringList{"Done"});
         ui.notices.clear();
-        return PiecesInNumberOrder(out_, "data.bin");
+        return PiecesOfSplit(out_.Path(), "data.bin");
     }
 
     static QStringList Rows(const std::vector<std::string>& paths) {

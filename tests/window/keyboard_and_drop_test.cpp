@@ -101,7 +101,7 @@ TEST_F(KeyboardAndDropTest, SelectFilesListsThePiecesOfASplitInNumberOrder) {
     bySize.outputFolderEdit->setText(Q(out.Path()));
     bySize.pieceSizeEdit->setText("1");
     clickAndWait(bySize.splitButton);
-    const std::vector<std::string> pieces = PiecesInNumberOrder(out, "data.bin");
+    const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "data.bin");
     ASSERT_EQ(pieces.size(), 13u);
 
     // The dialog returns them in text order: 1, 10, 11, 12, 13, 2, ...

@@ -85,9 +85,8 @@ TEST_F(MainWindowTest, CaptionsAreMeasuredInTheWindowsFont) {
     // A caption sized before its tab joined the window would be measured in
     // another font and sit a pixel off.
     QList<QLabel*> captions = {byLines.linesPerFileLabel};
-    for (LabeledLineEdit* edit :
-         {bySize.inputEdit, bySize.outputFolderEdit, bySize.pieceSizeEdit, byLines.inputEdit,
-          byLines.outputFolderEdit, join.outputEdit}) {
+    for (LabeledLineEdit* edit : {bySize.inputEdit, bySize.outputFolderEdit, bySize.pieceSizeEdit,
+                                  byLines.inputEdit, byLines.outputFolderEdit, join.outputEdit}) {
         captions << edit->label();
     }
     for (QLabel* caption : captions) {
@@ -455,7 +454,7 @@ TEST_F(SplitBinaryTest, SplitWritesPiecesThatJoinBackToTheInput) {
         EXPECT_EQ(ui.notices, QStringList{"Done"});
         EXPECT_TRUE(ui.errors.isEmpty());
         ExpectBarHiddenAtZero();
-        const std::vector<std::string> pieces = PiecesInNumberOrder(out, c.inputName);
+        const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), c.inputName);
         EXPECT_EQ(SizesOf(pieces), c.pieceSizes);
         EXPECT_EQ(Concatenated(pieces), contents);
         // The fields keep what they held.
@@ -470,7 +469,7 @@ TEST_F(SplitBinaryTest, OutputFolderWithoutDelimiterStillHoldsThePieces) {
     bySize.outputFolderEdit->setText(Q(out_.Path()));
     clickAndWait(bySize.splitButton);
     EXPECT_EQ(ui.notices, QStringList{"Done"});
-    EXPECT_EQ(SizesOf(PiecesInNumberOrder(out_, "data.bin")),
+    EXPECT_EQ(SizesOf(PiecesOfSplit(out_.Path(), "data.bin")),
               (std::vector<std::size_t>{1024, 1024, 952}));
 }
 
@@ -545,7 +544,7 @@ TEST_F(SplitBinaryTest, OpenErrorReachesTheErrorBoxAndTheWindowStaysUsable) {
     EXPECT_EQ(ui.errors.size(), 1);
     EXPECT_EQ(ui.notices, QStringList{"Done"});
     ExpectBarHiddenAtZero();
-    EXPECT_EQ(Concatenated(PiecesInNumberOrder(out_, "data.bin")), PatternBytes(5000));
+    EXPECT_EQ(Concatenated(PiecesOfSplit(out_.Path(), "data.bin")), PatternBytes(5000));
 }
 
 TEST_F(SplitBinaryTest, TwoSplitsIntoOneFolderNeverOverwrite) {

@@ -79,7 +79,7 @@ TEST_F(OperationRunTest, TheWindowTurnsWhileASplitRunsAndClosingStopsIt) {
 
     // One stem; every piece but the last one written is whole.
     EXPECT_EQ(StemsIn(out).size(), 1u);
-    const std::vector<std::string> pieces = PiecesInNumberOrder(out, "huge.bin");
+    const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "huge.bin");
     ASSERT_LT(pieces.size(), static_cast<std::size_t>(size >> 20));
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
         EXPECT_EQ(std::filesystem::file_size(pieces[i]), std::uintmax_t{1} << 20);

@@ -103,7 +103,7 @@ TEST_F(SplitTextTest, SplitWritesPiecesOfTheChosenLineCount) {
         EXPECT_TRUE(ui.errors.isEmpty());
         EXPECT_TRUE(frame.progressBar->isHidden());
         EXPECT_EQ(frame.progressBar->value(), 0);
-        const std::vector<std::string> pieces = PiecesInNumberOrder(out, "notes.txt", ".txt");
+        const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "notes.txt", ".txt");
         ASSERT_EQ(pieces.size(), c.pieces.size());
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_EQ(ReadFile(pieces[i]), PieceText(c.pieces[i].first, c.pieces[i].second))

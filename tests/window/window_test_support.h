@@ -16,7 +16,6 @@
 #include <QString>
 #include <QTabWidget>
 #include <QToolButton>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -161,23 +160,6 @@ class WindowTest : public ::testing::Test {
     SplitByLinesTabView byLines{window};
     JoinTabView join{window};
 };
-
-inline std::string RegexEscaped(const std::string& text) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-    return std::regex_replace(text, special, R"(\$&)");
-}
-
-// The paths of the pieces in dir, in piece-number order, each of them named
-// "<number>-<baseName>-0-<three letters A..O><extension>".
-inline std::vector<std::string> PiecesInNumberOrder(const TempDir& dir, const std::string& baseName,
-                                                    const std::string& extension = "") {
-    const std::regex shape("[0-9]+-" + RegexEscaped(baseName) + "-0-[A-O]{3}" +
-                           RegexEscaped(extension));
-    for (const std::string& name : dir.Entries()) {
-        EXPECT_TRUE(std::regex_match(name, shape)) << "not a piece name: " << name;
-    }
-    return PiecesInOrder(dir.Path());
-}
 
 inline std::vector<std::size_t> SizesOf(const std::vector<std::string>& paths) {
     std::vector<std::size_t> sizes;
