@@ -46,6 +46,29 @@ class JoinFilesTest : public ::testing::Test {
         return "";
     }
 
+    // A join whose output is one of its entries, however spelled.
+    struct OutputAmongInputs {
+        const char* label;
+        std::vector<std::string> files;
+        std::string output;
+    };
+    // Each such join is refused with its notice before anything is shown or
+    // written: the output keeps its earlier contents.
+    void ExpectEachRefused(const std::vector<OutputAmongInputs>& cases,
+                           const std::string& earlier) const {
+        for (const OutputAmongInputs& c : cases) {
+            SCOPED_TRACE(c.label);
+            testing::RecordingProgress progress;
+            testing::RecordingNotifier notifier;
+            RequestJoin({c.files, c.output}, progress, notifier);
+            EXPECT_EQ(notifier.messages,
+                      std::vector<std::string>{"Output file cannot be one of the files to join."});
+            EXPECT_EQ(progress.showCalls, 0);
+            EXPECT_TRUE(progress.positions.empty());
+            EXPECT_EQ(testing::ReadFile(output_), earlier);
+        }
+    }
+
     // What an interrupted join shows: no "Done.", the bar still visible.
     void ExpectStoppedAt(std::vector<int> positions) const {
         EXPECT_TRUE(notifier_.messages.empty());

@@ -157,32 +157,15 @@ TEST_F(JoinFilesTest, OutputAmongTheInputsIsRefusedUnderAnySpelling) {
     fs::create_directory(dir_ / "sub");
     fs::create_hard_link(FsPath(output_), FsPath(dir_ / "hard.bin"));
     const WorkingDirectory inside(dir_.Path());
-    struct Case {
-        const char* label;
-        std::vector<std::string> files;
-        std::string output;
-    };
-    const Case cases[] = {
-        {"same path", {a, output_}, output_},
-        {"same path, first", {output_, a}, output_},
-        {"entry relative", {a, "joined.bin"}, output_},
-        {"output relative", {a, output_}, NativePath("./joined.bin")},
-        {"entry with dot steps", {a, dir_ / "sub/../././joined.bin"}, output_},
-        {"entry a hard link", {a, dir_ / "hard.bin"}, output_},
-        {"output a hard link", {a, output_}, dir_ / "hard.bin"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        RecordingProgress progress;
-        RecordingNotifier notifier;
-        RequestJoin({c.files, c.output}, progress, notifier);
-        EXPECT_EQ(notifier.messages,
-                  std::vector<std::string>{"Output file cannot be one of the files to join."});
-        EXPECT_EQ(progress.showCalls, 0);
-        EXPECT_TRUE(progress.positions.empty());
-        EXPECT_EQ(ReadFile(output_), earlier);
-        EXPECT_EQ(ReadFile(a), "abc");
-    }
+    ExpectEachRefused({{"same path", {a, output_}, output_},
+                       {"same path, first", {output_, a}, output_},
+                       {"entry relative", {a, "joined.bin"}, output_},
+                       {"output relative", {a, output_}, NativePath("./joined.bin")},
+                       {"entry with dot steps", {a, dir_ / "sub/../././joined.bin"}, output_},
+                       {"entry a hard link", {a, dir_ / "hard.bin"}, output_},
+                       {"output a hard link", {a, output_}, dir_ / "hard.bin"}},
+                      earlier);
+    EXPECT_EQ(ReadFile(a), "abc");
 }
 
 TEST_F(JoinFilesTest, EntryThatCannotBeOpenedStopsTheJoinKeepingWhatWasWritten) {

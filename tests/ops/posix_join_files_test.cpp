@@ -51,25 +51,9 @@ TEST_F(JoinFilesTest, OutputAmongTheInputsThroughSymbolicLinksIsRefused) {
     const std::string earlier = PatternBytes(3000);
     Make("joined.bin", earlier);
     fs::create_symlink(output_, dir_ / "link.bin");
-    struct Case {
-        const char* label;
-        std::vector<std::string> files;
-        std::string output;
-    };
-    const Case cases[] = {
-        {"entry through a symbolic link", {a, dir_ / "link.bin"}, output_},
-        {"output through a symbolic link", {a, output_}, dir_ / "link.bin"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        RecordingProgress progress;
-        RecordingNotifier notifier;
-        RequestJoin({c.files, c.output}, progress, notifier);
-        EXPECT_EQ(notifier.messages,
-                  std::vector<std::string>{"Output file cannot be one of the files to join."});
-        EXPECT_EQ(progress.showCalls, 0);
-        EXPECT_EQ(ReadFile(output_), earlier);
-    }
+    ExpectEachRefused({{"entry through a symbolic link", {a, dir_ / "link.bin"}, output_},
+                       {"output through a symbolic link", {a, output_}, dir_ / "link.bin"}},
+                      earlier);
 }
 
 TEST_F(JoinFilesTest, OutputNameTooLongGetsNothingWritten) {
