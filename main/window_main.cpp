@@ -2,17 +2,14 @@
 // and the event loop until that window closes. Nothing is read at start or
 // written at exit. `tavrin` starts it when given no command.
 #include <QApplication>
-#include <csignal>
 
 #include "application_title.h"
 #include "desktop_modal_ui.h"
 #include "main_window.h"
+#include "write_signals.h"
 
 int main(int argc, char* argv[]) {
-    // A file-size limit or a closed pipe makes a write fail with an error the
-    // user sees, instead of ending the program in the middle of an operation.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
+    tavrin::IgnoreSignalsThatEndWrites();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(tavrin::kApplicationTitle);

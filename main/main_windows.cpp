@@ -1,5 +1,7 @@
-// tavrin.exe: on Windows the program is its command line alone for now; the
-// window is not built there yet.
+// tavrin.exe: a command, when there is one, runs in the console and ends the
+// program; with none, it starts the window program tavrin-window.exe from
+// its own folder. This program links no window toolkit, so that a command
+// starts fast.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "window_launcher.h"
 #include "wide_text_windows.h"
 
 // Windows shells hand "*" and "?" over as they are; the C runtime expands
@@ -32,14 +35,7 @@ int wmain(int argc, wchar_t** argv) {
     ::SetConsoleOutputCP(CP_UTF8);
 
     std::optional<int> status = tavrin::RunCommandLine(argc, arguments.data());
-    if (!status) {
-        std::fputs("tavrin: the window is not available on Windows yet; use a command.\n", stderr);
-        char name[] = "tavrin";
-        char help[] = "--help";
-        char* helpArguments[] = {name, help, nullptr};
-        tavrin::RunCommandLine(2, helpArguments);
-        status = tavrin::kExitWrongInput;
-    }
+    if (!status) status = tavrin::RunWindowProgram(arguments.data());
 
     if (consoleCodePage != 0) ::SetConsoleOutputCP(consoleCodePage);
     return *status;
