@@ -27,6 +27,7 @@ constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v" TAVRIN_V
 
 constexpr const char* kSynopsis =
     "Usage: tavrin                                   open the window\n"
+    "       tavrin FILE...                           open the window with the FILEs\n"
     "       tavrin split -b SIZE [-q] INPUT [DIR]\n"
     "       tavrin split -l LINES [-q] INPUT [DIR]\n"
     "       tavrin join -o OUTPUT [--as-given] [-q] FILE...\n"
