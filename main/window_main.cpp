@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(tavrin::kApplicationTitle);
-    QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVRIN_DESKTOP_ID));
 
     // What is left once Qt has taken its own options: the files to open.
     QStringList files;
