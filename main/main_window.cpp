@@ -91,8 +91,9 @@ void MainWindow::openFiles(const QStringList& paths) {
         // Absolute, as the pickers give them; a shell may pass relative ones.
         if (file.exists() && !file.isDir()) files << file.absoluteFilePath();
     }
-    // Where opened files go is decided here alone: a file that lists the
-    // pieces of a split would go to the join list too.
+    // Where opened files go is decided here alone, so that a file listing
+    // the pieces of a split (a checksum manifest) can be routed to the join
+    // list here.
     if (files.size() == 1) {
         m_splitBySizeTab->openInput(files.first());
         m_tabs->setCurrentWidget(m_splitBySizeTab);
