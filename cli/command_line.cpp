@@ -14,6 +14,7 @@
 #include "join_files.h"
 #include "notice.h"
 #include "piece_order.h"
+#include "program_version.h"
 #include "progress_line.h"
 #include "split_by_lines.h"
 #include "split_by_size.h"
@@ -22,10 +23,11 @@
 namespace tavrin {
 namespace {
 
-constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v1.0\n";
+constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v" TAVRIN_VERSION "\n";
 
 constexpr const char* kSynopsis =
     "Usage: tavrin                                   open the window\n"
+    "       tavrin FILE...                           open the window with the FILEs\n"
     "       tavrin split -b SIZE [-q] INPUT [DIR]\n"
     "       tavrin split -n PIECES [-q] INPUT [DIR]\n"
     "       tavrin split -l LINES [--header] [-q] INPUT [DIR]\n"

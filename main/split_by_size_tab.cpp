@@ -69,6 +69,10 @@ void SplitBySizeTab::setStartEnabled(bool enabled) {
     m_splitButton->setEnabled(enabled);
 }
 
+void SplitBySizeTab::openInput(const QString& path) {
+    m_fileFields->takeInput(path);
+}
+
 QList<QWidget*> SplitBySizeTab::keyboardOrder() const {
     return {m_fileFields->inputEdit(), m_unitCombo, m_pieceSizeEdit, m_splitButton,
             m_fileFields->outputFolderEdit()};

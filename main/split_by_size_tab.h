@@ -29,6 +29,8 @@ class SplitBySizeTab : public QWidget {
     QList<QWidget*> keyboardOrder() const;
     // Whether the button that starts this tab's operation can be pressed.
     void setStartEnabled(bool enabled);
+    // Takes a file as the input picker does.
+    void openInput(const QString& path);
 
   private:
     void split();

@@ -1,11 +1,13 @@
 // The window program: the application object, its title, the main window
 // and the event loop until that window closes. Nothing is read at start or
-// written at exit. `tavrin` starts it when given no command.
+// written at exit. `tavrin` starts it when given no command, or files to
+// open (a file manager's "Open with"), which it passes on.
 #include <QApplication>
 #include <csignal>
 
 #include "application_title.h"
 #include "desktop_modal_ui.h"
+#include "file_system_names.h"
 #include "main_window.h"
 
 int main(int argc, char* argv[]) {
@@ -16,10 +18,15 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(tavrin::kApplicationTitle);
-    QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVRIN_DESKTOP_ID));
+
+    // What is left once Qt has taken its own options: the files to open.
+    QStringList files;
+    for (int i = 1; i < argc; ++i) files << tavrin::fromFileSystemBytes(argv[i]);
 
     tavrin::DesktopModalUi modalUi;
     tavrin::MainWindow window(modalUi);
+    window.openFiles(files);
     window.show();
     return QApplication::exec();
 }
