@@ -14,6 +14,7 @@
 #include "join_files.h"
 #include "notice.h"
 #include "piece_order.h"
+#include "program_version.h"
 #include "progress_line.h"
 #include "split_by_lines.h"
 #include "split_by_size.h"
@@ -22,12 +23,14 @@
 namespace tavrin {
 namespace {
 
-constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v1.0\n";
+constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v" TAVRIN_VERSION "\n";
 
 constexpr const char* kSynopsis =
     "Usage: tavrin                                   open the window\n"
+    "       tavrin FILE...                           open the window with the FILEs\n"
     "       tavrin split -b SIZE [-q] INPUT [DIR]\n"
-    "       tavrin split -l LINES [-q] INPUT [DIR]\n"
+    "       tavrin split -n PIECES [-q] INPUT [DIR]\n"
+    "       tavrin split -l LINES [--header] [-q] INPUT [DIR]\n"
     "       tavrin join -o OUTPUT [--as-given] [-q] FILE...\n"
     "       tavrin --help | -h\n"
     "       tavrin --version\n";
@@ -37,9 +40,13 @@ constexpr const char* kDetails =
     "  split -b SIZE   cut INPUT, byte for byte, into pieces of SIZE bytes named\n"
     "                  1-<stem>, 2-<stem>, ...; SIZE is digits, optionally followed\n"
     "                  by K, M or G (times 1024, 1024^2, 1024^3)\n"
+    "  split -n PIECES cut INPUT, byte for byte, into PIECES pieces whose sizes\n"
+    "                  differ by at most one byte, the first ones the longer\n"
     "  split -l LINES  cut the text file INPUT into pieces of LINES lines, each line\n"
     "                  ending in CR LF; 0 puts every line in a piece of its own, a\n"
     "                  negative number all lines in one piece\n"
+    "  --header        with -l: INPUT's first line opens every piece, followed by\n"
+    "                  LINES lines of the rest\n"
     "  DIR             the folder for the pieces; the input's folder when left out\n"
     "  join -o OUTPUT  write the FILEs one after another into OUTPUT (replaced if it\n"
     "                  exists); pieces of one split are joined in number order\n"
@@ -56,7 +63,10 @@ constexpr const char* kDetails =
     "\n"
     "Examples:\n"
     "  tavrin split -b 100M movie.avi          100 MB pieces beside movie.avi\n"
+    "  tavrin split -n 4 movie.avi             four pieces of (nearly) one size\n"
     "  tavrin split -l 10000 server.log parts/ 10,000 lines a piece, into parts/\n"
+    "  tavrin split -l 500 --header table.csv  500 rows a piece, each under the\n"
+    "                                          table's heading line\n"
     "  tavrin join -o movie.avi 1-movie.avi-0-KDF*\n"
     "                                          the pieces back, in number order\n";
 
@@ -108,14 +118,19 @@ int RunRequest(const Request& request, bool quiet) {
     }
 }
 
+// How split cuts: by size, into a number of pieces, or by lines.
+enum class SplitKind { BySize, IntoPieces, ByLines };
+
 struct Arguments {
     std::string size;
+    std::string pieces;
     std::string lines;
     std::string input;
     std::string dir;
     std::string output;
     std::vector<std::string> files;
-    bool bySize = false;  // else by lines
+    SplitKind splitKind = SplitKind::ByLines;
+    bool header = false;
     bool dirGiven = false;
     bool asGiven = false;
     bool quiet = false;
@@ -124,8 +139,11 @@ struct Arguments {
 
 int RunSplit(const Arguments& arguments) {
     const std::string dir = arguments.dirGiven ? arguments.dir : DefaultOutputDir(arguments.input);
-    if (arguments.bySize) {
-        const SizeArgument size = ReadSizeArgument(arguments.size);
+    if (arguments.splitKind != SplitKind::ByLines) {
+        // A number of pieces is the size field's text with the "pieces" unit.
+        const SizeArgument size = arguments.splitKind == SplitKind::BySize
+                                      ? ReadSizeArgument(arguments.size)
+                                      : SizeArgument{arguments.pieces, kPiecesUnitIndex};
         const SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unitIndex};
         return RunRequest(
             [&](ProgressSink& progress, Notifier& notifier) {
@@ -137,7 +155,7 @@ int RunSplit(const Arguments& arguments) {
     if (!lines) {
         return UsageError("-l: LINES must be a whole number from -2147483648 to 2147483647");
     }
-    const SplitByLinesRequest request{arguments.input, dir, *lines};
+    const SplitByLinesRequest request{arguments.input, dir, *lines, arguments.header};
     return RunRequest(
         [&](ProgressSink& progress, Notifier& notifier) {
             return RequestSplitByLines(request, progress, notifier);
@@ -168,8 +186,11 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
 
     CLI::App* split = app.add_subcommand("split");
     CLI::Option* bySize = split->add_option("-b", arguments.size)->type_name("SIZE");
+    CLI::Option* intoPieces = split->add_option("-n", arguments.pieces)->type_name("PIECES");
     CLI::Option* byLines = split->add_option("-l", arguments.lines)->type_name("LINES");
-    bySize->excludes(byLines);
+    bySize->excludes(intoPieces)->excludes(byLines);
+    intoPieces->excludes(byLines);
+    split->add_flag("--header", arguments.header)->needs(byLines);
     split->add_option("INPUT", arguments.input)->required();
     CLI::Option* dir = split->add_option("DIR", arguments.dir);
     split->add_flag("-q", arguments.quiet);
@@ -190,10 +211,11 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
 
     if (arguments.version) return PrintAndExit(kVersionText);
     if (split->parsed()) {
-        if (bySize->count() == 0 && byLines->count() == 0) {
-            return UsageError("split needs -b SIZE or -l LINES");
+        if (bySize->count() == 0 && intoPieces->count() == 0 && byLines->count() == 0) {
+            return UsageError("split needs -b SIZE, -n PIECES or -l LINES");
         }
-        arguments.bySize = bySize->count() > 0;
+        if (bySize->count() > 0) arguments.splitKind = SplitKind::BySize;
+        if (intoPieces->count() > 0) arguments.splitKind = SplitKind::IntoPieces;
         arguments.dirGiven = dir->count() > 0;
         return RunSplit(arguments);
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "program_version.h"
+
 namespace tavrin::about {
 
 inline const QString kTitle = QStringLiteral("For everyone who ever needed a file in pieces");
@@ -12,7 +14,7 @@ inline const QString kTitle = QStringLiteral("For everyone who ever needed a fil
 inline const QStringList kLines = {
     QStringLiteral("[ May your files always come back whole ]"),
     QString(),
-    QStringLiteral("Tavrin File Splitter && Joiner. v1.0 "),
+    QStringLiteral("Tavrin File Splitter && Joiner. v" TAVRIN_VERSION " "),
     QStringLiteral("Splits files by size or by lines, and joins them again."),
     QString(),
     QStringLiteral("- The Tavrin developers"),

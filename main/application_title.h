@@ -3,8 +3,11 @@
 
 #include <QString>
 
+#include "program_version.h"
+
 namespace tavrin {
 
-inline const QString kApplicationTitle = QStringLiteral("Tavrin File Splitter & Joiner. v1.0");
+inline const QString kApplicationTitle =
+    QStringLiteral("Tavrin File Splitter & Joiner. v" TAVRIN_VERSION);
 
 }  // namespace tavrin

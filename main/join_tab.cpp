@@ -93,6 +93,10 @@ void JoinTab::windowActivated() {
     m_fileList->setHorizontalExtent(kHorizontalExtent);
 }
 
+void JoinTab::setFiles(const QStringList& files) {
+    m_fileList->setRows(inPieceOrder(files));
+}
+
 void JoinTab::selectFiles() {
     // The title stays as the last input picker left it.
     m_openDialog.multiSelect = true;

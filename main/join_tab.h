@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPushButton>
+#include <QStringList>
 #include <QToolButton>
 #include <QWidget>
 
@@ -30,6 +31,8 @@ class JoinTab : public QWidget {
     void setStartEnabled(bool enabled);
     // Each time the window is activated: long paths scroll this far sideways.
     void windowActivated();
+    // Replaces the list with files, as Select Files does.
+    void setFiles(const QStringList& files);
 
   private:
     void selectFiles();

@@ -1,15 +1,19 @@
 // Start-up: a command, when there is one, runs headless and ends the
-// program; with none, the window program takes over. This program links no
-// window toolkit, so that a command starts fast and needs no display.
+// program; with none, or with files to open, the window program takes over.
+// This program links no window toolkit, so that a command starts fast and
+// needs no display.
 #include <optional>
 
 #include "command_line.h"
+#include "files_to_open.h"
 #include "window_launcher.h"
 #include "write_signals.h"
 
 int main(int argc, char* argv[]) {
     tavrin::IgnoreSignalsThatEndWrites();
 
-    if (const std::optional<int> status = tavrin::RunCommandLine(argc, argv)) return *status;
+    if (!tavrin::AreFilesToOpen(argc, argv)) {
+        if (const std::optional<int> status = tavrin::RunCommandLine(argc, argv)) return *status;
+    }
     return tavrin::RunWindowProgram(argv);
 }

@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -81,6 +82,25 @@ MainWindow::~MainWindow() = default;
 
 bool MainWindow::isOperationRunning() const {
     return m_runner->isRunning();
+}
+
+void MainWindow::openFiles(const QStringList& paths) {
+    QStringList files;
+    for (const QString& path : paths) {
+        const QFileInfo file(path);
+        // Absolute, as the pickers give them; a shell may pass relative ones.
+        if (file.exists() && !file.isDir()) files << file.absoluteFilePath();
+    }
+    // Where opened files go is decided here alone, so that a file listing
+    // the pieces of a split (a checksum manifest) can be routed to the join
+    // list here.
+    if (files.size() == 1) {
+        m_splitBySizeTab->openInput(files.first());
+        m_tabs->setCurrentWidget(m_splitBySizeTab);
+    } else if (files.size() > 1) {
+        m_joinTab->setFiles(files);
+        m_tabs->setCurrentWidget(m_joinTab);
+    }
 }
 
 void MainWindow::buildFrame() {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -30,6 +31,10 @@ class MainWindow : public QWidget {
 
     // True while a file operation runs (until its notice or error is closed).
     bool isOperationRunning() const;
+    // Files the program was started with ("Open with" in a file manager):
+    // one is the input of Split Binary File, several fill the Join File
+    // list. Paths that name no file are left out without a word.
+    void openFiles(const QStringList& paths);
 
   protected:
     bool event(QEvent* event) override;

@@ -1,6 +1,6 @@
 // tavrin.exe: a command, when there is one, runs in the console and ends the
-// program; with none, it starts the window program tavrin-window.exe from
-// its own folder. This program links no window toolkit, so that a command
+// program; with none, or with files to open, it starts the window program
+// tavrin-window.exe from its own folder. This program links no window toolkit, so that a command
 // starts fast.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "files_to_open.h"
 #include "window_launcher.h"
 #include "wide_text_windows.h"
 
@@ -34,7 +35,10 @@ int wmain(int argc, wchar_t** argv) {
     const UINT consoleCodePage = ::GetConsoleOutputCP();
     ::SetConsoleOutputCP(CP_UTF8);
 
-    std::optional<int> status = tavrin::RunCommandLine(argc, arguments.data());
+    std::optional<int> status;
+    if (!tavrin::AreFilesToOpen(argc, arguments.data())) {
+        status = tavrin::RunCommandLine(argc, arguments.data());
+    }
     if (!status) status = tavrin::RunWindowProgram(arguments.data());
 
     if (consoleCodePage != 0) ::SetConsoleOutputCP(consoleCodePage);

@@ -26,6 +26,11 @@ SplitByLinesTab::SplitByLinesTab(ModalUi& modalUi, FileDialogSettings& openDialo
     m_linesPerFileEdit->setValue(10);
     m_linesPerFileLabel->setBuddy(m_linesPerFileEdit);
     m_linesPerFileEdit->setAccessibleName(QStringLiteral("Lines Per File"));
+    m_repeatFirstLineCheck = new QCheckBox(QStringLiteral("Repeat first line in every file"), this);
+    m_repeatFirstLineCheck->setObjectName(QStringLiteral("repeatFirstLineCheck"));
+    // Beside the number it changes the meaning of, in the column the first
+    // tab gives the size unit: below it, the heading would cover its caption.
+    m_repeatFirstLineCheck->setGeometry(156, 129, m_repeatFirstLineCheck->sizeHint().width(), 22);
     makeHeading(this, QStringLiteral("Text File"), {153, 163, 80, 24});
     m_splitButton = makePushButton(this, QStringLiteral("&Split"), {146, 194, 93, 25},
                                    QStringLiteral("splitButton"));
@@ -39,13 +44,14 @@ void SplitByLinesTab::setStartEnabled(bool enabled) {
 
 QList<QWidget*> SplitByLinesTab::keyboardOrder() const {
     return {m_fileFields->inputEdit(), m_fileFields->outputFolderEdit(), m_linesPerFileEdit,
-            m_splitButton};
+            m_repeatFirstLineCheck, m_splitButton};
 }
 
 void SplitByLinesTab::split() {
     const SplitByLinesRequest request{toFileSystemBytes(m_fileFields->inputEdit()->text()),
                                       toFileSystemBytes(m_fileFields->outputFolderEdit()->text()),
-                                      m_linesPerFileEdit->value()};
+                                      m_linesPerFileEdit->value(),
+                                      m_repeatFirstLineCheck->isChecked()};
     m_runner.start([request](ProgressSink& progress, Notifier& notifier) {
         RequestSplitByLines(request, progress, notifier);
     });

@@ -1,7 +1,9 @@
 // The "Split Text File" tab: a text file, an output folder and a number of
-// lines per file; Split cuts the text into files of that many lines.
+// lines per file; Split cuts the text into files of that many lines, each
+// opening with the input's first line when the user asks for it.
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -36,6 +38,7 @@ class SplitByLinesTab : public QWidget {
     SplitFileFields* m_fileFields;
     QLabel* m_linesPerFileLabel;
     UnboundedSpinBox* m_linesPerFileEdit;
+    QCheckBox* m_repeatFirstLineCheck;
     QPushButton* m_splitButton;
 };
 

@@ -1,5 +1,7 @@
 #include "split_by_size_tab.h"
 
+#include <algorithm>
+
 #include "file_search.h"
 #include "file_system_names.h"
 #include "general_error_handler.h"
@@ -35,9 +37,12 @@ SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
     m_pieceSizeEdit->setObjectName(QStringLiteral("pieceSizeEdit"));
     m_unitCombo = new QComboBox(this);
     m_unitCombo->setObjectName(QStringLiteral("unitCombo"));
-    m_unitCombo->setGeometry(156, 129, 49, 21);
-    m_unitCombo->addItems(
-        {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
+    // Item indexes are the request's unit indexes; the last, "pieces", is kPiecesUnitIndex.
+    m_unitCombo->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
+                           QStringLiteral("GB"), QStringLiteral("pieces")});
+    // The design's width, or as much more as the longest unit needs in the
+    // window's font.
+    m_unitCombo->setGeometry(156, 129, std::max(49, m_unitCombo->sizeHint().width()), 21);
     m_unitCombo->setCurrentIndex(1);
     m_unitCombo->setAccessibleName(QStringLiteral("Split size unit"));
     // A screen reader on Linux names a combo box by its current item and takes
@@ -62,6 +67,10 @@ SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
 
 void SplitBySizeTab::setStartEnabled(bool enabled) {
     m_splitButton->setEnabled(enabled);
+}
+
+void SplitBySizeTab::openInput(const QString& path) {
+    m_fileFields->takeInput(path);
 }
 
 QList<QWidget*> SplitBySizeTab::keyboardOrder() const {

@@ -1,5 +1,6 @@
 // The "Split Binary File" tab: an input file, an output folder and a piece
-// size with its unit; Split cuts the input into pieces of that size.
+// size with its unit, or a number of pieces; Split cuts the input into
+// pieces of that size, or into that many.
 #pragma once
 
 #include <QComboBox>
@@ -28,6 +29,8 @@ class SplitBySizeTab : public QWidget {
     QList<QWidget*> keyboardOrder() const;
     // Whether the button that starts this tab's operation can be pressed.
     void setStartEnabled(bool enabled);
+    // Takes a file as the input picker does.
+    void openInput(const QString& path);
 
   private:
     void split();

@@ -25,6 +25,8 @@ class SplitFileFields : public QObject {
 
     LabeledLineEdit* inputEdit() const { return m_inputEdit; }
     LabeledLineEdit* outputFolderEdit() const { return m_outputFolderEdit; }
+    // Fills the input, and the output folder with the input's folder.
+    void takeInput(const QString& path);
 
   signals:
     // A file was picked or dropped and the fields are filled.
@@ -32,7 +34,6 @@ class SplitFileFields : public QObject {
 
   private:
     void browseInput();
-    void takeInput(const QString& path);
     void browseOutputFolder();
 
     QWidget* m_tab;

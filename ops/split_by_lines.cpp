@@ -127,14 +127,17 @@ class PieceWriter {
 
 // Cuts the input, block after block, into pieces of linesPerFile lines,
 // each line ending in CR LF. A piece is created when its first line comes.
+// With repeatFirstLine, the first line is kept aside and opens every piece.
 class LineCutter {
   public:
-    LineCutter(std::int32_t linesPerFile, std::string piecePrefix, std::string pieceSuffix,
-               PieceWriter& piece)
+    LineCutter(std::int32_t linesPerFile, bool repeatFirstLine, std::string piecePrefix,
+               std::string pieceSuffix, PieceWriter& piece)
         : linesPerPiece_(LinesPerPiece(linesPerFile)),
           piecePrefix_(std::move(piecePrefix)),
           pieceSuffix_(std::move(pieceSuffix)),
-          piece_(piece) {}
+          piece_(piece),
+          readingFirstLine_(repeatFirstLine),
+          repeatFirstLine_(repeatFirstLine) {}
 
     // The next block of the input. It must be followed by kShortCopy
     // readable bytes, the first 64 of them zero (neither CR nor LF). Kept
@@ -183,15 +186,16 @@ class LineCutter {
         crBefore_ = end[-1] == '\r';
         // A line that goes on in the next block.
         inLine_ = lineStart != end;
-        if (inLine_) {
-            if (linesLeft_ == 0) OpenPiece();
-            piece_.Append(lineStart, static_cast<std::size_t>(end - lineStart));
-        }
+        if (inLine_) AppendToLine(lineStart, static_cast<std::size_t>(end - lineStart));
     }
 
     // After the last block: a last line without a break gets one like the others.
     void End() {
         if (inLine_) EndLine("", 0);
+        // A first line with nothing after it still makes its piece.
+        if (repeatFirstLine_ && !readingFirstLine_ && number_ == 1 && !piece_.IsOpen()) {
+            OpenPiece();
+        }
         if (piece_.IsOpen()) piece_.Finish();
     }
 
@@ -206,8 +210,25 @@ class LineCutter {
         return INT64_MAX;
     }
 
+    // The start of a line that goes on in the next block. No piece is open
+    // while the first line is read, so that line never takes the short way.
+    void AppendToLine(const char* data, std::size_t length) {
+        if (readingFirstLine_) {
+            firstLine_.append(data, length);
+            return;
+        }
+        if (linesLeft_ == 0) OpenPiece();
+        piece_.Append(data, length);
+    }
+
     // Every line but the short ones in the middle of a piece.
     void EndLine(const char* data, std::size_t length) {
+        if (readingFirstLine_) {
+            firstLine_.append(data, length);
+            firstLine_.append("\r\n", 2);
+            readingFirstLine_ = false;
+            return;
+        }
         if (linesLeft_ == 0) OpenPiece();
         piece_.Append(data, length);
         piece_.Append("\r\n", 2);
@@ -220,12 +241,16 @@ class LineCutter {
     void OpenPiece() {
         piece_.Open(piecePrefix_ + std::to_string(number_) + pieceSuffix_);
         linesLeft_ = linesPerPiece_;
+        if (repeatFirstLine_) piece_.Append(firstLine_.data(), firstLine_.size());
     }
 
     const std::int64_t linesPerPiece_;
     const std::string piecePrefix_;
     const std::string pieceSuffix_;
     PieceWriter& piece_;
+    bool readingFirstLine_;  // the first line, to repeat, is not complete yet
+    const bool repeatFirstLine_;
+    std::string firstLine_;  // with its CR LF
     std::int64_t number_ = 1;
     std::int64_t linesLeft_ = 0;  // till the open piece is complete; 0: none open
     bool inLine_ = false;         // the last block ended inside a line
@@ -245,14 +270,15 @@ bool RequestSplitByLines(const SplitByLinesRequest& request, ProgressSink& progr
         return false;
     }
     progress.Show();
-    SplitByLines(request.inputPath, request.outputDir, request.linesPerFile, progress);
+    SplitByLines(request.inputPath, request.outputDir, request.linesPerFile,
+                 request.repeatFirstLine, progress);
     notifier.ShowMessage("Done.");
     progress.ResetAndHide();
     return true;
 }
 
 void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::int32_t linesPerFile,
-                  ProgressSink& progress) {
+                  bool repeatFirstLine, ProgressSink& progress) {
     ProgressTracker tracker(progress);
     tracker.Set(0);
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
@@ -263,7 +289,7 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
     const std::int64_t size = input.SizeAtOpen();
     ByteCounter counter(progress, size);
     PieceWriter piece(progress, input.Permissions());
-    LineCutter cutter(linesPerFile, WithTrailingDelimiter(outputDir),
+    LineCutter cutter(linesPerFile, repeatFirstLine, WithTrailingDelimiter(outputDir),
                       "-" + stem + ExtensionOf(inputPath), piece);
     const auto block = std::make_unique<char[]>(kTextBlockSize + kShortCopy);
     std::int64_t consumed = 0;

@@ -16,6 +16,7 @@ struct SplitByLinesRequest {
     std::string inputPath;
     std::string outputDir;
     std::int32_t linesPerFile = 10;
+    bool repeatFirstLine = false;  // the input's first line at the top of every piece
 };
 
 // Checks the input and the output directory, ending at the first failure
@@ -41,7 +42,10 @@ inline constexpr std::size_t kPieceWriteSize = 262144;
 // the start, 100 once the last piece is written. Tells the sink of every
 // piece written. File errors and a stop leave as exceptions, with the
 // pieces written so far kept.
+// With repeatFirstLine, the input's first line opens every piece and
+// linesPerFile counts the lines after it; an input of that line alone gives
+// one piece holding it. That line is held in memory for the whole split.
 void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::int32_t linesPerFile,
-                  ProgressSink& progress);
+                  bool repeatFirstLine, ProgressSink& progress);
 
 }  // namespace tavrin

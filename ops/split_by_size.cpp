@@ -1,9 +1,12 @@
 #include "split_by_size.h"
 
+#include <functional>
+
 #include "file_search.h"
 #include "file_streams.h"
 #include "integer_text.h"
 #include "path_rules.h"
+#include "piece_sizes.h"
 #include "piece_stem.h"
 
 namespace tavrin {
@@ -26,47 +29,75 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
         notifier.ShowMessage("Enter numeric value for split size.");
         return false;
     }
+    const bool inPieces = request.unitIndex == kPiecesUnitIndex;
+    // A piece size, or the number of pieces.
     std::int64_t pieceSize = StrToInt32(TrimBlanks(request.sizeText));
-    for (int unit = 1; unit <= 3 && unit <= request.unitIndex; ++unit) pieceSize *= 1024;
+    for (int unit = 1; !inPieces && unit <= 3 && unit <= request.unitIndex; ++unit) {
+        pieceSize *= 1024;
+    }
     if (pieceSize == 0) {
         notifier.ShowMessage("Split size should be greater than zero.");
         return false;
     }
     if (FileSizeOf(request.inputPath) < pieceSize) {
-        notifier.ShowMessage("Split size should be less than Input File size.");
+        notifier.ShowMessage(inPieces
+                                 ? "Number of pieces should not be more than the Input File size."
+                                 : "Split size should be less than Input File size.");
         return false;
     }
 
     progress.Show();
-    SplitBySize(request.inputPath, pieceSize, request.outputDir, progress);
+    if (inPieces) {
+        SplitIntoPieces(request.inputPath, pieceSize, request.outputDir, progress);
+    } else {
+        SplitBySize(request.inputPath, pieceSize, request.outputDir, progress);
+    }
     notifier.ShowMessage("Done");
     progress.ResetAndHide();
     return true;
 }
 
-void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
-                 ProgressSink& progress) {
+namespace {
+
+// Writes the pieces that sizesFor gives for the input's size when opened.
+void WritePieces(std::string_view inputPath, std::string_view outputDir, ProgressSink& progress,
+                 const std::function<PieceSizes(std::int64_t fileSize)>& sizesFor) {
     ProgressTracker tracker(progress);
     tracker.Set(0);
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
     InputFile input(inputPath);
     const std::int64_t fileSize = input.SizeAtOpen();
     ByteCounter counter(progress, fileSize);
-    const std::int64_t count = fileSize / pieceSize + 1;
+    const PieceSizes sizes = sizesFor(fileSize);
     const std::string prefix = WithTrailingDelimiter(outputDir);
     std::int64_t position = 0;
-    for (std::int64_t k = 1; k <= count; ++k) {
+    for (std::int64_t k = 1; k <= sizes.Count(); ++k) {
         // Never replaces a file, even one that appeared since the stem was chosen.
         counter.CheckStop();
         const std::string piecePath = prefix + std::to_string(k) + "-" + stem;
         OutputFile piece(piecePath, OutputFile::Mode::New, input.Permissions());
-        const std::int64_t n = std::min(pieceSize, fileSize - position);
+        const std::int64_t n = sizes.SizeOf(k);
         CopyBytes(input, piece, n, &counter);
         piece.Close();
         progress.FileWritten(piecePath);
         position += n;
         tracker.Set(PercentOf(position, fileSize));
     }
+}
+
+}  // namespace
+
+void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
+                 ProgressSink& progress) {
+    WritePieces(inputPath, outputDir, progress, [pieceSize](std::int64_t fileSize) {
+        return PieceSizes::OfSize(fileSize, pieceSize);
+    });
+}
+
+void SplitIntoPieces(std::string_view inputPath, std::int64_t count, std::string_view outputDir,
+                     ProgressSink& progress) {
+    WritePieces(inputPath, outputDir, progress,
+                [count](std::int64_t fileSize) { return PieceSizes::InNumber(fileSize, count); });
 }
 
 }  // namespace tavrin

@@ -1,4 +1,5 @@
-// Cutting a file, byte for byte, into numbered pieces of one size.
+// Cutting a file, byte for byte, into numbered pieces of one size or into a
+// number of pieces.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +11,16 @@
 
 namespace tavrin {
 
+// The unit that makes the size text a number of pieces.
+inline constexpr int kPiecesUnitIndex = 4;
+
 // What the Split Binary File tab hands over.
 struct SplitBySizeRequest {
     std::string inputPath;
     std::string outputDir;
     std::string sizeText;
-    int unitIndex = 1;  // 0 bytes, 1 KB, 2 MB, 3 GB; -1 (nothing chosen) counts as bytes
+    // 0 bytes, 1 KB, 2 MB, 3 GB, 4 pieces; -1 (nothing chosen) counts as bytes
+    int unitIndex = 1;
 };
 
 // Checks the request in order, ending at the first failure with a notice
@@ -31,5 +36,11 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
 // every piece written. File errors and a stop leave as exceptions.
 void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
                  ProgressSink& progress);
+
+// Writes count pieces (at least 1), named as above, whose sizes differ by
+// at most one byte, the first ones the longer (PieceSizes::InNumber);
+// otherwise as SplitBySize.
+void SplitIntoPieces(std::string_view inputPath, std::int64_t count, std::string_view outputDir,
+                     ProgressSink& progress);
 
 }  // namespace tavrin

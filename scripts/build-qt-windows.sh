@@ -70,55 +70,63 @@ echo "This takes about 40 minutes on 2 cores (longer when the machine is busy),"
 echo "then every later build uses it. Log: $cache/qt-$key.log" >&2
 start=$SECONDS
 work="$cache/qt-$key.work"
-rm -rf "$work" "$prefix.partial"
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
-
-# Debian's source package, through a source list of our own: the same
-# archive and suites the machine uses for binaries, as deb-src.
-{
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [[ -f $f ]] && sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f"
-    done
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [[ -f $f ]] && sed 's/^Types: *deb$/Types: deb-src/' "$f" && echo
-    done
-} >"$work/apt/sources.list.in"
-# Only Debian's own archive carries the source.
-awk 'BEGIN { RS = ""; ORS = "\n\n" } /debian/' "$work/apt/sources.list.in" \
-    | grep -v '^deb-src .*\(google\|nodesource\)' >"$work/apt/debian.sources" || true
-apt_opts=(
-    -o Dir::Etc::SourceList=/dev/null
-    -o Dir::Etc::SourceParts="$work/apt/parts"
-    -o Dir::State::Lists="$work/apt/lists"
-    -o Dir::Cache="$work/apt/cache"
-    -o APT::Sandbox::User=root
-)
-mkdir -p "$work/apt/parts"
-if grep -q '^Types:' "$work/apt/debian.sources"; then
-    cp "$work/apt/debian.sources" "$work/apt/parts/debian.sources"
-else
-    cp "$work/apt/debian.sources" "$work/apt/parts/debian.list"
-fi
 log="$cache/qt-$key.log"
-: >"$log"
-echo "Fetching the qt6-base $source_version source package..." >&2
-apt-get "${apt_opts[@]}" update >>"$log" 2>&1
-(cd "$work/src" && apt-get "${apt_opts[@]}" source "qt6-base=$source_version" >>"$log" 2>&1)
-srcdir=$(find "$work/src" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -n1)
-if [[ -z $srcdir ]]; then
-    echo "build-qt-windows: the source package did not unpack; see $log" >&2
-    exit 1
-fi
+rm -rf "$prefix.partial"
+if [[ -f $work/build/build.ninja && -f $work/configured ]]; then
+    # An earlier build of the same key was stopped: Ninja goes on from there.
+    echo "Going on with the build stopped earlier in $work." >&2
+    cd "$work/build"
+else
+    rm -rf "$work"
+    mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
 
-echo "Configuring..." >&2
-mkdir -p "$work/build"
-cd "$work/build"
-nice -n 10 "$srcdir/configure" -prefix "$prefix.partial" "${configure_args[@]}" \
-    -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >>"$log" 2>&1 || {
-    tail -n 40 "$log" >&2
-    exit 1
-}
+    # Debian's source package, through a source list of our own: the same
+    # archive and suites the machine uses for binaries, as deb-src.
+    {
+        for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+            [[ -f $f ]] && sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f"
+        done
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [[ -f $f ]] && sed 's/^Types: *deb$/Types: deb-src/' "$f" && echo
+        done
+    } >"$work/apt/sources.list.in"
+    # Only Debian's own archive carries the source.
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /debian/' "$work/apt/sources.list.in" \
+        | grep -v '^deb-src .*\(google\|nodesource\)' >"$work/apt/debian.sources" || true
+    apt_opts=(
+        -o Dir::Etc::SourceList=/dev/null
+        -o Dir::Etc::SourceParts="$work/apt/parts"
+        -o Dir::State::Lists="$work/apt/lists"
+        -o Dir::Cache="$work/apt/cache"
+        -o APT::Sandbox::User=root
+    )
+    mkdir -p "$work/apt/parts"
+    if grep -q '^Types:' "$work/apt/debian.sources"; then
+        cp "$work/apt/debian.sources" "$work/apt/parts/debian.sources"
+    else
+        cp "$work/apt/debian.sources" "$work/apt/parts/debian.list"
+    fi
+    : >"$log"
+    echo "Fetching the qt6-base $source_version source package..." >&2
+    apt-get "${apt_opts[@]}" update >>"$log" 2>&1
+    (cd "$work/src" && apt-get "${apt_opts[@]}" source "qt6-base=$source_version" >>"$log" 2>&1)
+    srcdir=$(find "$work/src" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -n1)
+    if [[ -z $srcdir ]]; then
+        echo "build-qt-windows: the source package did not unpack; see $log" >&2
+        exit 1
+    fi
+
+    echo "Configuring..." >&2
+    mkdir -p "$work/build"
+    cd "$work/build"
+    nice -n 10 "$srcdir/configure" -prefix "$prefix.partial" "${configure_args[@]}" \
+        -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >>"$log" 2>&1 || {
+        tail -n 40 "$log" >&2
+        exit 1
+    }
+    touch "$work/configured"
+fi
 echo "Building (about 40 minutes)..." >&2
 nice -n 10 cmake --build . --parallel "$(nproc)" >>"$log" 2>&1 || {
     tail -n 40 "$log" >&2

@@ -10,6 +10,8 @@ packages=(
     libgtest-dev
     libcli11-dev
     fontconfig fonts-dejavu-core fonts-liberation
+    # The Debian package (cpack, dpkg-shlibdeps) and its test's checkers.
+    dpkg-dev file lintian desktop-file-utils appstream
 )
 if [[ ${1:-} == --windows ]]; then
     # cmake/mingw-w64-x86_64.cmake, and running its programs under Wine;

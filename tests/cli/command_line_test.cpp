@@ -130,6 +130,38 @@ TEST_F(CommandLineTest, SplitsByLinesKeepingTheExtension) {
     }
 }
 
+TEST_F(CommandLineTest, SplitsIntoANumberOfPiecesAndJoinsBack) {
+    const std::string original = PatternBytes(1000003);
+    WriteFile(work_ / "in.bin", original);
+    TempDir out;
+    const ProgramResult split = Run({"split", "-n", "7", "in.bin", out.Path()});
+    EXPECT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(split.err, "");
+    const std::vector<std::string> pieces = LinesOf(split.out);
+    ASSERT_EQ(pieces.size(), 7u) << split.out;
+    ExpectPieces(pieces, out.Path(), "in.bin", "", {});
+    EXPECT_EQ(ReadFile(pieces[0]).size(), 142858u);  // 1,000,003 = 7 x 142,857 + 4
+    EXPECT_EQ(ReadFile(pieces[6]).size(), 142857u);
+
+    const ProgramResult join = Run({"join", "-o", "out.bin", pieces[6], pieces[0], pieces[3],
+                                    pieces[1], pieces[5], pieces[2], pieces[4]});
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(ReadFile(work_ / "out.bin"), original);
+}
+
+TEST_F(CommandLineTest, SplitsByLinesUnderTheFirstLine) {
+    WriteFile(work_ / "table.csv", "id,name\r\n1,a\r\n2,b\r\n3,c\r\n");
+    const ProgramResult split = Run({"split", "-l", "2", "--header", "table.csv"});
+    EXPECT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(split.err, "");
+    const std::vector<std::string> pieces = LinesOf(split.out);
+    ExpectPieces(pieces, work_.Path(), "table.csv", ".csv", {"table.csv"});
+    std::vector<std::string> contents;
+    for (const std::string& piece : pieces) contents.push_back(ReadFile(piece));
+    EXPECT_EQ(contents,
+              (std::vector<std::string>{"id,name\r\n1,a\r\n2,b\r\n", "id,name\r\n3,c\r\n"}));
+}
+
 TEST_F(CommandLineTest, JoinsGlobOrderInNumberOrderUnlessAsGiven) {
     const std::string original = PatternBytes(13 * 1000 - 1);
     WriteFile(work_ / "in.bin", original);
@@ -168,6 +200,9 @@ TEST_F(CommandLineTest, EachNoticeExitsWith2AndWritesNothing) {
         {{"split", "-b", "1001", "in.bin"}, "Split size should be less than Input File size."},
         {{"split", "-b", "1K", "in.bin"}, "Split size should be less than Input File size."},
         {{"split", "-b", "0", "in.bin"}, "Split size should be greater than zero."},
+        {{"split", "-n", "0", "in.bin"}, "Split size should be greater than zero."},
+        {{"split", "-n", "1001", "in.bin"},
+         "Number of pieces should not be more than the Input File size."},
         {{"split", "-l", "5", "missing.txt"}, "File does not exists missing.txt"},
         {{"split", "-l", "5", "in.txt", "nodir/"}, "Directory does not exists nodir/"},
         {{"join", "-o", "nodir/out.bin", "in.bin"}, "Can not determine output file/dir."},
@@ -206,6 +241,8 @@ TEST_F(CommandLineTest, WrongUsageGivesAReasonAndTheUsage) {
         {"split", "in.bin"},
         {"split", "-b"},
         {"split", "-b", "1", "-l", "2", "in.bin"},
+        {"split", "-n", "2", "-b", "1", "in.bin"},
+        {"split", "-n", "2", "--header", "in.bin"},
         {"split", "-b", "1", "in.bin", "dir", "extra"},
         {"split", "-l", "ten", "in.bin"},
         {"split", "-l", "2147483648", "in.bin"},
@@ -230,8 +267,8 @@ TEST_F(CommandLineTest, HelpShowsAnExampleOfEachCommandAndVersionTheTitle) {
         const ProgramResult help = Run({flag});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
-        for (const char* example :
-             {"  tavrin split -b ", "  tavrin split -l ", "  tavrin join -o "}) {
+        for (const char* example : {"  tavrin split -b ", "  tavrin split -n ",
+                                    "  tavrin split -l ", "--header", "  tavrin join -o "}) {
             EXPECT_NE(help.out.find(example), std::string::npos) << example;
         }
     }

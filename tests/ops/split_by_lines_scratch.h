@@ -41,10 +41,10 @@ struct Scratch {
     Scratch() { input = in / "in.txt"; }
 
     void Run(const std::string& contents, std::int32_t linesPerFile,
-             const std::string& inputName = "in.txt") {
+             const std::string& inputName = "in.txt", bool repeatFirstLine = false) {
         input = in / inputName;
         testing::WriteFile(input, contents);
-        RequestSplitByLines({input, out.Path(), linesPerFile}, progress, notifier);
+        RequestSplitByLines({input, out.Path(), linesPerFile, repeatFirstLine}, progress, notifier);
     }
 
     // The pieces' contents in piece-number order; checks that every piece

@@ -195,6 +195,63 @@ TEST(SplitByLinesTest, InputOfNothingButBreaks) {
     }
 }
 
+// The first line repeated, told plainly: cut the text into lines, put the
+// first at the top of every piece and group the rest as without it.
+std::vector<std::string> PiecesWithFirstLine(const std::string& text, std::int32_t linesPerFile) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    if (!text.empty() && text.back() != '\r' && text.back() != '\n') lines.push_back(line);
+    if (lines.empty()) return {};
+    const std::string first = lines[0] + "\r\n";
+    if (lines.size() == 1) return {first};
+    const std::size_t per = linesPerFile > 0    ? static_cast<std::size_t>(linesPerFile)
+                            : linesPerFile == 0 ? 1
+                                                : lines.size();
+    std::vector<std::string> pieces;
+    for (std::size_t i = 1; i < lines.size(); i += per) {
+        std::string piece = first;
+        for (std::size_t j = i; j < std::min(lines.size(), i + per); ++j)
+            piece += lines[j] + "\r\n";
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+TEST(SplitByLinesTest, FirstLineRepeatedOpensEveryPiece) {
+    const std::string longFirst = TextBytes(kBlock + 100);  // over two read blocks
+    const std::pair<const char*, std::string> inputs[] = {
+        {"LF", "id,name\n1,a\n2,b\n3,c\n4,d\n5,e\n"},
+        {"CR LF", "id,name\r\n1,a\r\n2,b\r\n3,c\r\n4,d\r\n5,e"},
+        {"CR", "id,name\r1,a\r2,b\r3,c\r4,d\r5,e\r"},
+        {"mixed", "id\r\n1\n2\r3\r\n"},
+        {"first line only", "id,name\n"},
+        {"first line only, no break", "id,name"},
+        {"empty first line", "\n1\n2\n3\n"},
+        {"empty", ""},
+        {"long first line", longFirst + "\r\n1\n2\n3"},
+    };
+    for (const auto& [label, contents] : inputs) {
+        for (const std::int32_t linesPerFile : {-3, 0, 1, 2, 5}) {
+            SCOPED_TRACE(std::string(label) + " at " + std::to_string(linesPerFile));
+            Scratch s;
+            s.Run(contents, linesPerFile, "table.csv", true);
+            const std::vector<std::string> pieces = s.Pieces();
+            EXPECT_TRUE(pieces == PiecesWithFirstLine(contents, linesPerFile))
+                << pieces.size() << " pieces";
+            ExpectFinished(s);
+        }
+    }
+}
+
 TEST(SplitByLinesTest, PiecesKeepTheLastExtensionOfTheInput) {
     const std::pair<std::string, std::string> cases[] = {
         {"notes.txt", R"(1-notes\.txt-0-[A-O]{3}\.txt)"},

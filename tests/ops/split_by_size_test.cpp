@@ -67,6 +67,48 @@ TEST_F(SplitBySizeTest, PiecesHoldTheInputInOrder) {
     }
 }
 
+// A number of pieces: exactly that many, none empty, sizes differing by at
+// most one byte with the longer ones first, together the input.
+TEST(SplitIntoPiecesTest, GivesThatManyPiecesOfEvenSizes) {
+    for (const int count : {1, 2, 7}) {
+        for (const std::size_t fileSize :
+             {std::size_t{1}, std::size_t(count - 1), std::size_t(count), std::size_t(count + 1),
+              std::size_t{1000003}}) {
+            SCOPED_TRACE(std::to_string(fileSize) + " bytes in " + std::to_string(count));
+            TempDir in, out;
+            const std::string contents = PatternBytes(fileSize);
+            WriteFile(in / "in.bin", contents);
+            RecordingProgress progress;
+            RecordingNotifier notifier;
+            RequestSplitBySize({in / "in.bin", out / "", std::to_string(count), kPiecesUnitIndex},
+                               progress, notifier);
+
+            if (fileSize < static_cast<std::size_t>(count)) {
+                EXPECT_EQ(notifier.messages,
+                          std::vector<std::string>{
+                              "Number of pieces should not be more than the Input File size."});
+                EXPECT_TRUE(out.Entries().empty());
+                continue;
+            }
+            EXPECT_EQ(notifier.messages, std::vector<std::string>{"Done"});
+            std::string joined;
+            std::vector<std::size_t> sizes;
+            for (const std::string& path : PiecesInOrder(out.Path())) {
+                const std::string piece = ReadFile(path);
+                sizes.push_back(piece.size());
+                joined += piece;
+            }
+            ASSERT_EQ(sizes.size(), static_cast<std::size_t>(count));
+            EXPECT_TRUE(std::is_sorted(sizes.rbegin(), sizes.rend()));  // longer ones first
+            EXPECT_LE(sizes.front() - sizes.back(), 1u);
+            EXPECT_GE(sizes.back(), 1u);  // no empty piece
+            EXPECT_EQ(joined, contents);
+            EXPECT_FALSE(progress.visible);
+            EXPECT_EQ(progress.positions.back(), 100);
+        }
+    }
+}
+
 TEST_F(SplitBySizeTest, ProgressRisesFromZeroToHundredAndIsHiddenAfterwards) {
     Run(PatternBytes(1000), "7", 0);
     ASSERT_FALSE(progress_.positions.empty());
@@ -125,6 +167,14 @@ TEST_F(SplitBySizeTest, ChecksEndTheRequestWithTheirNotice) {
          "Split size should be less than Input File size."},
         {"empty input", in / "empty.bin", "", out, "1", 0,
          "Split size should be less than Input File size."},
+        {"pieces: sign", in / "ten.bin", "", out, "+2", kPiecesUnitIndex,
+         "Enter numeric value for split size."},
+        {"pieces: zero", in / "ten.bin", "", out, "0", kPiecesUnitIndex,
+         "Split size should be greater than zero."},
+        {"pieces: more than bytes", in / "ten.bin", "", out, "11", kPiecesUnitIndex,
+         "Number of pieces should not be more than the Input File size."},
+        {"pieces: empty input", in / "empty.bin", "", out, "1", kPiecesUnitIndex,
+         "Number of pieces should not be more than the Input File size."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <algorithm>
 #include <optional>
@@ -42,9 +45,9 @@ TEST_F(MainWindowTest, StartsWithTheDesignValues) {
     EXPECT_EQ(frame.tabs->widget(1), byLines.tab);
     EXPECT_EQ(frame.tabs->widget(2), join.tab);
 
-    ASSERT_EQ(bySize.unitCombo->count(), 4);
-    const QStringList units = {"B", "KB", "MB", "GB"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(bySize.unitCombo->itemText(i), units[i]);
+    ASSERT_EQ(bySize.unitCombo->count(), 5);
+    const QStringList units = {"B", "KB", "MB", "GB", "pieces"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(bySize.unitCombo->itemText(i), units[i]);
     EXPECT_EQ(bySize.unitCombo->currentText(), "KB");
     EXPECT_FALSE(bySize.unitCombo->isEditable());
 
@@ -71,6 +74,8 @@ TEST_F(MainWindowTest, StartsWithTheDesignValues) {
         EXPECT_EQ(edit->text(), "") << edit->objectName().toStdString();
     }
     EXPECT_EQ(byLines.linesPerFileEdit->value(), 10);
+    EXPECT_EQ(byLines.repeatFirstLineCheck->text(), "Repeat first line in every file");
+    EXPECT_FALSE(byLines.repeatFirstLineCheck->isChecked());
     EXPECT_EQ(join.fileList->count(), 0);
 
     // Neither file dialog has a title of its own at start.
@@ -108,7 +113,6 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
         {bySize.outputFolderEdit, {23, 84, 265, 21}},
         {bySize.browseOutputFolderButton, {297, 81, 23, 22}},
         {bySize.pieceSizeEdit, {23, 129, 121, 21}},
-        {bySize.unitCombo, {156, 129, 49, 21}},
         {bySize.headingLabel, {163, 163, 60, 24}},
         {bySize.splitButton, {146, 194, 93, 25}},
         {byLines.inputEdit, {21, 40, 265, 21}},
@@ -131,6 +135,13 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.widget->geometry(), c.geometry) << c.widget->objectName().toStdString();
     }
+    // Widened for its longest unit, "pieces", and no more: to the combo's own
+    // measure in the window's font, never below the design's 49.
+    EXPECT_EQ(bySize.unitCombo->geometry(),
+              QRect(156, 129, std::max(49, bySize.unitCombo->sizeHint().width()), 21));
+    // On the row of the number it changes, in the column of the first tab's unit.
+    EXPECT_EQ(byLines.repeatFirstLineCheck->geometry(),
+              QRect(156, 129, byLines.repeatFirstLineCheck->sizeHint().width(), 22));
     EXPECT_EQ(frame.aboutLink->pos(), QPoint(383, 382));
     EXPECT_EQ(bySize.sizeLabel->pos(), QPoint(208, 64));
     EXPECT_EQ(byLines.linesPerFileLabel->pos(), QPoint(24, 112));
@@ -143,6 +154,7 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     }
     for (QWidget* w :
          {static_cast<QWidget*>(byLines.inputEdit), static_cast<QWidget*>(byLines.linesPerFileEdit),
+          static_cast<QWidget*>(byLines.repeatFirstLineCheck),
           static_cast<QWidget*>(byLines.splitButton)}) {
         EXPECT_EQ(w->parentWidget(), byLines.tab);
     }
@@ -227,6 +239,44 @@ TEST_F(MainWindowTest, NoCaptionIsClipped) {
             << tabs->tabText(i).toStdString();
     }
     EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), frame.tabs->width());
+
+    // Every unit shows in full in the unit box's text field.
+    QComboBox* units = bySize.unitCombo;
+    QStyleOptionComboBox unitOption;
+    unitOption.initFrom(units);
+    const QRect unitField = units->style()->subControlRect(QStyle::CC_ComboBox, &unitOption,
+                                                           QStyle::SC_ComboBoxEditField, units);
+    for (int i = 0; i < units->count(); ++i) {
+        EXPECT_LE(units->fontMetrics().horizontalAdvance(units->itemText(i)), unitField.width())
+            << units->itemText(i).toStdString();
+    }
+    // The check box's caption beside its box.
+    QCheckBox* check = byLines.repeatFirstLineCheck;
+    QStyleOptionButton checkOption;
+    checkOption.initFrom(check);
+    checkOption.text = check->text();
+    const QRect checkCaption =
+        check->style()->subElementRect(QStyle::SE_CheckBoxContents, &checkOption, check);
+    EXPECT_LE(check->fontMetrics().horizontalAdvance(check->text()), checkCaption.width());
+}
+
+// The two controls that joined the design lie inside their tab and on no
+// other control.
+TEST_F(MainWindowTest, UnitBoxAndFirstLineCheckOverlapNothing) {
+    window.show();  // lays the pages out in the tab widget
+    for (QWidget* added : {static_cast<QWidget*>(bySize.unitCombo),
+                           static_cast<QWidget*>(byLines.repeatFirstLineCheck)}) {
+        SCOPED_TRACE(added->objectName().toStdString());
+        QWidget* tab = added->parentWidget();
+        frame.tabs->setCurrentWidget(tab);
+        EXPECT_TRUE(tab->rect().contains(added->geometry()));
+        for (QWidget* other : tab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == added) continue;
+            EXPECT_FALSE(other->geometry().intersects(added->geometry()))
+                << other->objectName().toStdString();
+        }
+    }
+    window.close();
 }
 
 TEST_F(MainWindowTest, KeyboardOrderFollowsTheDesign) {
@@ -240,6 +290,7 @@ TEST_F(MainWindowTest, KeyboardOrderFollowsTheDesign) {
         byLines.inputEdit,
         byLines.outputFolderEdit,
         byLines.linesPerFileEdit,
+        byLines.repeatFirstLineCheck,
         byLines.splitButton,
         join.fileList,
         join.outputEdit,
@@ -462,6 +513,28 @@ TEST_F(SplitBinaryTest, SplitWritesPiecesThatJoinBackToTheInput) {
         EXPECT_EQ(bySize.pieceSizeEdit->text(), c.sizeText);
         EXPECT_EQ(bySize.unitCombo->currentIndex(), c.unitIndex);
     }
+}
+
+TEST_F(SplitBinaryTest, PiecesUnitSplitsIntoThatManyPieces) {
+    const std::string contents = PatternBytes(10);
+    Fill("data.bin", contents, "3", 1);
+    bySize.unitCombo->setCurrentIndex(bySize.unitCombo->findText("pieces"));
+    clickAndWait(bySize.splitButton);
+
+    EXPECT_EQ(ui.notices, QStringList{"Done"});
+    EXPECT_TRUE(ui.errors.isEmpty());
+    ExpectBarHiddenAtZero();
+    const std::vector<std::string> pieces = PiecesOfSplit(out_.Path(), "data.bin");
+    EXPECT_EQ(SizesOf(pieces), (std::vector<std::size_t>{4, 3, 3}));
+    EXPECT_EQ(Concatenated(pieces), contents);
+
+    // More pieces than bytes: the notice, and nothing more written.
+    bySize.pieceSizeEdit->setText("11");
+    clickAndWait(bySize.splitButton);
+    EXPECT_EQ(ui.notices, (QStringList{"Done",
+                                       "Number of pieces should not be more than the Input "
+                                       "File size."}));
+    EXPECT_EQ(out_.Entries().size(), 3u);
 }
 
 TEST_F(SplitBinaryTest, OutputFolderWithoutDelimiterStillHoldsThePieces) {

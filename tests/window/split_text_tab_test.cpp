@@ -113,6 +113,28 @@ TEST_F(SplitTextTest, SplitWritesPiecesOfTheChosenLineCount) {
     }
 }
 
+// The check box, ticked from the keyboard, puts the first line at the top
+// of every piece.
+TEST_F(SplitTextTest, RepeatFirstLineOpensEveryPieceWithIt) {
+    Fill(5, "2");
+    QCheckBox* check = byLines.repeatFirstLineCheck;
+    check->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QCoreApplication::sendEvent(check, &press);
+    QCoreApplication::sendEvent(check, &release);
+    ASSERT_TRUE(check->isChecked());
+    clickAndWait(byLines.splitButton);
+
+    EXPECT_EQ(ui.notices, QStringList{"Done."});
+    std::vector<std::string> pieces;
+    for (const std::string& path : PiecesOfSplit(out_.Path(), "notes.txt", ".txt")) {
+        pieces.push_back(ReadFile(path));
+    }
+    EXPECT_EQ(pieces,
+              (std::vector<std::string>{PieceText(1, 3), PieceText(1, 1) + PieceText(4, 5)}));
+}
+
 TEST_F(SplitTextTest, FailedChecksShowTheirNoticeAndWriteNothing) {
     Fill(3, "10");
     const std::string missingInput = in_ / "missing.txt";

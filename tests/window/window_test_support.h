@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -90,6 +91,7 @@ struct SplitByLinesTabView {
           browseOutputFolderButton(child<QToolButton>(tab, "browseOutputFolderButton")),
           linesPerFileLabel(child<QLabel>(tab, "linesPerFileLabel")),
           linesPerFileEdit(child<UnboundedSpinBox>(tab, "linesPerFileEdit")),
+          repeatFirstLineCheck(child<QCheckBox>(tab, "repeatFirstLineCheck")),
           headingLabel(child<QLabel>(tab, "headingLabel")),
           splitButton(child<QPushButton>(tab, "splitButton")) {}
     QWidget* tab;
@@ -99,6 +101,7 @@ struct SplitByLinesTabView {
     QToolButton* browseOutputFolderButton;
     QLabel* linesPerFileLabel;
     UnboundedSpinBox* linesPerFileEdit;
+    QCheckBox* repeatFirstLineCheck;
     QLabel* headingLabel;
     QPushButton* splitButton;
 };

@@ -1,0 +1,128 @@
+// Files given to the program, as a file manager's "Open with" gives them:
+// which arguments are files for the window rather than a command, and what
+// the window does with them.
+#include <QDir>
+#include <vector>
+
+#include "files_to_open.h"
+#include "window_test_support.h"
+
+namespace tavrin::testing {
+namespace {
+
+// Runs with the current folder set to folder, as a shell's would be.
+class CurrentFolder {
+  public:
+    explicit CurrentFolder(const std::string& folder) : m_previous(QDir::currentPath()) {
+        QDir::setCurrent(Q(folder));
+    }
+    ~CurrentFolder() { QDir::setCurrent(m_previous); }
+
+  private:
+    QString m_previous;
+};
+
+TEST(FilesToOpenTest, ExistingPathsAreFilesAndEverythingElseACommand) {
+    TempDir dir;
+    WriteFile(dir / "data.bin", "x");
+    WriteFile(dir / "split", "a file named like a command");
+    const CurrentFolder here(dir.Path());
+    const std::string file = dir / "data.bin";
+    const std::string missing = dir / "gone.bin";
+    const struct {
+        std::vector<std::string> arguments;
+        bool files;
+    } cases[] = {
+        {{}, false},
+        {{file}, true},
+        {{"data.bin"}, true},
+        {{dir.Path()}, true},  // the window leaves a folder out
+        {{missing, file}, true},
+        {{missing}, false},
+        {{file, "-q"}, false},
+        {{"--version"}, false},
+        {{"split", "data.bin"}, false},
+        {{"split", "-b", "1", file}, false},
+        {{"join", file, file}, false},
+        {{"./split"}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"tavrin"};
+        for (const std::string& argument : c.arguments) argv.push_back(argument.c_str());
+        EXPECT_EQ(AreFilesToOpen(static_cast<int>(argv.size()), argv.data()), c.files)
+            << ::testing::PrintToString(c.arguments);
+    }
+}
+
+using OpenFilesTest = WindowTest;
+
+TEST_F(OpenFilesTest, OneFileIsTheInputOfSplitBinaryFileAsItsPickerMakesIt) {
+    TempDir dir;
+    WriteFile(dir / "data.bin", PatternBytes(1536));
+    frame.tabs->setCurrentWidget(join.tab);
+    window.openFiles({Q(dir / "gone.bin"), Q(dir.Path()), Q(dir / "data.bin")});
+
+    EXPECT_EQ(frame.tabs->currentWidget(), bySize.tab);
+    EXPECT_EQ(bySize.inputEdit->text(), Q(dir / "data.bin"));
+    EXPECT_EQ(bySize.sizeLabel->text(), "[Size: 1.5 KB]");
+    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + "/"));
+    EXPECT_EQ(join.fileList->count(), 0);
+    EXPECT_EQ(byLines.inputEdit->text(), "");
+    EXPECT_TRUE(ui.fileDialogCalls.empty());
+    EXPECT_TRUE(ui.notices.isEmpty());
+    EXPECT_TRUE(ui.errors.isEmpty());
+}
+
+TEST_F(OpenFilesTest, ARelativePathIsTakenFromTheCurrentFolder) {
+    TempDir dir;
+    WriteFile(dir / "data.bin", "x");
+    const CurrentFolder here(dir.Path());
+    window.openFiles({QStringLiteral("data.bin")});
+    EXPECT_EQ(bySize.inputEdit->text(), Q(dir / "data.bin"));
+    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + "/"));
+}
+
+TEST_F(OpenFilesTest, SeveralFilesFillTheJoinListInPieceOrder) {
+    TempDir in;
+    TempDir out;
+    const std::string original = PatternBytes(11 * 1024 - 7);
+    WriteFile(in / "data.bin", original);
+    bySize.inputEdit->setText(Q(in / "data.bin"));
+    bySize.outputFolderEdit->setText(Q(out.Path()));
+    bySize.pieceSizeEdit->setText("1");
+    clickAndWait(bySize.splitButton);
+    ui.notices.clear();
+    const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "data.bin");
+    ASSERT_EQ(pieces.size(), 11u);
+
+    // A file manager passes them in name order: 1, 10, 11, 2, ...
+    QStringList nameOrder = {Q(out / "gone.bin")};
+    for (const std::string& name : out.Entries()) nameOrder << Q(out / name);
+    window.openFiles(nameOrder);
+
+    QStringList numberOrder;
+    for (const std::string& piece : pieces) numberOrder << Q(piece);
+    EXPECT_EQ(frame.tabs->currentWidget(), join.tab);
+    EXPECT_EQ(join.fileList->rows(), numberOrder);
+    EXPECT_TRUE(ui.notices.isEmpty());
+
+    join.outputEdit->setText(Q(in / "joined.bin"));
+    clickAndWait(join.joinButton);
+    EXPECT_EQ(ReadFile(in / "joined.bin"), original);
+}
+
+TEST_F(OpenFilesTest, PathsThatNameNoFileChangeNothingAndSayNothing) {
+    TempDir dir;
+    window.openFiles({Q(dir / "gone.bin"), Q(dir.Path()), Q(dir / "gone2.bin")});
+    window.openFiles({});
+    EXPECT_EQ(frame.tabs->currentWidget(), bySize.tab);
+    EXPECT_EQ(bySize.inputEdit->text(), "");
+    EXPECT_EQ(bySize.outputFolderEdit->text(), "");
+    EXPECT_EQ(bySize.sizeLabel->text(), "");
+    EXPECT_EQ(join.fileList->count(), 0);
+    EXPECT_TRUE(ui.notices.isEmpty());
+    EXPECT_TRUE(ui.errors.isEmpty());
+}
+
+}  // namespace
+}  // namespace tavrin::testing
