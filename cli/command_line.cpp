@@ -10,6 +10,7 @@
 #include "command_arguments.h"
 #include "command_line_progress.h"
 #include "file_errors.h"
+#include "file_patterns.h"
 #include "interrupt.h"
 #include "join_files.h"
 #include "notice.h"
@@ -31,7 +32,7 @@ constexpr const char* kSynopsis =
     "       tavrin split -b SIZE [-q] INPUT [DIR]\n"
     "       tavrin split -n PIECES [-q] INPUT [DIR]\n"
     "       tavrin split -l LINES [--header] [-q] INPUT [DIR]\n"
-    "       tavrin join -o OUTPUT [--as-given] [-q] FILE...\n"
+    "       tavrin join -o OUTPUT [-f] [--as-given] [-q] FILE...\n"
     "       tavrin --help | -h\n"
     "       tavrin --version\n";
 
@@ -48,16 +49,20 @@ constexpr const char* kDetails =
     "  --header        with -l: INPUT's first line opens every piece, followed by\n"
     "                  LINES lines of the rest\n"
     "  DIR             the folder for the pieces; the input's folder when left out\n"
-    "  join -o OUTPUT  write the FILEs one after another into OUTPUT (replaced if it\n"
-    "                  exists); pieces of one split are joined in number order\n"
-    "  --as-given      join the FILEs in the order given, even when they are pieces\n"
+    "  join -o OUTPUT  write the FILEs one after another into OUTPUT, which takes\n"
+    "                  that name only once complete; pieces of one split are joined\n"
+    "                  in number order, and refused when one is missing\n"
+    "  -f, --force     replace OUTPUT if it exists (else it is refused)\n"
+    "  --as-given      join the FILEs in the order given, even when they are pieces,\n"
+    "                  and even with one missing\n"
     "  -q              no progress line (there is none unless standard error is a\n"
     "                  terminal)\n"
     "\n"
     "A split never replaces a file: the stem is the input's name, a counter and\n"
     "three letters that no file in DIR carries yet. The path of every file written\n"
-    "is printed on standard output, one per line; Ctrl+C stops at the next chunk\n"
-    "and keeps what was written.\n"
+    "is printed on standard output, one per line. Ctrl+C stops at the next chunk;\n"
+    "the file in progress is removed, so every file left is whole, and a joined\n"
+    "OUTPUT that was there before stays as it was.\n"
     "\n"
     "Exit status: 0 done, 1 file error, 2 wrong input or usage, 130 stopped by Ctrl+C.\n"
     "\n"
@@ -67,7 +72,7 @@ constexpr const char* kDetails =
     "  tavrin split -l 10000 server.log parts/ 10,000 lines a piece, into parts/\n"
     "  tavrin split -l 500 --header table.csv  500 rows a piece, each under the\n"
     "                                          table's heading line\n"
-    "  tavrin join -o movie.avi 1-movie.avi-0-KDF*\n"
+    "  tavrin join -o movie.avi *-movie.avi-0-KDF\n"
     "                                          the pieces back, in number order\n";
 
 // The notices of a request: after a failed check the one to show; after
@@ -93,10 +98,22 @@ int PrintAndExit(const std::string& text) {
 
 using Request = std::function<bool(ProgressSink&, Notifier&)>;
 
+// What a split that began says last when it ends before its last piece:
+// how many whole pieces it left (their paths are on standard output).
+void SayIfSplitIncomplete(const CommandLineProgress& progress) {
+    if (!progress.Started()) return;
+    const int pieces = progress.FilesWritten();
+    std::fprintf(stderr, "The split is incomplete: %d whole %s written.\n", pieces,
+                 pieces == 1 ? "piece was" : "pieces were");
+}
+
+enum class Output { Pieces, JoinedFile };
+
 // Runs one request: its notice and exit 2 after a failed check; its error,
 // as the error box would show it, and exit 1 after a file error; exit 130
-// after Ctrl+C. Every file is closed by then, in every case.
-int RunRequest(const Request& request, bool quiet) {
+// after Ctrl+C (128 + the signal after another). Every file is closed by
+// then, in every case, and the one not finished removed.
+int RunRequest(const Request& request, bool quiet, Output output) {
     InterruptRequests interrupts;
     std::optional<ProgressLine> line;
     if (!quiet && IsTerminal(stderr)) line.emplace(stderr);
@@ -110,10 +127,12 @@ int RunRequest(const Request& request, bool quiet) {
         return kExitWrongInput;
     } catch (const OperationStopped&) {
         progress.KeepLine();
-        return kExitInterrupted;
+        if (output == Output::Pieces) SayIfSplitIncomplete(progress);
+        return interrupts.ExitStatus();
     } catch (const std::exception& error) {
         progress.ClearLine();
         std::fprintf(stderr, "%s\n", WithFullStop(error.what()).c_str());
+        if (output == Output::Pieces) SayIfSplitIncomplete(progress);
         return kExitFileError;
     }
 }
@@ -133,6 +152,7 @@ struct Arguments {
     bool header = false;
     bool dirGiven = false;
     bool asGiven = false;
+    bool force = false;
     bool quiet = false;
     bool version = false;
 };
@@ -149,7 +169,7 @@ int RunSplit(const Arguments& arguments) {
             [&](ProgressSink& progress, Notifier& notifier) {
                 return RequestSplitBySize(request, progress, notifier);
             },
-            arguments.quiet);
+            arguments.quiet, Output::Pieces);
     }
     const std::optional<std::int32_t> lines = ReadLinesArgument(arguments.lines);
     if (!lines) {
@@ -160,17 +180,24 @@ int RunSplit(const Arguments& arguments) {
         [&](ProgressSink& progress, Notifier& notifier) {
             return RequestSplitByLines(request, progress, notifier);
         },
-        arguments.quiet);
+        arguments.quiet, Output::Pieces);
 }
 
 int RunJoin(const Arguments& arguments) {
     // Like the save dialog, a relative name means one in the current folder.
-    JoinRequest request{arguments.files, AbsolutePath(arguments.output)};
+    JoinRequest request{ExpandFilePatterns(arguments.files), AbsolutePath(arguments.output)};
     if (!arguments.asGiven) request.files = InPieceOrder(std::move(request.files));
+    request.refuseMissingPieces = !arguments.asGiven;
+    // As gzip and zstd do: a file is replaced only when asked for.
+    if (!arguments.force && EntryExists(request.outputPath)) {
+        std::fprintf(stderr, "tavrin: \"%s\" already exists; use -f to replace it\n",
+                     request.outputPath.c_str());
+        return kExitWrongInput;
+    }
     const auto join = [&](ProgressSink& progress, Notifier& notifier) {
         return RequestJoin(request, progress, notifier);
     };
-    return RunRequest(join, arguments.quiet);
+    return RunRequest(join, arguments.quiet, Output::JoinedFile);
 }
 
 }  // namespace
@@ -198,6 +225,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     CLI::App* join = app.add_subcommand("join");
     join->add_option("-o", arguments.output)->type_name("OUTPUT")->required();
     join->add_option("FILE", arguments.files)->required();
+    join->add_flag("-f,--force", arguments.force);
     join->add_flag("--as-given", arguments.asGiven);
     join->add_flag("-q", arguments.quiet);
 

@@ -5,7 +5,8 @@
 namespace tavrin {
 
 // Replaces this process with the window program; returns an exit status
-// only when that program cannot be started, after saying why.
+// only when that program cannot be started, after saying why: 2 when there
+// is no display, 1 when the program cannot be run.
 int RunWindowProgram(char** argv);
 
 }  // namespace tavrin

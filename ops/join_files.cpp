@@ -8,13 +8,15 @@
 #include "file_search.h"
 #include "file_streams.h"
 #include "path_rules.h"
+#include "piece_order.h"
+#include "temporary_output.h"
 
 namespace tavrin {
 namespace {
 
-// Creating the output truncates it, so an output that is also an input
-// would lose that input's bytes before they are read. Any spelling counts:
-// relative, through a symbolic link or as a hard link.
+// An output that is also one of the inputs is a slip (a pattern that
+// matched the output too, say); the join would replace that input. Any
+// spelling counts: relative, through a symbolic link or as a hard link.
 bool OutputIsAnInput(const std::vector<std::string>& files, std::string_view outputPath) {
     const std::optional<FileIdentity> output = IdentityOf(outputPath);
     if (!output) return false;  // not there yet, so it cannot be read from
@@ -39,6 +41,13 @@ bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& n
         notifier.ShowMessage("Output file cannot be one of the files to join.");
         return false;
     }
+    if (request.refuseMissingPieces) {
+        // Joined without it, the output would be short by a piece and look whole.
+        if (const std::optional<std::string> missing = FirstMissingPiece(request.files)) {
+            notifier.ShowMessage("Piece \"" + FullPathOf(*missing) + "\" is missing.");
+            return false;
+        }
+    }
     JoinFiles(request.files, request.outputPath, progress);
     notifier.ShowMessage("Done.");
     progress.ResetAndHide();
@@ -47,14 +56,13 @@ bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& n
 
 void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
                ProgressSink& progress) {
-    // Created before any entry is opened: a failing first entry leaves it
-    // empty. A new output is as private as the first entry; an existing one
-    // keeps its own permissions.
+    // A new output is as private as the first entry; an existing one keeps
+    // its own permissions.
     const FilePermissions permissions =
         files.empty() ? kDefaultPermissions
                       : PermissionsOf(files.front()).value_or(kDefaultPermissions);
-    OutputFile output(outputPath, OutputFile::Mode::Replace, permissions);
-    const FileIdentity outputIdentity = output.Identity();
+    TemporaryOutput output(outputPath, permissions);
+    const FileIdentity outputIdentity = output.File().Identity();
     ProgressTracker tracker(progress);
     std::int64_t total = 0;
     for (const std::string& file : files) total += FileSizeOf(file);
@@ -66,16 +74,19 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
         counter.CheckStop();
         const std::string& file = files[static_cast<std::size_t>(i)];
         InputFile input(file);
-        // An entry that only came into being with the output (it named the
-        // output before that existed) would be read while it grows, forever.
+        // The file being written, reached by a name of its own (through
+        // /proc/self/fd, say), would be read while it grows, forever.
         if (input.Identity() == outputIdentity) throw FileOpenError(file, FileInUseReason());
         // Exactly what the entry held when opened: an entry that grows while
         // it is read (the output under another mount's identity, say) cannot
         // make the join run on; one that shrinks is a read error.
-        CopyBytes(input, output, input.SizeAtOpen(), &counter);
+        CopyBytes(input, output.File(), input.SizeAtOpen(), &counter);
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
     output.Close();
+    // Every byte is stored under the temporary's name; only now does it
+    // take the output's.
+    output.Commit();
     progress.FileWritten(std::string(outputPath));
 }
 

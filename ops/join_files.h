@@ -14,20 +14,24 @@ namespace tavrin {
 struct JoinRequest {
     std::vector<std::string> files;
     std::string outputPath;
+    // Pieces of one split with a gap in their numbers are refused unless
+    // this is off (the command line's --as-given).
+    bool refuseMissingPieces = true;
 };
 
-// Checks the list and the output's directory and refuses an output that is
-// one of the inputs, ending at the first failure with a notice (returns
-// false); then joins and says "Done." (returns true). File errors and a stop
-// leave as exceptions.
+// Checks the list and the output's directory, refuses an output that is
+// one of the inputs and the pieces of a split with one missing, ending at
+// the first failure with a notice (returns false); then joins and says
+// "Done." (returns true). File errors and a stop leave as exceptions.
 bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& notifier);
 
-// Writes every listed file in order into the output, created new or
-// truncated before any entry is opened; a new output gets the first entry's
-// permissions. Each entry must be a regular file and gives the bytes it
-// held when it was opened. Tells the sink of the output once it is
-// complete. File errors and a stop leave as exceptions, with what was
-// written so far kept.
+// Writes every listed file in order into a new file beside the output,
+// which takes the output's name only once every byte is written: after an
+// error or a stop it is gone and whatever had that name is untouched. A new
+// output gets the first entry's permissions, a replaced one keeps its own.
+// Each entry must be a regular file and gives the bytes it held when it was
+// opened. Tells the sink of the output once it is in place. File errors and
+// a stop leave as exceptions.
 void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
                ProgressSink& progress);
 

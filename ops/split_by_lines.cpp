@@ -298,7 +298,7 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
         const std::size_t got = input.ReadSome(
             block.get(), static_cast<std::size_t>(std::min<std::int64_t>(
                              size - consumed, static_cast<std::int64_t>(kTextBlockSize))));
-        if (got == 0) throw StreamReadError();
+        if (got == 0) throw StreamReadError(input.Path(), kShrankReason);
         std::memset(block.get() + got, 0, 64);
         cutter.Cut(block.get(), got);
         consumed += static_cast<std::int64_t>(got);

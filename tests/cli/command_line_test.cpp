@@ -10,6 +10,7 @@
 #include <regex>
 #include <thread>
 
+#include "file_size_limit.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -178,8 +179,55 @@ TEST_F(CommandLineTest, JoinsGlobOrderInNumberOrderUnlessAsGiven) {
     EXPECT_EQ(ReadFile(work_ / "out.bin"), original);
 
     join.insert(join.begin() + 1, "--as-given");
+    join.insert(join.begin() + 1, "-f");  // out.bin is there now
     ASSERT_EQ(Run(join).status, 0);
     EXPECT_EQ(ReadFile(work_ / "out.bin"), Joined(textOrder));
+}
+
+// The example of the documentation, as a shell runs it: the pattern gives
+// 1, 10, 11, 12, 2, ... and every piece is joined, in number order.
+TEST_F(CommandLineTest, DocumentedJoinExampleJoinsAllTwelvePieces) {
+    std::string original;
+    for (int n = 1; n <= 12; ++n) {
+        const std::string piece = PatternBytes(100000 + static_cast<std::size_t>(n), n);
+        WriteFile(work_ / (std::to_string(n) + "-movie.avi-0-KDF"), piece);
+        original += piece;
+    }
+    ProgramRun run(ProgramRun::ShellLine{"tavrin join -o movie.avi *-movie.avi-0-KDF"},
+                   work_.Path(), logs_.Path());
+    const ProgramResult join = run.Wait();
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(join.out, work_ / "movie.avi" + "\n");
+    EXPECT_TRUE(ReadFile(work_ / "movie.avi") == original);
+}
+
+TEST_F(CommandLineTest, AnExistingOutputIsReplacedOnlyWithForce) {
+    WriteFile(work_ / "in.bin", "new");
+    WriteFile(work_ / "out.bin", "old");
+    const ProgramResult refused = Run({"join", "-o", "out.bin", "in.bin"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              "tavrin: \"" + work_ / "out.bin" + "\" already exists; use -f to replace it\n");
+    EXPECT_EQ(ReadFile(work_ / "out.bin"), "old");
+    for (const char* force : {"-f", "--force"}) {
+        WriteFile(work_ / "out.bin", "old");
+        const ProgramResult replaced = Run({"join", force, "-o", "out.bin", "in.bin"});
+        EXPECT_EQ(replaced.status, 0) << replaced.err;
+        EXPECT_EQ(ReadFile(work_ / "out.bin"), "new");
+    }
+    EXPECT_EQ(work_.Entries(), (std::vector<std::string>{"in.bin", "out.bin"}));
+}
+
+TEST_F(CommandLineTest, PiecesWithOneMissingJoinOnlyAsGiven) {
+    for (const char* n : {"1", "2", "4"}) WriteFile(work_ / (std::string(n) + "-s-0-ABC"), n);
+    const ProgramResult refused = Run({"join", "-o", "out", "4-s-0-ABC", "2-s-0-ABC", "1-s-0-ABC"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "Piece \"" + work_ / "3-s-0-ABC" + "\" is missing.\n");
+    EXPECT_FALSE(std::filesystem::exists(work_ / "out"));
+    const ProgramResult asGiven =
+        Run({"join", "--as-given", "-o", "out", "4-s-0-ABC", "2-s-0-ABC", "1-s-0-ABC"});
+    EXPECT_EQ(asGiven.status, 0) << asGiven.err;
+    EXPECT_EQ(ReadFile(work_ / "out"), "421");
 }
 
 TEST_F(CommandLineTest, EachNoticeExitsWith2AndWritesNothing) {
@@ -187,7 +235,7 @@ TEST_F(CommandLineTest, EachNoticeExitsWith2AndWritesNothing) {
     WriteFile(work_ / "in.txt", "a\nb\n");
     const struct {
         std::vector<std::string> arguments;
-        const char* notice;
+        std::string notice;
     } cases[] = {
         {{"split", "-b", "100", "missing.bin"}, "Enter input filename."},
         {{"split", "-b", "100", "in.bin", "nodir"}, "Directory does not exists nodir"},
@@ -207,12 +255,15 @@ TEST_F(CommandLineTest, EachNoticeExitsWith2AndWritesNothing) {
         {{"split", "-l", "5", "in.txt", "nodir/"}, "Directory does not exists nodir/"},
         {{"join", "-o", "nodir/out.bin", "in.bin"}, "Can not determine output file/dir."},
         {{"join", "-o", "", "in.bin"}, "Can not determine output file/dir."},
-        {{"join", "-o", "in.bin", "in.bin"}, "Output file cannot be one of the files to join."},
+        {{"join", "-f", "-o", "in.bin", "in.bin"},
+         "Output file cannot be one of the files to join."},
+        {{"join", "-o", "out.bin", "1-in.bin-0-ABC", "3-in.bin-0-ABC"},
+         "Piece \"" + work_ / "2-in.bin-0-ABC" + "\" is missing."},
     };
     for (const auto& c : cases) {
         const ProgramResult result = Run(c.arguments);
         EXPECT_EQ(result.status, 2) << c.notice;
-        EXPECT_EQ(result.err, std::string(c.notice) + "\n");
+        EXPECT_EQ(result.err, c.notice + "\n");
         EXPECT_EQ(result.out, "") << c.notice;
         EXPECT_EQ(work_.Entries(), (std::vector<std::string>{"in.bin", "in.txt"})) << c.notice;
     }
@@ -224,8 +275,8 @@ TEST_F(CommandLineTest, AFileErrorExitsWith1AsTheErrorBoxShowsIt) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err,
               "Cannot open file \"" + work_ / "missing.bin" + "\". No such file or directory.\n");
-    EXPECT_EQ(missing.out, "");  // the output is not complete
-    EXPECT_EQ(ReadFile(work_ / "out.bin"), ReadFile(work_ / "in.bin"));  // what was written stays
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(work_.Entries(), std::vector<std::string>{"in.bin"});  // no output, not even a part
 
     const ProgramResult tooLarge = Run({"split", "-b", "99999999999", "in.bin"});
     EXPECT_EQ(tooLarge.status, 1);
@@ -277,12 +328,14 @@ TEST_F(CommandLineTest, HelpShowsAnExampleOfEachCommandAndVersionTheTitle) {
     EXPECT_EQ(version.out, "Tavrin File Splitter & Joiner. v1.0\n");
 }
 
-// The control for every test here: without arguments the program opens the
-// window, which cannot start in this environment.
-TEST_F(CommandLineTest, NoArgumentsOpensTheWindowWhichNeedsADisplay) {
+// The control for every test here: without arguments the program would open
+// the window, and there is no display for it.
+TEST_F(CommandLineTest, NoArgumentsWithoutADisplaySaysSoInOneLine) {
     const ProgramResult window = Run({});
-    EXPECT_NE(window.status, 0);
-    EXPECT_NE(window.err.find("platform plugin"), std::string::npos) << window.err;
+    EXPECT_EQ(window.status, 2);
+    EXPECT_EQ(window.err,
+              "tavrin: no display to open the window on; see tavrin --help for the commands\n");
+    EXPECT_EQ(window.out, "");
 }
 
 // A reader that has gone away (`tavrin split ... | head -1`) makes printing
@@ -296,49 +349,72 @@ TEST_F(CommandLineTest, AClosedPipeIsAWriteError) {
     ::close(ends[1]);
     const ProgramResult result = run.Wait();
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Cannot write to standard output. Broken pipe.\n");
+    EXPECT_EQ(result.err,
+              "Cannot write to standard output. Broken pipe.\n"
+              "The split is incomplete: 1 whole piece was written.\n");
     // The first piece was complete before its path was printed; no more came.
     EXPECT_EQ(work_.Entries().size(), 2u);
 }
 
-// Ctrl+C in the middle of a large split: the split stops at its next chunk,
-// closes its files and exits 130; the pieces printed are whole. The input is
-// sparse, so that it costs no disk space however large.
-TEST_F(CommandLineTest, InterruptStopsALargeSplitWithItsPiecesIntact) {
+// Ctrl+C, SIGTERM or SIGHUP in the middle of a large split: the split stops
+// at its next chunk, removes the piece it was writing and exits 128 + the
+// signal, saying how many whole pieces it wrote; every piece left is whole.
+// The input is sparse, so that it costs no disk space however large.
+TEST_F(CommandLineTest, AStopLeavesOnlyWholePiecesAndSaysSo) {
     constexpr std::int64_t kInputSize = std::int64_t{8} << 30;
     constexpr std::size_t kPiece = 1048576;
-    TempDir out;
     WriteFile(work_ / "sparse.bin", "");
     std::filesystem::resize_file(work_ / "sparse.bin", kInputSize);
-    ProgramRun run({"split", "-b", "1M", "sparse.bin", out.Path()}, work_.Path(), logs_.Path());
-    // Waits for the third piece, so that two are surely complete. A bound on
-    // the waiting, not on the program: a split that never gets there fails
-    // below.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (out.Entries().size() < 3 && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(::kill(run.Pid(), SIGINT), 0);
-    const ProgramResult result = run.Wait();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir out;
+        ProgramRun run({"split", "-b", "1M", "sparse.bin", out.Path()}, work_.Path(), logs_.Path());
+        // Waits for the third piece, so that two are surely complete. A bound
+        // on the waiting, not on the program: a split that never gets there
+        // fails below.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (out.Entries().size() < 3 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(::kill(run.Pid(), signal), 0);
+        const ProgramResult result = run.Wait();
 
-    EXPECT_EQ(result.status, 130) << result.err;
-    EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 128 + signal) << result.err;
+        const std::vector<std::string> printed = LinesOf(result.out);
+        ASSERT_GE(printed.size(), 2u);
+        EXPECT_LT(printed.size(), static_cast<std::size_t>(kInputSize / kPiece));
+        EXPECT_EQ(result.err, "The split is incomplete: " + std::to_string(printed.size()) +
+                                  " whole pieces were written.\n");
+        EXPECT_EQ(out.Entries().size(), printed.size());
+        for (const std::string& piece : printed) {
+            struct stat info {};
+            ASSERT_EQ(::stat(piece.c_str(), &info), 0) << piece;
+            EXPECT_EQ(info.st_size, static_cast<off_t>(kPiece)) << piece;
+        }
+    }
+}
+
+// A write that fails part-way (a full disk; here a file-size limit, which the
+// program inherits): the piece it could not finish is gone, the whole ones
+// stay, and the last line says so.
+TEST_F(CommandLineTest, AFullDiskLeavesOnlyWholePiecesAndSaysSo) {
+    TempDir out;
+    WriteFile(work_ / "in.txt", "short\n" + std::string(7000, 'x') + "\nlast\n");
+    ProgramResult result;
+    {
+        const testing::FileSizeLimit limit(6000);
+        ASSERT_TRUE(limit.ok());
+        result = Run({"split", "-l", "1", "in.txt", out.Path()});
+    }
+    EXPECT_EQ(result.status, 1);
     const std::vector<std::string> printed = LinesOf(result.out);
-    const std::vector<std::string> entries = out.Entries();
-    ASSERT_GE(printed.size(), 2u);
-    EXPECT_LT(printed.size(), static_cast<std::size_t>(kInputSize / kPiece));
-    // Every printed piece is whole; at most one more, the one in progress, stays short.
-    EXPECT_LE(entries.size(), printed.size() + 1);
-    for (const std::string& piece : printed) {
-        const std::string bytes = ReadFile(piece);
-        EXPECT_EQ(bytes.size(), kPiece) << piece;
-        EXPECT_EQ(bytes.find_first_not_of('\0'), std::string::npos) << piece;
-    }
-    for (const std::string& name : entries) {
-        struct stat info {};
-        ASSERT_EQ(::stat((out / name).c_str(), &info), 0);
-        EXPECT_LE(info.st_size, static_cast<off_t>(kPiece)) << name;
-    }
+    ASSERT_EQ(printed.size(), 1u) << result.out;
+    EXPECT_EQ(ReadFile(printed[0]), "short\r\n");
+    EXPECT_EQ(out.Entries(), std::vector<std::string>{printed[0].substr(out.Path().size() + 1)});
+    const std::string second = out / ("2" + printed[0].substr(out.Path().size() + 2));
+    EXPECT_EQ(result.err, "Stream write error. Cannot write to file \"" + second +
+                              "\". File too large.\n"
+                              "The split is incomplete: 1 whole piece was written.\n");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 # byte with its input. Folders are given in Windows form (Z:\...\pieces, no
 # "\" at the end), pieces as a POSIX shell lists them (1, 10, 11, 2, ...) or
 # as a pattern that the program expands itself (Windows shells do not), and
-# the names hold letters beyond ASCII.
+# the names hold letters beyond ASCII. Then a pattern where no list of files
+# is meant: an output's name and a split's input.
 # Usage: windows_round_trip.sh WINE TAVRIN_EXE
 set -euo pipefail
 wine=$1
@@ -50,4 +51,31 @@ cp "$text" "pièces par lignes/"
 [[ $(ls "pièces par lignes" | wc -l) == 12 ]] || fail "split -l wrote $(ls "pièces par lignes")"
 cmp "$text" joined.txt || fail "split -l and join do not give the input back"
 
-echo "round trip of tavrin.exe: split by size, split by lines, join: same bytes"
+# Wildcards are expanded only in join's FILEs: "-o report*.txt" names no
+# existing report, and a split's input "*.bin" is not many arguments; each
+# is the file that cannot be created or opened, and nothing changes.
+mkdir wildcards
+cd wildcards
+echo "report A" >reportA.txt
+echo "report B" >reportB.txt
+head -c 1000 /dev/urandom >data.bin
+cp data.bin other.bin
+status=0
+"$wine" "$exe" join -o "report*.txt" data.bin >/dev/null 2>err.txt || status=$?
+[[ $status == 1 ]] || fail "join -o report*.txt: exit $status, $(cat err.txt)"
+grep -q '^Cannot create file ".*report\*\.txt"\. ' err.txt || fail "join -o report*.txt: $(cat err.txt)"
+[[ $(cat reportA.txt) == "report A" && $(cat reportB.txt) == "report B" ]] ||
+    fail "join -o report*.txt changed a report"
+mkdir pieces
+status=0
+"$wine" "$exe" split -b 500 "*.bin" pieces >/dev/null 2>err.txt || status=$?
+[[ $status == 1 ]] || fail "split *.bin: exit $status, $(cat err.txt)"
+grep -q '^Cannot open file ".*\*\.bin"\. ' err.txt || fail "split *.bin: $(cat err.txt)"
+[[ -z $(ls pieces) ]] || fail "split *.bin wrote $(ls pieces)"
+rm err.txt
+[[ $(ls | tr '\n' ' ') == "data.bin other.bin pieces reportA.txt reportB.txt " ]] ||
+    fail "left behind: $(ls)"
+cd ..
+
+echo "round trip of tavrin.exe: split by size, split by lines, join: same bytes;"
+echo "wildcards only in join's files"

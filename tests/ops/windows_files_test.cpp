@@ -226,8 +226,8 @@ TEST(WindowsFiles, InputHeldOpenForWritingElsewhereCannotBeOpened) {
         }
         EXPECT_TRUE(notifier.messages.empty());
     }
-    // The join's output was created before its entry failed; no piece was.
-    EXPECT_EQ(out.Entries(), std::vector<std::string>{"joined"});
+    // Neither a piece nor the join's output, nor any part of them.
+    EXPECT_TRUE(out.Entries().empty());
 }
 
 TEST(WindowsFiles, OutputHeldOpenElsewhereCannotBeCreated) {
@@ -270,12 +270,21 @@ TEST(WindowsFiles, OthersMayReadTheInputButNotWriteItAndNotOpenTheOutput) {
     EXPECT_TRUE(byLines.attempts->read);
     EXPECT_FALSE(byLines.attempts->write);
 
+    // The join's new file, written beside the output under a name of its
+    // own, is the join's alone until it takes the output's name.
     const std::string output = dir / "joined.bin";
-    OpeningProgress intoOutput([&] { return output; });
-    ASSERT_TRUE(RequestJoin({{input, input}, output}, intoOutput, notifier));
-    ASSERT_TRUE(intoOutput.attempts);
-    EXPECT_FALSE(intoOutput.attempts->read);
-    EXPECT_FALSE(intoOutput.attempts->write);
+    std::string beingWritten;
+    OpeningProgress intoNewFile([&] {
+        for (const std::string& name : dir.Entries()) {
+            if (name.rfind(".tavrin-", 0) == 0) beingWritten = dir / name;
+        }
+        return beingWritten;
+    });
+    ASSERT_TRUE(RequestJoin({{input, input}, output}, intoNewFile, notifier));
+    EXPECT_NE(beingWritten, "");
+    ASSERT_TRUE(intoNewFile.attempts);
+    EXPECT_FALSE(intoNewFile.attempts->read);
+    EXPECT_FALSE(intoNewFile.attempts->write);
     OpeningProgress fromInput([&] { return input; });
     ASSERT_TRUE(RequestJoin({{input}, output}, fromInput, notifier));
     EXPECT_TRUE(fromInput.attempts->read);
@@ -302,9 +311,9 @@ TEST(WindowsFiles, OutputAmongTheInputsUnderAnotherSpelling) {
     }
 }
 
-TEST(WindowsFiles, EntryThatIsTheNewOutputCannotBeOpened) {
+TEST(WindowsFiles, EntryNamingTheOutputBeforeItExistsIsAMissingFile) {
     // Named before the output existed, so the check lets it through; the
-    // output, created first and held for the join alone, keeps it out.
+    // output takes its name only once complete, so the entry finds nothing.
     TempDir dir;
     WriteFile(dir / "a.bin", "abc");
     const std::string output = dir / "joined.bin";
@@ -315,9 +324,9 @@ TEST(WindowsFiles, EntryThatIsTheNewOutputCannotBeOpened) {
         ADD_FAILURE() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(e.what(),
-                  "Cannot open file \"" + output + "\". " + ReasonText(ERROR_SHARING_VIOLATION));
+                  "Cannot open file \"" + output + "\". " + ReasonText(ERROR_FILE_NOT_FOUND));
     }
-    EXPECT_EQ(ReadFile(output), "abc");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.bin"});
     EXPECT_TRUE(notifier.messages.empty());
 }
 
@@ -333,7 +342,7 @@ TEST(WindowsFiles, DevicesAreNeitherReadNorWritten) {
     } catch (const FileOpenError& e) {
         EXPECT_EQ(e.what(), std::string("Cannot open file \"\\\\.\\NUL\". Not a regular file"));
     }
-    EXPECT_EQ(ReadFile(output), "abc");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.bin"});
     try {
         RequestJoin({{dir / "a.bin"}, dir / "NUL"}, progress, notifier);
         ADD_FAILURE() << "no error";
