@@ -25,6 +25,8 @@ class SplitFileFields : public QObject {
 
     LabeledLineEdit* inputEdit() const { return m_inputEdit; }
     LabeledLineEdit* outputFolderEdit() const { return m_outputFolderEdit; }
+    QToolButton* browseInputButton() const { return m_browseInputButton; }
+    QToolButton* browseOutputFolderButton() const { return m_browseOutputFolderButton; }
 
   signals:
     // A file was picked or dropped and the fields are filled.
