@@ -10,6 +10,9 @@ packages=(
     libgtest-dev
     libcli11-dev
     fontconfig fonts-dejavu-core fonts-liberation
+    # The window read through the accessibility bus (tests/a11y): an X display,
+    # a window manager, the session and accessibility buses, keys, AT-SPI.
+    xvfb openbox dbus-daemon at-spi2-core xdotool python3-pyatspi
 )
 if [[ ${1:-} == --windows ]]; then
     # cmake/mingw-w64-x86_64.cmake, and running its programs under Wine.
