@@ -62,9 +62,13 @@ JoinTab::JoinTab(ModalUi& modalUi, FileDialogSettings& openDialog, GeneralErrorH
         makePictureButton(this, {7, 182, 28, 28}, QStringLiteral("removeButton"),
                           QStringLiteral(":/tavrin/scissors.png"), 26, QStringLiteral("Remove"));
 
-    // The speed buttons take no focus; the keyboard reaches removal here.
+    // The keys in the list do what the buttons beside it do.
     connect(m_fileList, &FileListWidget::removeRequested, this,
             [this, &errors] { errors.run([this] { removeSelected(); }); });
+    connect(m_fileList, &FileListWidget::moveUpRequested, this,
+            [this, &errors] { errors.run([this] { moveSelectedUp(); }); });
+    connect(m_fileList, &FileListWidget::moveDownRequested, this,
+            [this, &errors] { errors.run([this] { moveSelectedDown(); }); });
 
     // Files dropped on the list join its end.
     auto* listDrop = new FileDropTarget(m_fileList->viewport());
@@ -86,7 +90,10 @@ void JoinTab::setStartEnabled(bool enabled) {
 }
 
 QList<QWidget*> JoinTab::keyboardOrder() const {
-    return {m_fileList, m_outputEdit, m_selectFilesButton, m_joinButton, m_clearListButton};
+    // The buttons that edit the list right after it, the "..." after its field.
+    return {m_fileList,          m_moveUpButton, m_moveDownButton,
+            m_removeButton,      m_outputEdit,   m_browseOutputButton,
+            m_selectFilesButton, m_joinButton,   m_clearListButton};
 }
 
 void JoinTab::windowActivated() {

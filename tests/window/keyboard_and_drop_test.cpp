@@ -60,15 +60,33 @@ TEST_F(KeyboardAndDropTest, F1OpensAboutAndEscapeClosesIt) {
     EXPECT_TRUE(ShownBalloons().isEmpty());
 }
 
-TEST_F(KeyboardAndDropTest, DeleteRemovesTheSelectedRowAsTheScissorsDo) {
+// Keys in the join list do what the buttons beside it do; the plain arrow
+// keys only move the selection.
+TEST_F(KeyboardAndDropTest, KeysInTheJoinListEditItAsTheButtonsDo) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList rows;
+        int currentRow;
+    } cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, {"/f/a", "/f/c"}, 0},
+        {Qt::Key_Up, Qt::AltModifier, {"/f/b", "/f/a", "/f/c"}, 0},
+        {Qt::Key_Down, Qt::AltModifier, {"/f/a", "/f/c", "/f/b"}, 2},
+        {Qt::Key_Down, Qt::NoModifier, {"/f/a", "/f/b", "/f/c"}, 2},
+    };
     window.show();
     frame.tabs->setCurrentWidget(join.tab);
-    join.fileList->setRows({"/f/a", "/f/b", "/f/c"});
-    join.fileList->setCurrentRow(1);
-    join.fileList->setFocus();
-    PressKey(join.fileList, Qt::Key_Delete);
-    EXPECT_EQ(join.fileList->rows(), (QStringList{"/f/a", "/f/c"}));
-    EXPECT_EQ(join.fileList->currentRow(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        join.fileList->setRows({"/f/a", "/f/b", "/f/c"});
+        join.fileList->setCurrentRow(1);
+        join.fileList->setFocus();
+        QTest::keyClick(join.fileList, c.key, c.modifiers);
+        EXPECT_EQ(join.fileList->rows(), c.rows);
+        EXPECT_EQ(join.fileList->currentRow(), c.currentRow);
+    }
+    // As the down arrow does, moving down names the row moved up.
+    EXPECT_EQ(window.windowTitle(), "/f/c");
 }
 
 TEST_F(KeyboardAndDropTest, TheSizeLabelFollowsTheTypedPath) {

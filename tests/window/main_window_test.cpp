@@ -199,12 +199,13 @@ TEST_F(MainWindowTest, EditLabelsSitAboveTheirEditsAndFocusThem) {
     EXPECT_EQ(byLines.linesPerFileLabel->buddy(), byLines.linesPerFileEdit);
 }
 
-TEST_F(MainWindowTest, SpeedButtonsTakeNoFocus) {
+// A click leaves the focus where it was; the Tab key still reaches them.
+TEST_F(MainWindowTest, SpeedButtonsTakeTheFocusByTabOnly) {
     for (QToolButton* button :
          {bySize.browseInputButton, bySize.browseOutputFolderButton, byLines.browseInputButton,
           byLines.browseOutputFolderButton, join.browseOutputButton, join.moveUpButton,
           join.moveDownButton, join.removeButton}) {
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+        EXPECT_EQ(button->focusPolicy(), Qt::TabFocus) << button->objectName().toStdString();
     }
 }
 
@@ -279,21 +280,31 @@ TEST_F(MainWindowTest, UnitBoxAndFirstLineCheckOverlapNothing) {
     window.close();
 }
 
+// The design's order, with each "..." right after its field and the buttons
+// that edit the join list right after the list.
 TEST_F(MainWindowTest, KeyboardOrderFollowsTheDesign) {
     const std::vector<QWidget*> expected = {
         frame.tabs,
         bySize.inputEdit,
+        bySize.browseInputButton,
         bySize.unitCombo,
         bySize.pieceSizeEdit,
         bySize.splitButton,
         bySize.outputFolderEdit,
+        bySize.browseOutputFolderButton,
         byLines.inputEdit,
+        byLines.browseInputButton,
         byLines.outputFolderEdit,
+        byLines.browseOutputFolderButton,
         byLines.linesPerFileEdit,
         byLines.repeatFirstLineCheck,
         byLines.splitButton,
         join.fileList,
+        join.moveUpButton,
+        join.moveDownButton,
+        join.removeButton,
         join.outputEdit,
+        join.browseOutputButton,
         join.selectFilesButton,
         join.joinButton,
         join.clearListButton,
