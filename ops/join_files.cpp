@@ -8,6 +8,7 @@
 #include "file_search.h"
 #include "file_streams.h"
 #include "path_rules.h"
+#include "piece_verifier.h"
 
 namespace tavrin {
 namespace {
@@ -39,14 +40,26 @@ bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& n
         notifier.ShowMessage("Output file cannot be one of the files to join.");
         return false;
     }
-    JoinFiles(request.files, request.outputPath, progress);
+    // The pieces of a split prove themselves against their manifest, the
+    // one beside the first of them unless one was named; a piece it lists
+    // that the list lacks is reported before anything is written.
+    const std::optional<Manifest> manifest = request.manifestPath.empty()
+                                                 ? ManifestBeside(request.files.front())
+                                                 : ReadManifest(request.manifestPath);
+    if (manifest) {
+        if (const std::optional<std::string> missing = MissingPiece(*manifest, request.files)) {
+            notifier.ShowMessage(PieceMissingText(*missing));
+            return false;
+        }
+    }
+    JoinFiles(request.files, request.outputPath, progress, manifest ? &*manifest : nullptr);
     notifier.ShowMessage("Done.");
     progress.ResetAndHide();
     return true;
 }
 
 void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
-               ProgressSink& progress) {
+               ProgressSink& progress, const Manifest* manifest) {
     // Created before any entry is opened: a failing first entry leaves it
     // empty. A new output is as private as the first entry; an existing one
     // keeps its own permissions.
@@ -59,6 +72,8 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
     std::int64_t total = 0;
     for (const std::string& file : files) total += FileSizeOf(file);
     ByteCounter counter(progress, total);
+    std::optional<PieceVerifier> verifier;
+    if (manifest != nullptr) verifier.emplace(*manifest);
     tracker.Set(0);
     progress.Show();
     const std::int64_t last = static_cast<std::int64_t>(files.size()) - 1;
@@ -72,10 +87,16 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
         // Exactly what the entry held when opened: an entry that grows while
         // it is read (the output under another mount's identity, say) cannot
         // make the join run on; one that shrinks is a read error.
+        // Hashed from the page cache on the verifier's thread while the
+        // kernel copies it.
+        if (verifier) verifier->Add(file, input.SizeAtOpen());
         CopyBytes(input, output, input.SizeAtOpen(), &counter);
+        if (verifier) verifier->ThrowIfDamaged();
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
     output.Close();
+    // Every piece matched its manifest before the output counts as written.
+    if (verifier) verifier->Finish();
     progress.FileWritten(std::string(outputPath));
 }
 

@@ -2,7 +2,9 @@
 // order a file dialog or a shell glob listed them in (1, 10, 11, 2, ...).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrin {
@@ -23,5 +25,19 @@ namespace tavrin {
 // compared: pieces moved apart still join in order. Gaps in the numbers are
 // allowed. A single path or none is returned as it is.
 std::vector<std::string> InPieceOrder(std::vector<std::string> paths);
+
+// The parts of a piece name as described above.
+struct PieceName {
+    std::string number;  // decimal, from 1, no leading zeros
+    std::string stem;    // "<base>-<counter>-<XYZ>", without the extension
+};
+
+// The number and stem of the file name part of path, when that is a piece
+// name; nothing otherwise.
+std::optional<PieceName> ParsePieceName(std::string_view path);
+
+// The input's file name a stem was made from: "<base>" of
+// "<base>-<counter>-<XYZ>". The stem must be one, as ParsePieceName gives.
+std::string BaseOfPieceStem(std::string_view stem);
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 #include "file_search.h"
 #include "file_streams.h"
 #include "integer_text.h"
+#include "manifest_writer.h"
 #include "path_rules.h"
 #include "piece_stem.h"
 
@@ -50,6 +51,7 @@ void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string
     tracker.Set(0);
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
     InputFile input(inputPath);
+    ManifestWriter manifest(outputDir, stem, input.Permissions(), FileNamePart(inputPath));
     const std::int64_t fileSize = input.SizeAtOpen();
     ByteCounter counter(progress, fileSize);
     const std::int64_t count = fileSize / pieceSize + 1;
@@ -63,10 +65,12 @@ void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string
         const std::int64_t n = std::min(pieceSize, fileSize - position);
         CopyBytes(input, piece, n, &counter);
         piece.Close();
+        manifest.Add(piecePath);
         progress.FileWritten(piecePath);
         position += n;
         tracker.Set(PercentOf(position, fileSize));
     }
+    manifest.Finish(progress);
 }
 
 }  // namespace tavrin

@@ -43,9 +43,28 @@ class CommandLineTest : public ::testing::Test {
     TempDir logs_;
 };
 
+// What a split prints: its pieces, then its manifest "<stem>.sha256" in the
+// same folder, last. Returns the pieces.
+std::vector<std::string> PiecesPrinted(const std::string& out) {
+    std::vector<std::string> lines = LinesOf(out);
+    if (lines.empty() || !lines.back().ends_with(".sha256")) {
+        ADD_FAILURE() << "no manifest printed last: " << out;
+        return lines;
+    }
+    const std::string manifest = lines.back();
+    lines.pop_back();
+    const std::string stem = manifest.substr(0, manifest.size() - 7);
+    const std::size_t slash = stem.rfind('/');
+    for (const std::string& piece : lines) {
+        EXPECT_NE(piece.find(stem.substr(slash + 1)), std::string::npos) << piece;
+        EXPECT_EQ(piece.substr(0, slash), stem.substr(0, slash)) << piece;
+    }
+    return lines;
+}
+
 // The pieces named on standard output, in the order printed: all in the
 // folder, numbered 1, 2, ... with one stem, and nothing else in the folder
-// but the files given.
+// but their manifest and the files given.
 void ExpectPieces(const std::vector<std::string>& printed, const std::string& folder,
                   const std::string& base, const std::string& extension,
                   std::vector<std::string> others) {
@@ -58,6 +77,10 @@ void ExpectPieces(const std::vector<std::string>& printed, const std::string& fo
         EXPECT_TRUE(std::regex_match(printed[i].substr(prefix.size()), shape)) << printed[i];
         EXPECT_EQ(printed[i].substr(prefix.size()), printed[0].substr(folder.size() + 3));
         names.push_back(printed[i].substr(folder.size() + 1));
+    }
+    if (!printed.empty()) {
+        const std::string tail = printed[0].substr(folder.size() + 3);
+        names.push_back(tail.substr(0, tail.size() - extension.size()) + ".sha256");
     }
     std::sort(names.begin(), names.end());
     std::vector<std::string> entries;
@@ -76,7 +99,7 @@ TEST_F(CommandLineTest, SplitsBySizeBesideABareInputAndJoinsBack) {
     const ProgramResult split = Run({"split", "-b", "100K", "in.bin"});
     EXPECT_EQ(split.status, 0) << split.err;
     EXPECT_EQ(split.err, "");
-    const std::vector<std::string> pieces = LinesOf(split.out);
+    const std::vector<std::string> pieces = PiecesPrinted(split.out);
     ASSERT_EQ(pieces.size(), 3u) << split.out;
     ExpectPieces(pieces, work_.Path(), "in.bin", "", {"in.bin"});
     EXPECT_EQ(ReadFile(pieces[0]).size(), 102400u);
@@ -101,7 +124,7 @@ TEST_F(CommandLineTest, SizeUnitsAreTimes1024) {
         TempDir out;
         const ProgramResult split = Run({"split", "-b", c.size, "in.bin", out.Path()});
         EXPECT_EQ(split.status, 0) << c.size << split.err;
-        const std::vector<std::string> pieces = LinesOf(split.out);
+        const std::vector<std::string> pieces = PiecesPrinted(split.out);
         ASSERT_EQ(pieces.size(), c.pieces) << c.size;
         EXPECT_EQ(Joined(pieces), original) << c.size;
     }
@@ -122,7 +145,7 @@ TEST_F(CommandLineTest, SplitsByLinesKeepingTheExtension) {
         const ProgramResult split = Run({"split", "-l", c.lines, "notes.txt", out.Path()});
         EXPECT_EQ(split.status, 0) << c.lines << split.err;
         EXPECT_EQ(split.err, "");
-        const std::vector<std::string> pieces = LinesOf(split.out);
+        const std::vector<std::string> pieces = PiecesPrinted(split.out);
         ExpectPieces(pieces, out.Path(), "notes.txt", ".txt", {});
         std::vector<std::string> contents;
         for (const std::string& piece : pieces) contents.push_back(ReadFile(piece));
@@ -135,10 +158,10 @@ TEST_F(CommandLineTest, JoinsGlobOrderInNumberOrderUnlessAsGiven) {
     WriteFile(work_ / "in.bin", original);
     const ProgramResult split = Run({"split", "-b", "1000", "in.bin"});
     ASSERT_EQ(split.status, 0) << split.err;
-    std::vector<std::string> textOrder = LinesOf(split.out);
+    std::vector<std::string> textOrder = PiecesPrinted(split.out);
     ASSERT_EQ(textOrder.size(), 13u);
     std::sort(textOrder.begin(), textOrder.end());  // 1, 10, 11, 12, 13, 2, ...
-    ASSERT_NE(textOrder, LinesOf(split.out));
+    ASSERT_NE(textOrder, PiecesPrinted(split.out));
 
     std::vector<std::string> join = {"join", "-o", "out.bin"};
     join.insert(join.end(), textOrder.begin(), textOrder.end());

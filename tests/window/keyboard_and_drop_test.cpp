@@ -106,7 +106,9 @@ TEST_F(KeyboardAndDropTest, SelectFilesListsThePiecesOfASplitInNumberOrder) {
 
     // The dialog returns them in text order: 1, 10, 11, 12, 13, 2, ...
     QStringList textOrder;
-    for (const std::string& name : out.Entries()) textOrder << Q(out / name);
+    for (const std::string& name : out.Entries()) {
+        if (!name.ends_with(".sha256")) textOrder << Q(out / name);  // the pieces alone
+    }
     ASSERT_TRUE(textOrder[1].contains("/10-"));
     ui.fileAnswers = {textOrder};
     join.selectFilesButton->click();
