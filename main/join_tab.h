@@ -33,6 +33,10 @@ class JoinTab : public QWidget {
 
   private:
     void selectFiles();
+    // A manifest among the files (with none but its pieces beside it) fills
+    // the list with its pieces in order and, when no output is named yet,
+    // proposes the original's name beside them. False when there is none.
+    bool fillFromManifest(const QStringList& files);
     void clearList();
     void join();
     void browseOutput();
