@@ -220,6 +220,59 @@ TEST_F(CommandLineTest, AFileErrorExitsWith1AsTheErrorBoxShowsIt) {
     EXPECT_EQ(tooLarge.err, "'99999999999' is not a valid integer value.\n");
 }
 
+TEST_F(CommandLineTest, JoinsAManifestIntoTheOriginalsNameAndChecksIt) {
+    const std::string original = PatternBytes(250000);
+    TempDir parts;
+    WriteFile(parts / "in.bin", original);
+    const std::vector<std::string> split =
+        LinesOf(Run({"split", "-b", "100K", parts / "in.bin"}).out);
+    ASSERT_EQ(split.size(), 4u);  // three pieces and the manifest
+    const std::string manifest = split.back();
+
+    // The manifest, or any one piece beside it: the original's name in the
+    // current folder, never in place of a file there; -o to choose.
+    ProgramResult join = Run({"join", manifest});
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(join.out, work_ / "in.bin" + "\n");
+    EXPECT_EQ(ReadFile(work_ / "in.bin"), original);
+    join = Run({"join", split[1]});
+    EXPECT_EQ(join.status, 2);
+    EXPECT_EQ(join.err,
+              "Output file \"" + work_ / "in.bin" + "\" already exists; name another with -o.\n");
+    join = Run({"join", "-o", "copy.bin", split[1]});
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(ReadFile(work_ / "copy.bin"), original);
+
+    ProgramResult check = Run({"check", manifest});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, split[0] + ": OK\n" + split[1] + ": OK\n" + split[2] + ": OK\n");
+
+    // A damaged piece and a missing one.
+    std::string bytes = ReadFile(split[1]);
+    bytes[5] = static_cast<char>(bytes[5] ^ 1);
+    WriteFile(split[1], bytes);
+    std::filesystem::remove(split[2]);
+    check = Run({"check", manifest});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, split[0] + ": OK\n" + split[1] + ": damaged\n" + split[2] + ": missing\n");
+    join = Run({"join", "-o", "again.bin", manifest});
+    EXPECT_EQ(join.status, 2);
+    EXPECT_EQ(join.err, "Piece \"" + split[2].substr(parts.Path().size() + 1) + "\" is missing.\n");
+    EXPECT_FALSE(std::filesystem::exists(work_ / "again.bin"));
+    join = Run({"join", "-o", "again.bin", split[0], split[1]});
+    EXPECT_EQ(join.status, 2);
+    WriteFile(split[2], "");
+    join = Run({"join", "-o", "again.bin", manifest});
+    EXPECT_EQ(join.status, 1);
+    EXPECT_EQ(join.err, "Piece \"" + split[1] + "\" is damaged: its checksum differs from " +
+                            manifest + ".\n");
+    EXPECT_EQ(join.out, "");
+
+    // Not a manifest; and a join of no manifest needs -o.
+    EXPECT_EQ(Run({"check", parts / "in.bin"}).status, 2);
+    EXPECT_EQ(Run({"join", parts / "in.bin"}).status, 2);
+}
+
 TEST_F(CommandLineTest, WrongUsageGivesAReasonAndTheUsage) {
     WriteFile(work_ / "in.bin", PatternBytes(1000));
     const std::vector<std::vector<std::string>> cases = {
