@@ -53,7 +53,7 @@ cmp "$text" joined.txt || fail "split -l and join do not give the input back"
 # The manifest: written beside the pieces by both splits; a join of it
 # verifies every piece into the original's name in the current folder, check
 # says OK for each, and a damaged piece fails both.
-manifest=$(ls "pièces par taille"/*.sha256)
+manifest=$(ls "$work/pièces par taille"/*.sha256)
 [[ $(wc -l <"$manifest") == 14 ]] || fail "manifest of the split by size: $(cat "$manifest")"
 (cd "pièces par taille" && sha256sum -c --quiet --ignore-missing "$(basename "$manifest")") ||
     fail "sha256sum does not read the manifest"

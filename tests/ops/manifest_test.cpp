@@ -75,7 +75,9 @@ TEST(ManifestTest, ReadsOnlyManifestsOfOneSplit) {
          digest + "  1-x.bin-0-ABC\n" + digest + "  2-x.bin-0-ABC\n" + digest + "  x.bin\n", true},
         {"pieces of a split by lines, binary marks, CR LF",
          upper + " *1-x.txt-0-ABC.txt\r\n" + digest + " *2-x.txt-0-ABC.txt\r\n", true},
+#if !defined(_WIN32)  // a backslash is a delimiter there
         {"an escaped name", "\\" + digest + "  1-a\\\\b-0-ABC\n", true},
+#endif
         {"no piece", digest + "  x.bin\n", false},
         {"two splits",
          digest + "  1-x.bin-0-ABC\n" + digest + "  1-x.bin-0-ABD\n" + digest + "  2-x.bin-0-ABD\n",
