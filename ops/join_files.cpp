@@ -9,6 +9,7 @@
 #include "file_streams.h"
 #include "path_rules.h"
 #include "piece_order.h"
+#include "piece_verifier.h"
 #include "temporary_output.h"
 
 namespace tavrin {
@@ -41,27 +42,42 @@ bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& n
         notifier.ShowMessage("Output file cannot be one of the files to join.");
         return false;
     }
+    // The pieces of a split prove themselves against their manifest, the
+    // one beside the first of them unless one was named.
+    const std::optional<Manifest> manifest = request.manifestPath.empty()
+                                                 ? ManifestBeside(request.files.front())
+                                                 : ReadManifest(request.manifestPath);
     if (request.refuseMissingPieces) {
-        // Joined without it, the output would be short by a piece and look whole.
+        // Joined without it, the output would be short by a piece and look
+        // whole. A manifest knows every piece, the last one too; without
+        // one, a gap in the numbers tells.
+        if (manifest) {
+            if (const std::optional<std::string> missing = MissingPiece(*manifest, request.files)) {
+                notifier.ShowMessage(PieceMissingText(*missing));
+                return false;
+            }
+        }
         if (const std::optional<std::string> missing = FirstMissingPiece(request.files)) {
             notifier.ShowMessage("Piece \"" + FullPathOf(*missing) + "\" is missing.");
             return false;
         }
     }
-    JoinFiles(request.files, request.outputPath, progress);
+    JoinFiles(request.files, request.outputPath, progress, manifest ? &*manifest : nullptr);
     notifier.ShowMessage("Done.");
     progress.ResetAndHide();
     return true;
 }
 
 void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
-               ProgressSink& progress) {
+               ProgressSink& progress, const Manifest* manifest) {
     // A new output is as private as the first entry; an existing one keeps
     // its own permissions.
     const FilePermissions permissions =
         files.empty() ? kDefaultPermissions
                       : PermissionsOf(files.front()).value_or(kDefaultPermissions);
     TemporaryOutput output(outputPath, permissions);
+    std::optional<PieceVerifier> verifier;
+    if (manifest != nullptr) verifier.emplace(*manifest);
     const FileIdentity outputIdentity = output.File().Identity();
     ProgressTracker tracker(progress);
     std::int64_t total = 0;
@@ -80,12 +96,17 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
         // Exactly what the entry held when opened: an entry that grows while
         // it is read (the output under another mount's identity, say) cannot
         // make the join run on; one that shrinks is a read error.
+        // Hashed from the page cache on the verifier's thread while the
+        // kernel copies it.
+        if (verifier) verifier->Add(file, input.SizeAtOpen());
         CopyBytes(input, output.File(), input.SizeAtOpen(), &counter);
+        if (verifier) verifier->ThrowIfDamaged();
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
     output.Close();
-    // Every byte is stored under the temporary's name; only now does it
-    // take the output's.
+    // Every piece matched its manifest, and every byte is stored under the
+    // temporary's name; only now does it take the output's.
+    if (verifier) verifier->Finish();
     output.Commit();
     progress.FileWritten(std::string(outputPath));
 }

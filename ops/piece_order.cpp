@@ -132,4 +132,16 @@ std::optional<std::string> FirstMissingPiece(const std::vector<std::string>& pat
     return std::nullopt;
 }
 
+std::optional<PieceName> ParsePieceName(std::string_view path) {
+    const std::optional<Piece> piece = AsPiece(std::string(path));
+    if (!piece) return std::nullopt;
+    if (BaseOfStem(piece->tail)) return PieceName{piece->number, piece->tail};
+    const std::size_t extension = ExtensionOf(piece->tail).size();
+    return PieceName{piece->number, piece->tail.substr(0, piece->tail.size() - extension)};
+}
+
+std::string BaseOfPieceStem(std::string_view stem) {
+    return std::string(BaseOfStem(stem).value_or(stem));
+}
+
 }  // namespace tavrin

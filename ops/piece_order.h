@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrin {
@@ -31,5 +32,19 @@ std::vector<std::string> InPieceOrder(std::vector<std::string> paths);
 // folder of the piece numbered just below it, or of piece 2 and up when
 // piece 1 is missing. Nothing otherwise; a missing last piece cannot be told.
 std::optional<std::string> FirstMissingPiece(const std::vector<std::string>& paths);
+
+// The parts of a piece name as described above.
+struct PieceName {
+    std::string number;  // decimal, from 1, no leading zeros
+    std::string stem;    // "<base>-<counter>-<XYZ>", without the extension
+};
+
+// The number and stem of the file name part of path, when that is a piece
+// name; nothing otherwise.
+std::optional<PieceName> ParsePieceName(std::string_view path);
+
+// The input's file name a stem was made from: "<base>" of
+// "<base>-<counter>-<XYZ>". The stem must be one, as ParsePieceName gives.
+std::string BaseOfPieceStem(std::string_view stem);
 
 }  // namespace tavrin

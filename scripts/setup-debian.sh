@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev
     libcli11-dev
+    libssl-dev
     fontconfig fonts-dejavu-core fonts-liberation
     # The Debian package (cpack, dpkg-shlibdeps) and its test's checkers.
     dpkg-dev file lintian desktop-file-utils appstream

@@ -341,7 +341,8 @@ def tab_walks_every_tab(desktop):
         "Split Binary File": ["Input Filename", "Choose input file", "KB", "Split Size", "Split",
                               "Output Directory", "Choose output folder", "Exit"],
         "Split Text File": ["Input Filename", "Choose input file", "Output Directory",
-                            "Choose output folder", "Lines Per File", "Split", "Exit"],
+                            "Choose output folder", "Lines Per File",
+                            "Repeat first line in every file", "Split", "Exit"],
         "Join File": ["Files to join", "Move up", "Move down", "Remove", "Output Filename",
                       "Choose output file", "Select Files", "Join", "Clear List", "Exit"],
     }

@@ -44,9 +44,28 @@ class CommandLineTest : public ::testing::Test {
     TempDir logs_;
 };
 
+// What a split prints: its pieces, then its manifest "<stem>.sha256" in the
+// same folder, last. Returns the pieces.
+std::vector<std::string> PiecesPrinted(const std::string& out) {
+    std::vector<std::string> lines = LinesOf(out);
+    if (lines.empty() || !lines.back().ends_with(".sha256")) {
+        ADD_FAILURE() << "no manifest printed last: " << out;
+        return lines;
+    }
+    const std::string manifest = lines.back();
+    lines.pop_back();
+    const std::string stem = manifest.substr(0, manifest.size() - 7);
+    const std::size_t slash = stem.rfind('/');
+    for (const std::string& piece : lines) {
+        EXPECT_NE(piece.find(stem.substr(slash + 1)), std::string::npos) << piece;
+        EXPECT_EQ(piece.substr(0, slash), stem.substr(0, slash)) << piece;
+    }
+    return lines;
+}
+
 // The pieces named on standard output, in the order printed: all in the
 // folder, numbered 1, 2, ... with one stem, and nothing else in the folder
-// but the files given.
+// but their manifest and the files given.
 void ExpectPieces(const std::vector<std::string>& printed, const std::string& folder,
                   const std::string& base, const std::string& extension,
                   std::vector<std::string> others) {
@@ -59,6 +78,10 @@ void ExpectPieces(const std::vector<std::string>& printed, const std::string& fo
         EXPECT_TRUE(std::regex_match(printed[i].substr(prefix.size()), shape)) << printed[i];
         EXPECT_EQ(printed[i].substr(prefix.size()), printed[0].substr(folder.size() + 3));
         names.push_back(printed[i].substr(folder.size() + 1));
+    }
+    if (!printed.empty()) {
+        const std::string tail = printed[0].substr(folder.size() + 3);
+        names.push_back(tail.substr(0, tail.size() - extension.size()) + ".sha256");
     }
     std::sort(names.begin(), names.end());
     std::vector<std::string> entries;
@@ -77,7 +100,7 @@ TEST_F(CommandLineTest, SplitsBySizeBesideABareInputAndJoinsBack) {
     const ProgramResult split = Run({"split", "-b", "100K", "in.bin"});
     EXPECT_EQ(split.status, 0) << split.err;
     EXPECT_EQ(split.err, "");
-    const std::vector<std::string> pieces = LinesOf(split.out);
+    const std::vector<std::string> pieces = PiecesPrinted(split.out);
     ASSERT_EQ(pieces.size(), 3u) << split.out;
     ExpectPieces(pieces, work_.Path(), "in.bin", "", {"in.bin"});
     EXPECT_EQ(ReadFile(pieces[0]).size(), 102400u);
@@ -102,7 +125,7 @@ TEST_F(CommandLineTest, SizeUnitsAreTimes1024) {
         TempDir out;
         const ProgramResult split = Run({"split", "-b", c.size, "in.bin", out.Path()});
         EXPECT_EQ(split.status, 0) << c.size << split.err;
-        const std::vector<std::string> pieces = LinesOf(split.out);
+        const std::vector<std::string> pieces = PiecesPrinted(split.out);
         ASSERT_EQ(pieces.size(), c.pieces) << c.size;
         EXPECT_EQ(Joined(pieces), original) << c.size;
     }
@@ -123,7 +146,7 @@ TEST_F(CommandLineTest, SplitsByLinesKeepingTheExtension) {
         const ProgramResult split = Run({"split", "-l", c.lines, "notes.txt", out.Path()});
         EXPECT_EQ(split.status, 0) << c.lines << split.err;
         EXPECT_EQ(split.err, "");
-        const std::vector<std::string> pieces = LinesOf(split.out);
+        const std::vector<std::string> pieces = PiecesPrinted(split.out);
         ExpectPieces(pieces, out.Path(), "notes.txt", ".txt", {});
         std::vector<std::string> contents;
         for (const std::string& piece : pieces) contents.push_back(ReadFile(piece));
@@ -138,7 +161,7 @@ TEST_F(CommandLineTest, SplitsIntoANumberOfPiecesAndJoinsBack) {
     const ProgramResult split = Run({"split", "-n", "7", "in.bin", out.Path()});
     EXPECT_EQ(split.status, 0) << split.err;
     EXPECT_EQ(split.err, "");
-    const std::vector<std::string> pieces = LinesOf(split.out);
+    const std::vector<std::string> pieces = PiecesPrinted(split.out);
     ASSERT_EQ(pieces.size(), 7u) << split.out;
     ExpectPieces(pieces, out.Path(), "in.bin", "", {});
     EXPECT_EQ(ReadFile(pieces[0]).size(), 142858u);  // 1,000,003 = 7 x 142,857 + 4
@@ -155,7 +178,7 @@ TEST_F(CommandLineTest, SplitsByLinesUnderTheFirstLine) {
     const ProgramResult split = Run({"split", "-l", "2", "--header", "table.csv"});
     EXPECT_EQ(split.status, 0) << split.err;
     EXPECT_EQ(split.err, "");
-    const std::vector<std::string> pieces = LinesOf(split.out);
+    const std::vector<std::string> pieces = PiecesPrinted(split.out);
     ExpectPieces(pieces, work_.Path(), "table.csv", ".csv", {"table.csv"});
     std::vector<std::string> contents;
     for (const std::string& piece : pieces) contents.push_back(ReadFile(piece));
@@ -168,10 +191,10 @@ TEST_F(CommandLineTest, JoinsGlobOrderInNumberOrderUnlessAsGiven) {
     WriteFile(work_ / "in.bin", original);
     const ProgramResult split = Run({"split", "-b", "1000", "in.bin"});
     ASSERT_EQ(split.status, 0) << split.err;
-    std::vector<std::string> textOrder = LinesOf(split.out);
+    std::vector<std::string> textOrder = PiecesPrinted(split.out);
     ASSERT_EQ(textOrder.size(), 13u);
     std::sort(textOrder.begin(), textOrder.end());  // 1, 10, 11, 12, 13, 2, ...
-    ASSERT_NE(textOrder, LinesOf(split.out));
+    ASSERT_NE(textOrder, PiecesPrinted(split.out));
 
     std::vector<std::string> join = {"join", "-o", "out.bin"};
     join.insert(join.end(), textOrder.begin(), textOrder.end());
@@ -281,6 +304,59 @@ TEST_F(CommandLineTest, AFileErrorExitsWith1AsTheErrorBoxShowsIt) {
     const ProgramResult tooLarge = Run({"split", "-b", "99999999999", "in.bin"});
     EXPECT_EQ(tooLarge.status, 1);
     EXPECT_EQ(tooLarge.err, "'99999999999' is not a valid integer value.\n");
+}
+
+TEST_F(CommandLineTest, JoinsAManifestIntoTheOriginalsNameAndChecksIt) {
+    const std::string original = PatternBytes(250000);
+    TempDir parts;
+    WriteFile(parts / "in.bin", original);
+    const std::vector<std::string> split =
+        LinesOf(Run({"split", "-b", "100K", parts / "in.bin"}).out);
+    ASSERT_EQ(split.size(), 4u);  // three pieces and the manifest
+    const std::string manifest = split.back();
+
+    // The manifest, or any one piece beside it: the original's name in the
+    // current folder, never in place of a file there unless forced; -o to
+    // choose.
+    ProgramResult join = Run({"join", manifest});
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(join.out, work_ / "in.bin" + "\n");
+    EXPECT_EQ(ReadFile(work_ / "in.bin"), original);
+    join = Run({"join", split[1]});
+    EXPECT_EQ(join.status, 2);
+    EXPECT_EQ(join.err, "tavrin: \"" + work_ / "in.bin" + "\" already exists; use -f to replace it\n");
+    join = Run({"join", "-o", "copy.bin", split[1]});
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(ReadFile(work_ / "copy.bin"), original);
+
+    ProgramResult check = Run({"check", manifest});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, split[0] + ": OK\n" + split[1] + ": OK\n" + split[2] + ": OK\n");
+
+    // A damaged piece and a missing one.
+    std::string bytes = ReadFile(split[1]);
+    bytes[5] = static_cast<char>(bytes[5] ^ 1);
+    WriteFile(split[1], bytes);
+    std::filesystem::remove(split[2]);
+    check = Run({"check", manifest});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, split[0] + ": OK\n" + split[1] + ": damaged\n" + split[2] + ": missing\n");
+    join = Run({"join", "-o", "again.bin", manifest});
+    EXPECT_EQ(join.status, 2);
+    EXPECT_EQ(join.err, "Piece \"" + split[2].substr(parts.Path().size() + 1) + "\" is missing.\n");
+    EXPECT_FALSE(std::filesystem::exists(work_ / "again.bin"));
+    join = Run({"join", "-o", "again.bin", split[0], split[1]});
+    EXPECT_EQ(join.status, 2);
+    WriteFile(split[2], "");
+    join = Run({"join", "-o", "again.bin", manifest});
+    EXPECT_EQ(join.status, 1);
+    EXPECT_EQ(join.err, "Piece \"" + split[1] + "\" is damaged: its checksum differs from " +
+                            manifest + ".\n");
+    EXPECT_EQ(join.out, "");
+
+    // Not a manifest; and a join of no manifest needs -o.
+    EXPECT_EQ(Run({"check", parts / "in.bin"}).status, 2);
+    EXPECT_EQ(Run({"join", parts / "in.bin"}).status, 2);
 }
 
 TEST_F(CommandLineTest, WrongUsageGivesAReasonAndTheUsage) {

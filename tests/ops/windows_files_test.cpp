@@ -141,16 +141,18 @@ TEST(WindowsFiles, NamesOutsideTheCodePageSplitAndJoinBack) {
     ASSERT_TRUE(RequestSplitBySize({in / name, bySize.Path(), "4", 0}, progress, notifier));
     ASSERT_TRUE(RequestSplitByLines({in / name, byLines.Path(), 1}, progress, notifier));
 
-    std::vector<std::string> pieces = bySize.Entries();
+    std::vector<std::string> pieces;
+    for (const std::string& entry : bySize.Entries()) {
+        if (!entry.ends_with(".sha256")) pieces.push_back(bySize / entry);  // not the manifest
+    }
     ASSERT_EQ(pieces.size(), 5u);
-    for (std::string& piece : pieces) piece = bySize / piece;
     std::sort(pieces.begin(), pieces.end());  // "1-" to "5-"
     const std::string joined = in / ("\xe2\x86\x92 " + name);
     ASSERT_TRUE(RequestJoin({pieces, joined}, progress, notifier));
     EXPECT_EQ(ReadFile(joined), contents);
 
     const std::vector<std::string> lines = byLines.Entries();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);  // three pieces and the manifest
     EXPECT_TRUE(std::regex_match(lines[0], std::regex("1-" + name + "-0-[A-O]{3}\\.txt")))
         << lines[0];
     EXPECT_EQ(ReadFile(byLines / lines[0]), "one\r\n");
@@ -167,7 +169,8 @@ TEST(WindowsFiles, DriveFolderWithoutTrailingDelimiterHoldsThePieces) {
     ASSERT_TRUE(RequestSplitBySize({parent / "in.txt", out, "3", 0}, progress, notifier));
     ASSERT_TRUE(RequestSplitByLines({parent / "in.txt", out, 2}, progress, notifier));
     EXPECT_EQ(parent.Entries(), (std::vector<std::string>{"in.txt", "out"}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(FsPath(out)), fs::directory_iterator()), 5);
+    // Five pieces and two manifests.
+    EXPECT_EQ(std::distance(fs::directory_iterator(FsPath(out)), fs::directory_iterator()), 7);
 }
 
 TEST(WindowsFiles, PathsTypedWithSlashesWorkAsTheSystemTakesThem) {
@@ -184,13 +187,20 @@ TEST(WindowsFiles, PathsTypedWithSlashesWorkAsTheSystemTakesThem) {
         RequestSplitByLines({slashes + "/in.txt", slashes + "/out/", 2}, progress, notifier));
     ASSERT_TRUE(RequestJoin({{slashes + "/in.txt"}, slashes + "/joined.txt"}, progress, notifier));
     const std::regex piece(R"([1-3]-in\.txt-0-[A-O]{3}(\.txt)?)");
+    const std::regex manifest(R"(in\.txt-0-[A-O]{3}\.sha256)");
     int pieces = 0;
+    int manifests = 0;
     for (const auto& entry : fs::directory_iterator(FsPath(dir / "out"))) {
         const std::string name = testing::PathText(entry.path().filename());
+        if (std::regex_match(name, manifest)) {
+            ++manifests;
+            continue;
+        }
         EXPECT_TRUE(std::regex_match(name, piece)) << name;
         ++pieces;
     }
     EXPECT_EQ(pieces, 5);
+    EXPECT_EQ(manifests, 2);
     EXPECT_EQ(ReadFile(dir / "joined.txt"), "1\n2\n3\n");
 }
 

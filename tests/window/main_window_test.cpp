@@ -545,7 +545,7 @@ TEST_F(SplitBinaryTest, PiecesUnitSplitsIntoThatManyPieces) {
     EXPECT_EQ(ui.notices, (QStringList{"Done",
                                        "Number of pieces should not be more than the Input "
                                        "File size."}));
-    EXPECT_EQ(out_.Entries().size(), 3u);
+    EXPECT_EQ(out_.Entries().size(), 4u);  // the three pieces and their manifest
 }
 
 TEST_F(SplitBinaryTest, OutputFolderWithoutDelimiterStillHoldsThePieces) {
@@ -636,11 +636,13 @@ TEST_F(SplitBinaryTest, TwoSplitsIntoOneFolderNeverOverwrite) {
     clickAndWait(bySize.splitButton);
     clickAndWait(bySize.splitButton);
     EXPECT_EQ(ui.notices, (QStringList{"Done", "Done"}));
-    // Two stems, each with pieces 1 and 2.
+    // Two stems, each with pieces 1 and 2 and a manifest.
     const std::vector<std::string> names = out_.Entries();
-    ASSERT_EQ(names.size(), 4u);
+    ASSERT_EQ(names.size(), 6u);
     std::set<std::string> stems;
-    for (const std::string& name : names) stems.insert(name.substr(name.find('-') + 1));
+    for (const std::string& name : names) {
+        if (!name.ends_with(".sha256")) stems.insert(name.substr(name.find('-') + 1));
+    }
     EXPECT_EQ(stems.size(), 2u);
 }
 
