@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 trap cleanup_outputs EXIT
 
 jobs=("$@")
-((${#jobs[@]})) || jobs=(split-size split-lines join)
+((${#jobs[@]})) || jobs=(split-size split-lines join manifest)
 
 mkdir -p "$OUT"
 : >"$SUMMARY"
@@ -23,8 +23,9 @@ for job in "${jobs[@]}"; do
         split-size) script=split_size.sh ;;
         split-lines) script=split_lines.sh ;;
         join) script=join.sh ;;
+        manifest) script=manifest.sh ;;
         *)
-            echo "unknown benchmark: $name (split-size, split-lines, join)" >&2
+            echo "unknown benchmark: $name (split-size, split-lines, join, manifest)" >&2
             exit 2
             ;;
     esac

@@ -35,9 +35,9 @@ check_outputs() {
     lines=$(wc -l <"$INPUT")
     expected=$(((lines + LINES_PER_PIECE - 1) / LINES_PER_PIECE))
     run_ours
-    count=$(find "$W/ours" -type f | wc -l)
+    count=$(find "$W/ours" -type f ! -name '*.sha256' | wc -l)
     ((count == expected)) || die "ours made $count pieces, expected $expected"
-    find "$W/ours" -type f | awk -F/ '{ split($NF, p, "-"); print p[1] "\t" $0 }' |
+    find "$W/ours" -type f ! -name '*.sha256' | awk -F/ '{ split($NF, p, "-"); print p[1] "\t" $0 }' |
         sort -n | cut -f2 | xargs -d '\n' cat | tr -d '\r' | cmp -s - "$INPUT" ||
         die "our pieces do not give back the input's lines"
     [[ $(tail -c 2 "$(find "$W/ours" -name '1-*')" | od -An -tx1) == " 0d 0a" ]] ||

@@ -34,9 +34,9 @@ clean_cp() { rm -rf "$W/cp"; }
 check_outputs() {
     local expected=$((INPUT_SIZE / PIECE + 1)) count
     run_ours
-    count=$(find "$W/ours" -type f | wc -l)
+    count=$(find "$W/ours" -type f ! -name '*.sha256' | wc -l)
     ((count == expected)) || die "ours made $count pieces, expected $expected"
-    find "$W/ours" -type f | awk -F/ '{ split($NF, p, "-"); print p[1] "\t" $0 }' |
+    find "$W/ours" -type f ! -name '*.sha256' | awk -F/ '{ split($NF, p, "-"); print p[1] "\t" $0 }' |
         sort -n | cut -f2 | joins_back_to "$INPUT" || die "our pieces do not join back"
     clean_ours
     run_gnu

@@ -10,11 +10,16 @@
 #include "command_arguments.h"
 #include "command_line_progress.h"
 #include "file_errors.h"
+#include "file_patterns.h"
+#include "file_hasher.h"
+#include "file_streams.h"
 #include "interrupt.h"
 #include "join_files.h"
+#include "manifest.h"
 #include "notice.h"
 #include "piece_order.h"
 #include "program_version.h"
+#include "piece_verifier.h"
 #include "progress_line.h"
 #include "split_by_lines.h"
 #include "split_by_size.h"
@@ -31,7 +36,9 @@ constexpr const char* kSynopsis =
     "       tavrin split -b SIZE [-q] INPUT [DIR]\n"
     "       tavrin split -n PIECES [-q] INPUT [DIR]\n"
     "       tavrin split -l LINES [--header] [-q] INPUT [DIR]\n"
-    "       tavrin join -o OUTPUT [--as-given] [-q] FILE...\n"
+    "       tavrin join -o OUTPUT [-f] [--as-given] [-q] FILE...\n"
+    "       tavrin join [-o OUTPUT] [-f] [-q] MANIFEST\n"
+    "       tavrin check MANIFEST\n"
     "       tavrin --help | -h\n"
     "       tavrin --version\n";
 
@@ -48,18 +55,30 @@ constexpr const char* kDetails =
     "  --header        with -l: INPUT's first line opens every piece, followed by\n"
     "                  LINES lines of the rest\n"
     "  DIR             the folder for the pieces; the input's folder when left out\n"
-    "  join -o OUTPUT  write the FILEs one after another into OUTPUT (replaced if it\n"
-    "                  exists); pieces of one split are joined in number order\n"
-    "  --as-given      join the FILEs in the order given, even when they are pieces\n"
+    "  join -o OUTPUT  write the FILEs one after another into OUTPUT, which takes\n"
+    "                  that name only once complete; pieces of one split are joined\n"
+    "                  in number order, and refused when one is missing\n"
+    "  -f, --force     replace OUTPUT if it exists (else it is refused)\n"
+    "  --as-given      join the FILEs in the order given, even when they are pieces,\n"
+    "                  and even with one missing\n"
+    "  join MANIFEST   join all pieces the manifest lists (MANIFEST may also be any\n"
+    "                  one piece with its manifest beside it) into the original's\n"
+    "                  name in the current folder, or into OUTPUT\n"
+    "  check MANIFEST  verify every piece the manifest lists, writing nothing: one\n"
+    "                  line a piece, OK, damaged or missing\n"
     "  -q              no progress line (there is none unless standard error is a\n"
     "                  terminal)\n"
     "\n"
     "A split never replaces a file: the stem is the input's name, a counter and\n"
-    "three letters that no file in DIR carries yet. The path of every file written\n"
-    "is printed on standard output, one per line; Ctrl+C stops at the next chunk\n"
-    "and keeps what was written.\n"
+    "three letters that no file in DIR carries yet. Beside the pieces it writes\n"
+    "their SHA-256 manifest <stem>.sha256, which \"sha256sum -c\" reads too; a join\n"
+    "of pieces with their manifest beside the first verifies every piece. The path\n"
+    "of every file written is printed on standard output, one per line. Ctrl+C\n"
+    "stops at the next chunk; the file in progress is removed, so every file left\n"
+    "is whole, and a joined OUTPUT that was there before stays as it was.\n"
     "\n"
-    "Exit status: 0 done, 1 file error, 2 wrong input or usage, 130 stopped by Ctrl+C.\n"
+    "Exit status: 0 done, 1 file error or damaged piece (check: any piece not OK),\n"
+    "2 wrong input or usage, 130 stopped by Ctrl+C.\n"
     "\n"
     "Examples:\n"
     "  tavrin split -b 100M movie.avi          100 MB pieces beside movie.avi\n"
@@ -67,8 +86,11 @@ constexpr const char* kDetails =
     "  tavrin split -l 10000 server.log parts/ 10,000 lines a piece, into parts/\n"
     "  tavrin split -l 500 --header table.csv  500 rows a piece, each under the\n"
     "                                          table's heading line\n"
-    "  tavrin join -o movie.avi 1-movie.avi-0-KDF*\n"
-    "                                          the pieces back, in number order\n";
+    "  tavrin join -o movie.avi *-movie.avi-0-KDF\n"
+    "                                          the pieces back, in number order\n"
+    "  tavrin join movie.avi-0-KDF.sha256      the pieces back into ./movie.avi,\n"
+    "                                          each verified\n"
+    "  tavrin check movie.avi-0-KDF.sha256     which pieces are intact\n";
 
 // The notices of a request: after a failed check the one to show; after
 // success only its "Done", which the command line keeps to itself.
@@ -93,10 +115,22 @@ int PrintAndExit(const std::string& text) {
 
 using Request = std::function<bool(ProgressSink&, Notifier&)>;
 
+// What a split that began says last when it ends before its last piece:
+// how many whole pieces it left (their paths are on standard output).
+void SayIfSplitIncomplete(const CommandLineProgress& progress) {
+    if (!progress.Started()) return;
+    const int pieces = progress.FilesWritten();
+    std::fprintf(stderr, "The split is incomplete: %d whole %s written.\n", pieces,
+                 pieces == 1 ? "piece was" : "pieces were");
+}
+
+enum class Output { Pieces, JoinedFile };
+
 // Runs one request: its notice and exit 2 after a failed check; its error,
 // as the error box would show it, and exit 1 after a file error; exit 130
-// after Ctrl+C. Every file is closed by then, in every case.
-int RunRequest(const Request& request, bool quiet) {
+// after Ctrl+C (128 + the signal after another). Every file is closed by
+// then, in every case, and the one not finished removed.
+int RunRequest(const Request& request, bool quiet, Output output) {
     InterruptRequests interrupts;
     std::optional<ProgressLine> line;
     if (!quiet && IsTerminal(stderr)) line.emplace(stderr);
@@ -110,10 +144,12 @@ int RunRequest(const Request& request, bool quiet) {
         return kExitWrongInput;
     } catch (const OperationStopped&) {
         progress.KeepLine();
-        return kExitInterrupted;
+        if (output == Output::Pieces) SayIfSplitIncomplete(progress);
+        return interrupts.ExitStatus();
     } catch (const std::exception& error) {
         progress.ClearLine();
         std::fprintf(stderr, "%s\n", WithFullStop(error.what()).c_str());
+        if (output == Output::Pieces) SayIfSplitIncomplete(progress);
         return kExitFileError;
     }
 }
@@ -133,6 +169,8 @@ struct Arguments {
     bool header = false;
     bool dirGiven = false;
     bool asGiven = false;
+    bool force = false;
+    bool outputGiven = false;
     bool quiet = false;
     bool version = false;
 };
@@ -149,7 +187,7 @@ int RunSplit(const Arguments& arguments) {
             [&](ProgressSink& progress, Notifier& notifier) {
                 return RequestSplitBySize(request, progress, notifier);
             },
-            arguments.quiet);
+            arguments.quiet, Output::Pieces);
     }
     const std::optional<std::int32_t> lines = ReadLinesArgument(arguments.lines);
     if (!lines) {
@@ -160,17 +198,88 @@ int RunSplit(const Arguments& arguments) {
         [&](ProgressSink& progress, Notifier& notifier) {
             return RequestSplitByLines(request, progress, notifier);
         },
-        arguments.quiet);
+        arguments.quiet, Output::Pieces);
+}
+
+// Prints a notice or an error text the way RunRequest does, with its status.
+int Fail(const std::string& text, int status) {
+    std::fprintf(stderr, "%s\n",
+                 status == kExitFileError ? WithFullStop(text).c_str() : text.c_str());
+    return status;
 }
 
 int RunJoin(const Arguments& arguments) {
+    JoinRequest request{ExpandFilePatterns(arguments.files), arguments.output};
+    // One manifest, or one piece with its manifest beside it: all its pieces.
+    std::optional<Manifest> manifest;
+    if (request.files.size() == 1) {
+        try {
+            manifest = ManifestOf(request.files.front());
+        } catch (const std::exception& error) {
+            return Fail(error.what(), kExitFileError);
+        }
+    }
+    if (manifest) {
+        request.files = PiecesBeside(*manifest);
+        request.manifestPath = manifest->path;
+        // The join reports the first missing piece; with none there at all,
+        // this does.
+        if (request.files.empty()) {
+            return Fail(PieceMissingText(manifest->pieces.front().name), kExitWrongInput);
+        }
+    }
+    if (!arguments.outputGiven) {
+        if (!manifest) {
+            return UsageError(
+                "join needs -o OUTPUT, unless FILE is a manifest or a piece with "
+                "its manifest beside it");
+        }
+        // The original's name in the current folder (an existing file is
+        // refused below, as any output is).
+        request.outputPath = OriginalName(*manifest);
+    }
     // Like the save dialog, a relative name means one in the current folder.
-    JoinRequest request{arguments.files, AbsolutePath(arguments.output)};
+    request.outputPath = AbsolutePath(request.outputPath);
     if (!arguments.asGiven) request.files = InPieceOrder(std::move(request.files));
+    request.refuseMissingPieces = !arguments.asGiven;
+    // As gzip and zstd do: a file is replaced only when asked for.
+    if (!arguments.force && EntryExists(request.outputPath)) {
+        std::fprintf(stderr, "tavrin: \"%s\" already exists; use -f to replace it\n",
+                     request.outputPath.c_str());
+        return kExitWrongInput;
+    }
     const auto join = [&](ProgressSink& progress, Notifier& notifier) {
         return RequestJoin(request, progress, notifier);
     };
-    return RunRequest(join, arguments.quiet);
+    return RunRequest(join, arguments.quiet, Output::JoinedFile);
+}
+
+// One line a piece on standard output, "<path>: OK", "damaged" or
+// "missing"; exit 0 only when every piece is OK.
+int RunCheck(const Arguments& arguments) {
+    try {
+        const std::optional<Manifest> manifest = ManifestOf(arguments.input);
+        if (!manifest) {
+            return Fail("\"" + arguments.input + "\" is no manifest of pieces.", kExitWrongInput);
+        }
+        bool allIntact = true;
+        for (const ManifestLine& piece : manifest->pieces) {
+            const std::string path = PathBeside(*manifest, piece.name);
+            const char* verdict = "OK";
+            if (!IdentityOf(path)) {
+                verdict = "missing";
+            } else if (Sha256OfFile(path) != piece.digest) {
+                verdict = "damaged";
+            }
+            if (verdict[0] != 'O') allIntact = false;
+            std::printf("%s: %s\n", path.c_str(), verdict);
+        }
+        if (PrintAndExit("") != kExitDone) return kExitFileError;
+        return allIntact ? kExitDone : kExitFileError;
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        return Fail(error.what(), kExitFileError);
+    }
 }
 
 }  // namespace
@@ -196,10 +305,14 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     split->add_flag("-q", arguments.quiet);
 
     CLI::App* join = app.add_subcommand("join");
-    join->add_option("-o", arguments.output)->type_name("OUTPUT")->required();
+    CLI::Option* output = join->add_option("-o", arguments.output)->type_name("OUTPUT");
     join->add_option("FILE", arguments.files)->required();
+    join->add_flag("-f,--force", arguments.force);
     join->add_flag("--as-given", arguments.asGiven);
     join->add_flag("-q", arguments.quiet);
+
+    CLI::App* check = app.add_subcommand("check");
+    check->add_option("MANIFEST", arguments.input)->required();
 
     try {
         app.parse(argc, argv);
@@ -219,8 +332,12 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
         arguments.dirGiven = dir->count() > 0;
         return RunSplit(arguments);
     }
-    if (join->parsed()) return RunJoin(arguments);
-    return UsageError("a command is needed: split or join");
+    if (join->parsed()) {
+        arguments.outputGiven = output->count() > 0;
+        return RunJoin(arguments);
+    }
+    if (check->parsed()) return RunCheck(arguments);
+    return UsageError("a command is needed: split, join or check");
 }
 
 }  // namespace tavrin

@@ -19,6 +19,7 @@ void CommandLineProgress::BytesDone(std::int64_t done, std::int64_t total) {
 }
 
 void CommandLineProgress::FileWritten(const std::string& path) {
+    ++filesWritten_;  // complete, whether or not its path gets printed
     if (pathsOnTerminal_) ClearLine();
     errno = 0;
     std::fputs(path.c_str(), paths_);

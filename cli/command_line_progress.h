@@ -17,7 +17,7 @@ class CommandLineProgress : public ProgressSink {
     // line may be null: no progress line (not a terminal, or -q).
     CommandLineProgress(std::FILE* paths, ProgressLine* line, const InterruptRequests& interrupts);
 
-    void Show() override {}
+    void Show() override { started_ = true; }
     void SetPosition(int) override {}
     void ResetAndHide() override { ClearLine(); }
     void BytesDone(std::int64_t done, std::int64_t total) override;
@@ -26,6 +26,10 @@ class CommandLineProgress : public ProgressSink {
     // printed are those of the files that stay complete. A failure to print
     // (a closed pipe, a full disk) throws OperationError.
     void FileWritten(const std::string& path) override;
+    // Whether the work began (the checks passed), and how many files it
+    // wrote completely.
+    bool Started() const { return started_; }
+    int FilesWritten() const { return filesWritten_; }
 
     void ClearLine();
     void KeepLine();
@@ -35,6 +39,8 @@ class CommandLineProgress : public ProgressSink {
     ProgressLine* line_;
     const InterruptRequests& interrupts_;
     bool pathsOnTerminal_;  // then a path must not land in the middle of the line
+    bool started_ = false;
+    int filesWritten_ = 0;
 };
 
 }  // namespace tavrin

@@ -36,6 +36,19 @@ void FileListWidget::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Alt alone (a keypad's flag aside): Alt+Shift+Up and the like stay the
+    // list's own.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::AltModifier &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        if (event->key() == Qt::Key_Up) {
+            emit moveUpRequested();
+        } else {
+            emit moveDownRequested();
+        }
+        event->accept();
+        return;
+    }
     QListWidget::keyPressEvent(event);
 }
 

@@ -20,6 +20,9 @@ class FileListWidget : public QListWidget {
   signals:
     // The Delete key was pressed: the user wants the selected row removed.
     void removeRequested();
+    // Alt+Up or Alt+Down: the user wants the selected row moved.
+    void moveUpRequested();
+    void moveDownRequested();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,10 +1,17 @@
 #include "join_tab.h"
 
+#include <exception>
+#include <optional>
+#include <set>
+#include <string>
+
 #include "file_drop_target.h"
 #include "file_system_names.h"
 #include "general_error_handler.h"
 #include "join_files.h"
+#include "manifest.h"
 #include "operation_runner.h"
+#include "path_rules.h"
 #include "piece_order.h"
 #include "tab_widgets.h"
 
@@ -29,6 +36,41 @@ QStringList inPieceOrder(const QStringList& files) {
         ordered << fromFileSystemBytes(path);
     }
     return ordered;
+}
+
+// A manifest chosen or dropped alone, or with pieces it lists: its pieces
+// that lie beside it, in number order, and the original's path beside them.
+struct ManifestChoice {
+    QStringList pieces;
+    QString original;
+};
+
+std::optional<ManifestChoice> manifestChoice(const QStringList& files) {
+    std::optional<Manifest> manifest;
+    std::set<std::string> names;
+    for (const QString& file : files) {
+        const std::string path = toFileSystemBytes(file);
+        if (!path.ends_with(kManifestExtension)) {
+            names.insert(FileNamePart(path));
+            continue;
+        }
+        if (manifest) return std::nullopt;  // two manifests: just files
+        try {
+            manifest = ManifestOf(path);
+        } catch (const std::exception&) {
+            // Unreadable: then it is just a file, which the join reports.
+        }
+        if (!manifest) return std::nullopt;
+    }
+    if (!manifest) return std::nullopt;
+    for (const ManifestLine& piece : manifest->pieces) names.erase(piece.name);
+    if (!names.empty()) return std::nullopt;  // other files too: the list is the user's
+    ManifestChoice choice;
+    for (const std::string& piece : PiecesBeside(*manifest)) {
+        choice.pieces << fromFileSystemBytes(piece);
+    }
+    choice.original = fromFileSystemBytes(PathBeside(*manifest, OriginalName(*manifest)));
+    return choice;
 }
 
 }  // namespace
@@ -62,14 +104,18 @@ JoinTab::JoinTab(ModalUi& modalUi, FileDialogSettings& openDialog, GeneralErrorH
         makePictureButton(this, {7, 182, 28, 28}, QStringLiteral("removeButton"),
                           QStringLiteral(":/tavrin/scissors.png"), 26, QStringLiteral("Remove"));
 
-    // The speed buttons take no focus; the keyboard reaches removal here.
+    // The keys in the list do what the buttons beside it do.
     connect(m_fileList, &FileListWidget::removeRequested, this,
             [this, &errors] { errors.run([this] { removeSelected(); }); });
+    connect(m_fileList, &FileListWidget::moveUpRequested, this,
+            [this, &errors] { errors.run([this] { moveSelectedUp(); }); });
+    connect(m_fileList, &FileListWidget::moveDownRequested, this,
+            [this, &errors] { errors.run([this] { moveSelectedDown(); }); });
 
     // Files dropped on the list join its end.
     auto* listDrop = new FileDropTarget(m_fileList->viewport());
     connect(listDrop, &FileDropTarget::filesDropped, this, [this](const QStringList& files) {
-        m_fileList->setRows(inPieceOrder(m_fileList->rows() + files));
+        if (!fillFromManifest(files)) m_fileList->setRows(inPieceOrder(m_fileList->rows() + files));
     });
 
     errors.connect(m_selectFilesButton, [this] { selectFiles(); });
@@ -86,7 +132,10 @@ void JoinTab::setStartEnabled(bool enabled) {
 }
 
 QList<QWidget*> JoinTab::keyboardOrder() const {
-    return {m_fileList, m_outputEdit, m_selectFilesButton, m_joinButton, m_clearListButton};
+    // The buttons that edit the list right after it, the "..." after its field.
+    return {m_fileList,          m_moveUpButton, m_moveDownButton,
+            m_removeButton,      m_outputEdit,   m_browseOutputButton,
+            m_selectFilesButton, m_joinButton,   m_clearListButton};
 }
 
 void JoinTab::windowActivated() {
@@ -94,7 +143,11 @@ void JoinTab::windowActivated() {
 }
 
 void JoinTab::setFiles(const QStringList& files) {
-    m_fileList->setRows(inPieceOrder(files));
+    if (!fillFromManifest(files)) m_fileList->setRows(inPieceOrder(files));
+}
+
+bool JoinTab::isManifest(const QString& path) {
+    return manifestChoice({path}).has_value();
 }
 
 void JoinTab::selectFiles() {
@@ -103,7 +156,15 @@ void JoinTab::selectFiles() {
     const QStringList chosen = m_modalUi.runFileDialog(this, FileDialogKind::Open, m_openDialog);
     if (chosen.isEmpty()) return;
     m_openDialog.fileName = chosen.first();
-    m_fileList->setRows(inPieceOrder(chosen));
+    if (!fillFromManifest(chosen)) m_fileList->setRows(inPieceOrder(chosen));
+}
+
+bool JoinTab::fillFromManifest(const QStringList& files) {
+    const std::optional<ManifestChoice> choice = manifestChoice(files);
+    if (!choice) return false;
+    m_fileList->setRows(choice->pieces);
+    if (m_outputEdit->text().isEmpty()) m_outputEdit->setText(choice->original);
+    return true;
 }
 
 void JoinTab::clearList() {

@@ -31,11 +31,18 @@ class JoinTab : public QWidget {
     void setStartEnabled(bool enabled);
     // Each time the window is activated: long paths scroll this far sideways.
     void windowActivated();
-    // Replaces the list with files, as Select Files does.
+    // Replaces the list with files, as Select Files does (a manifest among
+    // them gives its pieces).
     void setFiles(const QStringList& files);
+    // Whether path is the manifest of a split's pieces, which go to this tab.
+    static bool isManifest(const QString& path);
 
   private:
     void selectFiles();
+    // A manifest among the files (with none but its pieces beside it) fills
+    // the list with its pieces in order and, when no output is named yet,
+    // proposes the original's name beside them. False when there is none.
+    bool fillFromManifest(const QStringList& files);
     void clearList();
     void join();
     void browseOutput();

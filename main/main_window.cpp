@@ -91,13 +91,13 @@ void MainWindow::openFiles(const QStringList& paths) {
         // Absolute, as the pickers give them; a shell may pass relative ones.
         if (file.exists() && !file.isDir()) files << file.absoluteFilePath();
     }
-    // Where opened files go is decided here alone, so that a file listing
-    // the pieces of a split (a checksum manifest) can be routed to the join
-    // list here.
-    if (files.size() == 1) {
+    // Where opened files go is decided here alone: one file is for a split,
+    // unless it lists the pieces of one (a checksum manifest); several are
+    // for a join.
+    if (files.size() == 1 && !JoinTab::isManifest(files.first())) {
         m_splitBySizeTab->openInput(files.first());
         m_tabs->setCurrentWidget(m_splitBySizeTab);
-    } else if (files.size() > 1) {
+    } else if (!files.isEmpty()) {
         m_joinTab->setFiles(files);
         m_tabs->setCurrentWidget(m_joinTab);
     }

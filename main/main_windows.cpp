@@ -15,11 +15,11 @@
 #include "window_launcher.h"
 #include "wide_text_windows.h"
 
-// Windows shells hand "*" and "?" over as they are; the C runtime expands
-// them into the names they match, as a POSIX shell would, so that
-// "join -o movie.avi 1-movie.avi-0-KDF*" works in cmd and PowerShell too. A
-// pattern that matches nothing stays as it is.
-int _dowildcard = -1;
+// Windows shells hand "*" and "?" over as they are, and so does the C
+// runtime here: only the command line knows where a list of files is meant
+// (join's FILEs) and expands them there, never in an output's name or a
+// split's input.
+int _dowildcard = 0;
 
 // The arguments in UTF-16, as the system holds them, so that any file name
 // arrives whole whatever the code page; the rest of the program takes UTF-8.

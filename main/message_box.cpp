@@ -47,6 +47,10 @@ class MessageText : public QTextEdit {
         setLineWrapMode(QTextEdit::WidgetWidth);
         document()->setDocumentMargin(0);
         setPlainText(text);
+        // Published with the text: its accessible interface may already
+        // exist (made while the widget was built, when a screen reader is
+        // listening), and the name tells the bus that it changed.
+        setAccessibleName(text);
     }
 
     // As wide as the longest line once wrapped at the wrap width, as high as
@@ -70,12 +74,23 @@ class MessageText : public QTextEdit {
 };
 
 // Screen readers meet the message as the box's static text, named by it,
-// just as they meet a label.
+// just as they meet a label: no children, since the scroll bars and the
+// viewport a text view is made of never show.
+class MessageTextAccessible : public QAccessibleWidget {
+  public:
+    explicit MessageTextAccessible(QWidget* text)
+        : QAccessibleWidget(text, QAccessible::StaticText) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
 QAccessibleInterface* messageTextAccessible(const QString& className, QObject* object) {
     if (className != QLatin1String("QTextEdit")) return nullptr;
     auto* text = dynamic_cast<MessageText*>(object);
     if (text == nullptr) return nullptr;
-    return new QAccessibleWidget(text, QAccessible::StaticText, text->toPlainText());
+    return new MessageTextAccessible(text);
 }
 
 }  // namespace
@@ -91,6 +106,8 @@ MessageBox::MessageBox(Kind kind, const QString& text, QWidget* parent)
 
     setWindowTitle(kApplicationTitle);
     setModal(true);
+    // As Qt's own message box: the dialog is described by its message.
+    setAccessibleDescription(text);
 
     QScreen* screen = parent != nullptr && parent->screen() != nullptr
                           ? parent->screen()
@@ -109,6 +126,8 @@ MessageBox::MessageBox(Kind kind, const QString& text, QWidget* parent)
         const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
         icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(size, size));
         icon->setAlignment(Qt::AlignTop);
+        // What the icon tells those who see it.
+        icon->setAccessibleName(QStringLiteral("Error"));
         row->addWidget(icon);
     }
     row->addWidget(message, 1);

@@ -43,8 +43,14 @@ void SplitByLinesTab::setStartEnabled(bool enabled) {
 }
 
 QList<QWidget*> SplitByLinesTab::keyboardOrder() const {
-    return {m_fileFields->inputEdit(), m_fileFields->outputFolderEdit(), m_linesPerFileEdit,
-            m_repeatFirstLineCheck, m_splitButton};
+    // Each "..." right after its field.
+    return {m_fileFields->inputEdit(),
+            m_fileFields->browseInputButton(),
+            m_fileFields->outputFolderEdit(),
+            m_fileFields->browseOutputFolderButton(),
+            m_linesPerFileEdit,
+            m_repeatFirstLineCheck,
+            m_splitButton};
 }
 
 void SplitByLinesTab::split() {

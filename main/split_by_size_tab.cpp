@@ -74,8 +74,14 @@ void SplitBySizeTab::openInput(const QString& path) {
 }
 
 QList<QWidget*> SplitBySizeTab::keyboardOrder() const {
-    return {m_fileFields->inputEdit(), m_unitCombo, m_pieceSizeEdit, m_splitButton,
-            m_fileFields->outputFolderEdit()};
+    // Each "..." right after its field.
+    return {m_fileFields->inputEdit(),
+            m_fileFields->browseInputButton(),
+            m_unitCombo,
+            m_pieceSizeEdit,
+            m_splitButton,
+            m_fileFields->outputFolderEdit(),
+            m_fileFields->browseOutputFolderButton()};
 }
 
 void SplitBySizeTab::showInputSize() {

@@ -27,6 +27,8 @@ class SplitFileFields : public QObject {
     LabeledLineEdit* outputFolderEdit() const { return m_outputFolderEdit; }
     // Fills the input, and the output folder with the input's folder.
     void takeInput(const QString& path);
+    QToolButton* browseInputButton() const { return m_browseInputButton; }
+    QToolButton* browseOutputFolderButton() const { return m_browseOutputFolderButton; }
 
   signals:
     // A file was picked or dropped and the fields are filled.

@@ -8,7 +8,9 @@ QToolButton* makeSpeedButton(QWidget* parent, const QRect& geometry, const QStri
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setGeometry(geometry);
-    button->setFocusPolicy(Qt::NoFocus);
+    // A click leaves the focus in the field the user was typing in; those
+    // without a mouse still get to the button with Tab.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

@@ -8,7 +8,7 @@
 
 namespace tavrin {
 
-// A button that takes no keyboard focus when clicked.
+// A button that takes no keyboard focus when clicked; the Tab key reaches it.
 QToolButton* makeSpeedButton(QWidget* parent, const QRect& geometry, const QString& objectName);
 // A "..." button that opens a picker; name is what a screen reader says.
 QToolButton* makeBrowseButton(QWidget* parent, const QRect& geometry, const QString& objectName,

@@ -27,7 +27,9 @@ std::int64_t BufferCopy(InputFile& input, OutputFile& output, std::int64_t count
 
 void CopyBytes(InputFile& input, OutputFile& output, std::int64_t count, ByteCounter* counter) {
     if (count <= 0) return;
-    if (SystemCopy(input, output, count, counter) != count) throw StreamReadError();
+    if (SystemCopy(input, output, count, counter) != count) {
+        throw StreamReadError(input.Path(), kShrankReason);
+    }
 }
 
 std::int64_t CopyToEnd(InputFile& input, OutputFile& output, ByteCounter* counter) {

@@ -26,9 +26,19 @@ FileCreateError::FileCreateError(std::string_view path, int errorCode)
 FileCreateError::FileCreateError(std::string_view path, std::string_view reason)
     : OperationError(FileErrorText("Cannot create file ", path, reason)) {}
 
-StreamReadError::StreamReadError() : OperationError("Stream read error") {}
+StreamReadError::StreamReadError(std::string_view path, int errorCode)
+    : StreamReadError(path, ReasonText(errorCode)) {}
 
-StreamWriteError::StreamWriteError() : OperationError("Stream write error") {}
+// The start is the one every read failure has always had; the file and the
+// reason say which file and why.
+StreamReadError::StreamReadError(std::string_view path, std::string_view reason)
+    : OperationError(FileErrorText("Stream read error. Cannot read from file ", path, reason)) {}
+
+StreamWriteError::StreamWriteError(std::string_view path, int errorCode)
+    : StreamWriteError(path, ReasonText(errorCode)) {}
+
+StreamWriteError::StreamWriteError(std::string_view path, std::string_view reason)
+    : OperationError(FileErrorText("Stream write error. Cannot write to file ", path, reason)) {}
 
 ConversionError::ConversionError(std::string_view text)
     : OperationError("'" + std::string(text) + "' is not a valid integer value") {}

@@ -42,16 +42,24 @@ class FileCreateError : public OperationError {
 // are wanted.
 inline constexpr std::string_view kNotRegularFileReason = "Not a regular file";
 
-// "Stream read error"
+// The reason given for an input that ends before the size it had when it
+// was opened: another program cut it short while it was read.
+inline constexpr std::string_view kShrankReason = "The file got shorter while it was read";
+
+// "Stream read error. Cannot read from file "<full path>". <reason>", the
+// reason as for FileOpenError.
 class StreamReadError : public OperationError {
   public:
-    StreamReadError();
+    StreamReadError(std::string_view path, int errorCode);
+    StreamReadError(std::string_view path, std::string_view reason);
 };
 
-// "Stream write error"
+// "Stream write error. Cannot write to file "<full path>". <reason>", the
+// reason as for FileOpenError.
 class StreamWriteError : public OperationError {
   public:
-    StreamWriteError();
+    StreamWriteError(std::string_view path, int errorCode);
+    StreamWriteError(std::string_view path, std::string_view reason);
 };
 
 // "'<text>' is not a valid integer value"

@@ -51,6 +51,8 @@ class InputFile {
     InputFile& operator=(const InputFile&) = delete;
 
     SystemFile Handle() const { return file_; }
+    // The path it was opened by, for error texts.
+    const std::string& Path() const { return path_; }
     // The size at the moment of the call.
     std::int64_t Size() const;
     // The size when the file was opened.
@@ -61,6 +63,7 @@ class InputFile {
     FilePermissions Permissions() const { return permissions_; }
 
   private:
+    std::string path_;
     SystemFile file_ = kNoFile;
     std::int64_t sizeAtOpen_ = 0;
     FileIdentity identity_{};
@@ -75,12 +78,16 @@ class OutputFile {
         // and keeps its permissions; any other kind of entry (a FIFO, a
         // device) is refused before anything is opened.
         Replace,
-        New,  // an existing entry of that name is an error and stays as it is
+        // An existing entry of that name is an error and stays as it is. The
+        // file is removed again unless Close() succeeds: after an error or a
+        // stop no half-written file is left under its name.
+        New,
     };
     // A file that is created gets the permissions given, less the umask.
-    // Throws FileCreateError.
+    // Error texts name shownPath (path when it is empty). Throws FileCreateError.
     explicit OutputFile(std::string_view path, Mode mode = Mode::Replace,
-                        FilePermissions permissions = kDefaultPermissions);
+                        FilePermissions permissions = kDefaultPermissions,
+                        std::string_view shownPath = {});
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -94,8 +101,11 @@ class OutputFile {
     void Close();
 
   private:
+    std::string path_;
+    std::string shownPath_;
     SystemFile file_ = kNoFile;
     FileIdentity identity_{};
+    bool removeUnlessClosed_ = false;
 };
 
 // Copies exactly count bytes from the input's position to the output's.

@@ -111,8 +111,8 @@ std::optional<FilePermissions> PermissionsOf(std::string_view path) {
     return PermissionsFrom(info);
 }
 
-InputFile::InputFile(std::string_view path) {
-    const std::string name = ToString(path);
+InputFile::InputFile(std::string_view path) : path_(path) {
+    const std::string& name = path_;
     struct stat info {};
     // Some devices act when merely opened (a watchdog starts counting), so
     // the kind is looked at before; and again after, should it have changed.
@@ -134,7 +134,7 @@ InputFile::~InputFile() {
 
 std::int64_t InputFile::Size() const {
     struct stat info {};
-    if (::fstat(Fd(file_), &info) != 0) throw StreamReadError();
+    if (::fstat(Fd(file_), &info) != 0) throw StreamReadError(path_, errno);
     return static_cast<std::int64_t>(info.st_size);
 }
 
@@ -142,29 +142,33 @@ std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(Fd(file_), buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw StreamReadError();
+        if (errno != EINTR) throw StreamReadError(path_, errno);
     }
 }
 
-OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permissions) {
-    const std::string name = ToString(path);
+OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permissions,
+                       std::string_view shownPath)
+    : path_(path), shownPath_(shownPath.empty() ? path : shownPath) {
+    const std::string& name = path_;
     struct stat info {};
     // Refused before opening: a FIFO would block the open or take our bytes
     // away, a device would get them. Missing is fine: it is created.
     if (mode == Mode::Replace && ::stat(name.c_str(), &info) == 0) {
         if (const std::string problem = KindProblem(info); !problem.empty()) {
-            throw FileCreateError(path, problem);
+            throw FileCreateError(shownPath_, problem);
         }
     }
     std::string reason;
     const int flags = O_WRONLY | O_CREAT | (mode == Mode::New ? O_EXCL : O_TRUNC);
     file_ = OpenRegularFile(name, flags, permissions, &info, &reason);
-    if (file_ < 0) throw FileCreateError(path, reason);
+    if (file_ < 0) throw FileCreateError(shownPath_, reason);
     identity_ = IdentityFrom(info);
+    removeUnlessClosed_ = mode == Mode::New;
 }
 
 OutputFile::~OutputFile() {
     if (file_ >= 0) ::close(Fd(file_));
+    if (removeUnlessClosed_) ::unlink(path_.c_str());
 }
 
 // Any failure is a write error; EPIPE included, since SIGPIPE is ignored.
@@ -174,16 +178,20 @@ void OutputFile::Write(const char* data, std::size_t size) {
         if (n > 0) {
             data += n;
             size -= static_cast<std::size_t>(n);
-        } else if (n == 0 || errno != EINTR) {
-            throw StreamWriteError();
+        } else if (n == 0) {
+            throw StreamWriteError(shownPath_, EIO);
+        } else if (errno != EINTR) {
+            throw StreamWriteError(shownPath_, errno);
         }
     }
 }
 
 void OutputFile::Close() {
     const int fd = Fd(file_);
+    if (fd < 0) return;
     file_ = kNoFile;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throw StreamWriteError();
+    if (::close(fd) != 0 && errno != EINTR) throw StreamWriteError(shownPath_, errno);
+    removeUnlessClosed_ = false;
 }
 
 // Kernel first, the buffer loop for whatever is left.

@@ -71,7 +71,7 @@ std::optional<FilePermissions> PermissionsOf(std::string_view path) {
     return kDefaultPermissions;
 }
 
-InputFile::InputFile(std::string_view path) {
+InputFile::InputFile(std::string_view path) : path_(path) {
     // Others may read it meanwhile, not write it. A folder cannot be opened
     // like this; the system calls that access denied.
     const HANDLE handle =
@@ -103,19 +103,23 @@ InputFile::~InputFile() {
 
 std::int64_t InputFile::Size() const {
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(AsHandle(file_), &size) == 0) throw StreamReadError();
+    if (::GetFileSizeEx(AsHandle(file_), &size) == 0) {
+        throw StreamReadError(path_, static_cast<int>(::GetLastError()));
+    }
     return size.QuadPart;
 }
 
 std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
     DWORD got = 0;
     if (::ReadFile(AsHandle(file_), buffer, PartOf(size), &got, nullptr) == 0) {
-        throw StreamReadError();
+        throw StreamReadError(path_, static_cast<int>(::GetLastError()));
     }
     return got;
 }
 
-OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permissions) {
+OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permissions,
+                       std::string_view shownPath)
+    : path_(path), shownPath_(shownPath.empty() ? path : shownPath) {
     (void)permissions;  // see PermissionsOf
     // Nobody else may open it while it is being written. A file that is
     // replaced is opened as it is and emptied only once it is known to be a
@@ -125,11 +129,11 @@ OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permiss
         ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
                       mode == Mode::New ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        throw FileCreateError(path, static_cast<int>(::GetLastError()));
+        throw FileCreateError(shownPath_, static_cast<int>(::GetLastError()));
     }
     if (!IsDiskFile(handle)) {
         ::CloseHandle(handle);
-        throw FileCreateError(path, kNotRegularFileReason);
+        throw FileCreateError(shownPath_, kNotRegularFileReason);
     }
     BY_HANDLE_FILE_INFORMATION info{};
     DWORD error = GetInformation(handle, &info);
@@ -138,23 +142,25 @@ OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permiss
     }
     if (error != ERROR_SUCCESS) {
         ::CloseHandle(handle);
-        throw FileCreateError(path, static_cast<int>(error));
+        throw FileCreateError(shownPath_, static_cast<int>(error));
     }
     file_ = AsSystemFile(handle);
     identity_ = IdentityFrom(info);
+    removeUnlessClosed_ = mode == Mode::New;
 }
 
 OutputFile::~OutputFile() {
     if (file_ != kNoFile) ::CloseHandle(AsHandle(file_));
+    if (removeUnlessClosed_) ::DeleteFileW(WideFromUtf8(path_).c_str());
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {
     while (size > 0) {
         DWORD written = 0;
-        if (::WriteFile(AsHandle(file_), data, PartOf(size), &written, nullptr) == 0 ||
-            written == 0) {
-            throw StreamWriteError();
+        if (::WriteFile(AsHandle(file_), data, PartOf(size), &written, nullptr) == 0) {
+            throw StreamWriteError(shownPath_, static_cast<int>(::GetLastError()));
         }
+        if (written == 0) throw StreamWriteError(shownPath_, ERROR_WRITE_FAULT);
         data += written;
         size -= written;
     }
@@ -162,8 +168,12 @@ void OutputFile::Write(const char* data, std::size_t size) {
 
 void OutputFile::Close() {
     const SystemFile file = file_;
+    if (file == kNoFile) return;
     file_ = kNoFile;
-    if (file != kNoFile && ::CloseHandle(AsHandle(file)) == 0) throw StreamWriteError();
+    if (::CloseHandle(AsHandle(file)) == 0) {
+        throw StreamWriteError(shownPath_, static_cast<int>(::GetLastError()));
+    }
+    removeUnlessClosed_ = false;
 }
 
 // Windows has no copy inside the kernel for two open files: the buffer does it.

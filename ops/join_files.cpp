@@ -8,13 +8,16 @@
 #include "file_search.h"
 #include "file_streams.h"
 #include "path_rules.h"
+#include "piece_order.h"
+#include "piece_verifier.h"
+#include "temporary_output.h"
 
 namespace tavrin {
 namespace {
 
-// Creating the output truncates it, so an output that is also an input
-// would lose that input's bytes before they are read. Any spelling counts:
-// relative, through a symbolic link or as a hard link.
+// An output that is also one of the inputs is a slip (a pattern that
+// matched the output too, say); the join would replace that input. Any
+// spelling counts: relative, through a symbolic link or as a hard link.
 bool OutputIsAnInput(const std::vector<std::string>& files, std::string_view outputPath) {
     const std::optional<FileIdentity> output = IdentityOf(outputPath);
     if (!output) return false;  // not there yet, so it cannot be read from
@@ -39,22 +42,43 @@ bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& n
         notifier.ShowMessage("Output file cannot be one of the files to join.");
         return false;
     }
-    JoinFiles(request.files, request.outputPath, progress);
+    // The pieces of a split prove themselves against their manifest, the
+    // one beside the first of them unless one was named.
+    const std::optional<Manifest> manifest = request.manifestPath.empty()
+                                                 ? ManifestBeside(request.files.front())
+                                                 : ReadManifest(request.manifestPath);
+    if (request.refuseMissingPieces) {
+        // Joined without it, the output would be short by a piece and look
+        // whole. A manifest knows every piece, the last one too; without
+        // one, a gap in the numbers tells.
+        if (manifest) {
+            if (const std::optional<std::string> missing = MissingPiece(*manifest, request.files)) {
+                notifier.ShowMessage(PieceMissingText(*missing));
+                return false;
+            }
+        }
+        if (const std::optional<std::string> missing = FirstMissingPiece(request.files)) {
+            notifier.ShowMessage("Piece \"" + FullPathOf(*missing) + "\" is missing.");
+            return false;
+        }
+    }
+    JoinFiles(request.files, request.outputPath, progress, manifest ? &*manifest : nullptr);
     notifier.ShowMessage("Done.");
     progress.ResetAndHide();
     return true;
 }
 
 void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
-               ProgressSink& progress) {
-    // Created before any entry is opened: a failing first entry leaves it
-    // empty. A new output is as private as the first entry; an existing one
-    // keeps its own permissions.
+               ProgressSink& progress, const Manifest* manifest) {
+    // A new output is as private as the first entry; an existing one keeps
+    // its own permissions.
     const FilePermissions permissions =
         files.empty() ? kDefaultPermissions
                       : PermissionsOf(files.front()).value_or(kDefaultPermissions);
-    OutputFile output(outputPath, OutputFile::Mode::Replace, permissions);
-    const FileIdentity outputIdentity = output.Identity();
+    TemporaryOutput output(outputPath, permissions);
+    std::optional<PieceVerifier> verifier;
+    if (manifest != nullptr) verifier.emplace(*manifest);
+    const FileIdentity outputIdentity = output.File().Identity();
     ProgressTracker tracker(progress);
     std::int64_t total = 0;
     for (const std::string& file : files) total += FileSizeOf(file);
@@ -66,16 +90,24 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
         counter.CheckStop();
         const std::string& file = files[static_cast<std::size_t>(i)];
         InputFile input(file);
-        // An entry that only came into being with the output (it named the
-        // output before that existed) would be read while it grows, forever.
+        // The file being written, reached by a name of its own (through
+        // /proc/self/fd, say), would be read while it grows, forever.
         if (input.Identity() == outputIdentity) throw FileOpenError(file, FileInUseReason());
         // Exactly what the entry held when opened: an entry that grows while
         // it is read (the output under another mount's identity, say) cannot
         // make the join run on; one that shrinks is a read error.
-        CopyBytes(input, output, input.SizeAtOpen(), &counter);
+        // Hashed from the page cache on the verifier's thread while the
+        // kernel copies it.
+        if (verifier) verifier->Add(file, input.SizeAtOpen());
+        CopyBytes(input, output.File(), input.SizeAtOpen(), &counter);
+        if (verifier) verifier->ThrowIfDamaged();
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
     output.Close();
+    // Every piece matched its manifest, and every byte is stored under the
+    // temporary's name; only now does it take the output's.
+    if (verifier) verifier->Finish();
+    output.Commit();
     progress.FileWritten(std::string(outputPath));
 }
 

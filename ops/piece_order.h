@@ -2,7 +2,9 @@
 // order a file dialog or a shell glob listed them in (1, 10, 11, 2, ...).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrin {
@@ -21,7 +23,28 @@ namespace tavrin {
 // carry different stems, or when a number occurs twice (two splits, or a
 // file listed twice, cannot be put in one order). The folders are not
 // compared: pieces moved apart still join in order. Gaps in the numbers are
-// allowed. A single path or none is returned as it is.
+// allowed here (FirstMissingPiece finds them). A single path or none is
+// returned as it is.
 std::vector<std::string> InPieceOrder(std::vector<std::string> paths);
+
+// When the paths are pieces of one split (as InPieceOrder recognises them)
+// whose numbers leave a gap, the path of the first piece missing: in the
+// folder of the piece numbered just below it, or of piece 2 and up when
+// piece 1 is missing. Nothing otherwise; a missing last piece cannot be told.
+std::optional<std::string> FirstMissingPiece(const std::vector<std::string>& paths);
+
+// The parts of a piece name as described above.
+struct PieceName {
+    std::string number;  // decimal, from 1, no leading zeros
+    std::string stem;    // "<base>-<counter>-<XYZ>", without the extension
+};
+
+// The number and stem of the file name part of path, when that is a piece
+// name; nothing otherwise.
+std::optional<PieceName> ParsePieceName(std::string_view path);
+
+// The input's file name a stem was made from: "<base>" of
+// "<base>-<counter>-<XYZ>". The stem must be one, as ParsePieceName gives.
+std::string BaseOfPieceStem(std::string_view stem);
 
 }  // namespace tavrin

@@ -13,6 +13,7 @@
 #include "file_errors.h"
 #include "file_search.h"
 #include "file_streams.h"
+#include "manifest_writer.h"
 #include "path_rules.h"
 #include "piece_stem.h"
 
@@ -68,8 +69,9 @@ constexpr std::size_t kShortCopy = 128;
 // leaves kShortCopy bytes of room.
 class PieceWriter {
   public:
-    PieceWriter(ProgressSink& progress, FilePermissions permissions)
+    PieceWriter(ProgressSink& progress, FilePermissions permissions, ManifestWriter& manifest)
         : progress_(progress),
+          manifest_(manifest),
           permissions_(permissions),
           buffer_(std::make_unique<char[]>(kPieceWriteSize + kShortCopy)),
           cursor_(buffer_.get()) {}
@@ -104,6 +106,7 @@ class PieceWriter {
         cursor_ = buffer_.get();
         file_->Close();
         file_.reset();
+        manifest_.Add(path_);
         progress_.FileWritten(path_);
     }
 
@@ -118,6 +121,7 @@ class PieceWriter {
     }
 
     ProgressSink& progress_;
+    ManifestWriter& manifest_;
     const FilePermissions permissions_;
     std::unique_ptr<char[]> buffer_;
     char* cursor_;  // below FullMark() + kShortCopy
@@ -288,7 +292,8 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
     // split going. An input that ends sooner was cut short under us.
     const std::int64_t size = input.SizeAtOpen();
     ByteCounter counter(progress, size);
-    PieceWriter piece(progress, input.Permissions());
+    ManifestWriter manifest(outputDir, stem, input.Permissions());
+    PieceWriter piece(progress, input.Permissions(), manifest);
     LineCutter cutter(linesPerFile, repeatFirstLine, WithTrailingDelimiter(outputDir),
                       "-" + stem + ExtensionOf(inputPath), piece);
     const auto block = std::make_unique<char[]>(kTextBlockSize + kShortCopy);
@@ -298,7 +303,7 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
         const std::size_t got = input.ReadSome(
             block.get(), static_cast<std::size_t>(std::min<std::int64_t>(
                              size - consumed, static_cast<std::int64_t>(kTextBlockSize))));
-        if (got == 0) throw StreamReadError();
+        if (got == 0) throw StreamReadError(input.Path(), kShrankReason);
         std::memset(block.get() + got, 0, 64);
         cutter.Cut(block.get(), got);
         consumed += static_cast<std::int64_t>(got);
@@ -308,6 +313,7 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
     }
     cutter.End();
     tracker.Set(100);
+    manifest.Finish(progress);
 }
 
 }  // namespace tavrin

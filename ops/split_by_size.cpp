@@ -5,6 +5,7 @@
 #include "file_search.h"
 #include "file_streams.h"
 #include "integer_text.h"
+#include "manifest_writer.h"
 #include "path_rules.h"
 #include "piece_sizes.h"
 #include "piece_stem.h"
@@ -66,6 +67,7 @@ void WritePieces(std::string_view inputPath, std::string_view outputDir, Progres
     tracker.Set(0);
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
     InputFile input(inputPath);
+    ManifestWriter manifest(outputDir, stem, input.Permissions(), FileNamePart(inputPath));
     const std::int64_t fileSize = input.SizeAtOpen();
     ByteCounter counter(progress, fileSize);
     const PieceSizes sizes = sizesFor(fileSize);
@@ -79,10 +81,12 @@ void WritePieces(std::string_view inputPath, std::string_view outputDir, Progres
         const std::int64_t n = sizes.SizeOf(k);
         CopyBytes(input, piece, n, &counter);
         piece.Close();
+        manifest.Add(piecePath);
         progress.FileWritten(piecePath);
         position += n;
         tracker.Set(PercentOf(position, fileSize));
     }
+    manifest.Finish(progress);
 }
 
 }  // namespace

@@ -9,9 +9,13 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev
     libcli11-dev
+    libssl-dev
     fontconfig fonts-dejavu-core fonts-liberation
     # The Debian package (cpack, dpkg-shlibdeps) and its test's checkers.
     dpkg-dev file lintian desktop-file-utils appstream
+    # The window read through the accessibility bus (tests/a11y): an X display,
+    # a window manager, the session and accessibility buses, keys, AT-SPI.
+    xvfb openbox dbus-daemon at-spi2-core xdotool python3-pyatspi
 )
 if [[ ${1:-} == --windows ]]; then
     # cmake/mingw-w64-x86_64.cmake, and running its programs under Wine;

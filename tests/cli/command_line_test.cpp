@@ -10,6 +10,7 @@
 #include <regex>
 #include <thread>
 
+#include "file_size_limit.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -43,9 +44,28 @@ class CommandLineTest : public ::testing::Test {
     TempDir logs_;
 };
 
+// What a split prints: its pieces, then its manifest "<stem>.sha256" in the
+// same folder, last. Returns the pieces.
+std::vector<std::string> PiecesPrinted(const std::string& out) {
+    std::vector<std::string> lines = LinesOf(out);
+    if (lines.empty() || !lines.back().ends_with(".sha256")) {
+        ADD_FAILURE() << "no manifest printed last: " << out;
+        return lines;
+    }
+    const std::string manifest = lines.back();
+    lines.pop_back();
+    const std::string stem = manifest.substr(0, manifest.size() - 7);
+    const std::size_t slash = stem.rfind('/');
+    for (const std::string& piece : lines) {
+        EXPECT_NE(piece.find(stem.substr(slash + 1)), std::string::npos) << piece;
+        EXPECT_EQ(piece.substr(0, slash), stem.substr(0, slash)) << piece;
+    }
+    return lines;
+}
+
 // The pieces named on standard output, in the order printed: all in the
 // folder, numbered 1, 2, ... with one stem, and nothing else in the folder
-// but the files given.
+// but their manifest and the files given.
 void ExpectPieces(const std::vector<std::string>& printed, const std::string& folder,
                   const std::string& base, const std::string& extension,
                   std::vector<std::string> others) {
@@ -58,6 +78,10 @@ void ExpectPieces(const std::vector<std::string>& printed, const std::string& fo
         EXPECT_TRUE(std::regex_match(printed[i].substr(prefix.size()), shape)) << printed[i];
         EXPECT_EQ(printed[i].substr(prefix.size()), printed[0].substr(folder.size() + 3));
         names.push_back(printed[i].substr(folder.size() + 1));
+    }
+    if (!printed.empty()) {
+        const std::string tail = printed[0].substr(folder.size() + 3);
+        names.push_back(tail.substr(0, tail.size() - extension.size()) + ".sha256");
     }
     std::sort(names.begin(), names.end());
     std::vector<std::string> entries;
@@ -76,7 +100,7 @@ TEST_F(CommandLineTest, SplitsBySizeBesideABareInputAndJoinsBack) {
     const ProgramResult split = Run({"split", "-b", "100K", "in.bin"});
     EXPECT_EQ(split.status, 0) << split.err;
     EXPECT_EQ(split.err, "");
-    const std::vector<std::string> pieces = LinesOf(split.out);
+    const std::vector<std::string> pieces = PiecesPrinted(split.out);
     ASSERT_EQ(pieces.size(), 3u) << split.out;
     ExpectPieces(pieces, work_.Path(), "in.bin", "", {"in.bin"});
     EXPECT_EQ(ReadFile(pieces[0]).size(), 102400u);
@@ -101,7 +125,7 @@ TEST_F(CommandLineTest, SizeUnitsAreTimes1024) {
         TempDir out;
         const ProgramResult split = Run({"split", "-b", c.size, "in.bin", out.Path()});
         EXPECT_EQ(split.status, 0) << c.size << split.err;
-        const std::vector<std::string> pieces = LinesOf(split.out);
+        const std::vector<std::string> pieces = PiecesPrinted(split.out);
         ASSERT_EQ(pieces.size(), c.pieces) << c.size;
         EXPECT_EQ(Joined(pieces), original) << c.size;
     }
@@ -122,7 +146,7 @@ TEST_F(CommandLineTest, SplitsByLinesKeepingTheExtension) {
         const ProgramResult split = Run({"split", "-l", c.lines, "notes.txt", out.Path()});
         EXPECT_EQ(split.status, 0) << c.lines << split.err;
         EXPECT_EQ(split.err, "");
-        const std::vector<std::string> pieces = LinesOf(split.out);
+        const std::vector<std::string> pieces = PiecesPrinted(split.out);
         ExpectPieces(pieces, out.Path(), "notes.txt", ".txt", {});
         std::vector<std::string> contents;
         for (const std::string& piece : pieces) contents.push_back(ReadFile(piece));
@@ -137,7 +161,7 @@ TEST_F(CommandLineTest, SplitsIntoANumberOfPiecesAndJoinsBack) {
     const ProgramResult split = Run({"split", "-n", "7", "in.bin", out.Path()});
     EXPECT_EQ(split.status, 0) << split.err;
     EXPECT_EQ(split.err, "");
-    const std::vector<std::string> pieces = LinesOf(split.out);
+    const std::vector<std::string> pieces = PiecesPrinted(split.out);
     ASSERT_EQ(pieces.size(), 7u) << split.out;
     ExpectPieces(pieces, out.Path(), "in.bin", "", {});
     EXPECT_EQ(ReadFile(pieces[0]).size(), 142858u);  // 1,000,003 = 7 x 142,857 + 4
@@ -154,7 +178,7 @@ TEST_F(CommandLineTest, SplitsByLinesUnderTheFirstLine) {
     const ProgramResult split = Run({"split", "-l", "2", "--header", "table.csv"});
     EXPECT_EQ(split.status, 0) << split.err;
     EXPECT_EQ(split.err, "");
-    const std::vector<std::string> pieces = LinesOf(split.out);
+    const std::vector<std::string> pieces = PiecesPrinted(split.out);
     ExpectPieces(pieces, work_.Path(), "table.csv", ".csv", {"table.csv"});
     std::vector<std::string> contents;
     for (const std::string& piece : pieces) contents.push_back(ReadFile(piece));
@@ -167,10 +191,10 @@ TEST_F(CommandLineTest, JoinsGlobOrderInNumberOrderUnlessAsGiven) {
     WriteFile(work_ / "in.bin", original);
     const ProgramResult split = Run({"split", "-b", "1000", "in.bin"});
     ASSERT_EQ(split.status, 0) << split.err;
-    std::vector<std::string> textOrder = LinesOf(split.out);
+    std::vector<std::string> textOrder = PiecesPrinted(split.out);
     ASSERT_EQ(textOrder.size(), 13u);
     std::sort(textOrder.begin(), textOrder.end());  // 1, 10, 11, 12, 13, 2, ...
-    ASSERT_NE(textOrder, LinesOf(split.out));
+    ASSERT_NE(textOrder, PiecesPrinted(split.out));
 
     std::vector<std::string> join = {"join", "-o", "out.bin"};
     join.insert(join.end(), textOrder.begin(), textOrder.end());
@@ -178,8 +202,55 @@ TEST_F(CommandLineTest, JoinsGlobOrderInNumberOrderUnlessAsGiven) {
     EXPECT_EQ(ReadFile(work_ / "out.bin"), original);
 
     join.insert(join.begin() + 1, "--as-given");
+    join.insert(join.begin() + 1, "-f");  // out.bin is there now
     ASSERT_EQ(Run(join).status, 0);
     EXPECT_EQ(ReadFile(work_ / "out.bin"), Joined(textOrder));
+}
+
+// The example of the documentation, as a shell runs it: the pattern gives
+// 1, 10, 11, 12, 2, ... and every piece is joined, in number order.
+TEST_F(CommandLineTest, DocumentedJoinExampleJoinsAllTwelvePieces) {
+    std::string original;
+    for (int n = 1; n <= 12; ++n) {
+        const std::string piece = PatternBytes(100000 + static_cast<std::size_t>(n), n);
+        WriteFile(work_ / (std::to_string(n) + "-movie.avi-0-KDF"), piece);
+        original += piece;
+    }
+    ProgramRun run(ProgramRun::ShellLine{"tavrin join -o movie.avi *-movie.avi-0-KDF"},
+                   work_.Path(), logs_.Path());
+    const ProgramResult join = run.Wait();
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(join.out, work_ / "movie.avi" + "\n");
+    EXPECT_TRUE(ReadFile(work_ / "movie.avi") == original);
+}
+
+TEST_F(CommandLineTest, AnExistingOutputIsReplacedOnlyWithForce) {
+    WriteFile(work_ / "in.bin", "new");
+    WriteFile(work_ / "out.bin", "old");
+    const ProgramResult refused = Run({"join", "-o", "out.bin", "in.bin"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              "tavrin: \"" + work_ / "out.bin" + "\" already exists; use -f to replace it\n");
+    EXPECT_EQ(ReadFile(work_ / "out.bin"), "old");
+    for (const char* force : {"-f", "--force"}) {
+        WriteFile(work_ / "out.bin", "old");
+        const ProgramResult replaced = Run({"join", force, "-o", "out.bin", "in.bin"});
+        EXPECT_EQ(replaced.status, 0) << replaced.err;
+        EXPECT_EQ(ReadFile(work_ / "out.bin"), "new");
+    }
+    EXPECT_EQ(work_.Entries(), (std::vector<std::string>{"in.bin", "out.bin"}));
+}
+
+TEST_F(CommandLineTest, PiecesWithOneMissingJoinOnlyAsGiven) {
+    for (const char* n : {"1", "2", "4"}) WriteFile(work_ / (std::string(n) + "-s-0-ABC"), n);
+    const ProgramResult refused = Run({"join", "-o", "out", "4-s-0-ABC", "2-s-0-ABC", "1-s-0-ABC"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "Piece \"" + work_ / "3-s-0-ABC" + "\" is missing.\n");
+    EXPECT_FALSE(std::filesystem::exists(work_ / "out"));
+    const ProgramResult asGiven =
+        Run({"join", "--as-given", "-o", "out", "4-s-0-ABC", "2-s-0-ABC", "1-s-0-ABC"});
+    EXPECT_EQ(asGiven.status, 0) << asGiven.err;
+    EXPECT_EQ(ReadFile(work_ / "out"), "421");
 }
 
 TEST_F(CommandLineTest, EachNoticeExitsWith2AndWritesNothing) {
@@ -187,7 +258,7 @@ TEST_F(CommandLineTest, EachNoticeExitsWith2AndWritesNothing) {
     WriteFile(work_ / "in.txt", "a\nb\n");
     const struct {
         std::vector<std::string> arguments;
-        const char* notice;
+        std::string notice;
     } cases[] = {
         {{"split", "-b", "100", "missing.bin"}, "Enter input filename."},
         {{"split", "-b", "100", "in.bin", "nodir"}, "Directory does not exists nodir"},
@@ -207,12 +278,15 @@ TEST_F(CommandLineTest, EachNoticeExitsWith2AndWritesNothing) {
         {{"split", "-l", "5", "in.txt", "nodir/"}, "Directory does not exists nodir/"},
         {{"join", "-o", "nodir/out.bin", "in.bin"}, "Can not determine output file/dir."},
         {{"join", "-o", "", "in.bin"}, "Can not determine output file/dir."},
-        {{"join", "-o", "in.bin", "in.bin"}, "Output file cannot be one of the files to join."},
+        {{"join", "-f", "-o", "in.bin", "in.bin"},
+         "Output file cannot be one of the files to join."},
+        {{"join", "-o", "out.bin", "1-in.bin-0-ABC", "3-in.bin-0-ABC"},
+         "Piece \"" + work_ / "2-in.bin-0-ABC" + "\" is missing."},
     };
     for (const auto& c : cases) {
         const ProgramResult result = Run(c.arguments);
         EXPECT_EQ(result.status, 2) << c.notice;
-        EXPECT_EQ(result.err, std::string(c.notice) + "\n");
+        EXPECT_EQ(result.err, c.notice + "\n");
         EXPECT_EQ(result.out, "") << c.notice;
         EXPECT_EQ(work_.Entries(), (std::vector<std::string>{"in.bin", "in.txt"})) << c.notice;
     }
@@ -224,12 +298,65 @@ TEST_F(CommandLineTest, AFileErrorExitsWith1AsTheErrorBoxShowsIt) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err,
               "Cannot open file \"" + work_ / "missing.bin" + "\". No such file or directory.\n");
-    EXPECT_EQ(missing.out, "");  // the output is not complete
-    EXPECT_EQ(ReadFile(work_ / "out.bin"), ReadFile(work_ / "in.bin"));  // what was written stays
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(work_.Entries(), std::vector<std::string>{"in.bin"});  // no output, not even a part
 
     const ProgramResult tooLarge = Run({"split", "-b", "99999999999", "in.bin"});
     EXPECT_EQ(tooLarge.status, 1);
     EXPECT_EQ(tooLarge.err, "'99999999999' is not a valid integer value.\n");
+}
+
+TEST_F(CommandLineTest, JoinsAManifestIntoTheOriginalsNameAndChecksIt) {
+    const std::string original = PatternBytes(250000);
+    TempDir parts;
+    WriteFile(parts / "in.bin", original);
+    const std::vector<std::string> split =
+        LinesOf(Run({"split", "-b", "100K", parts / "in.bin"}).out);
+    ASSERT_EQ(split.size(), 4u);  // three pieces and the manifest
+    const std::string manifest = split.back();
+
+    // The manifest, or any one piece beside it: the original's name in the
+    // current folder, never in place of a file there unless forced; -o to
+    // choose.
+    ProgramResult join = Run({"join", manifest});
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(join.out, work_ / "in.bin" + "\n");
+    EXPECT_EQ(ReadFile(work_ / "in.bin"), original);
+    join = Run({"join", split[1]});
+    EXPECT_EQ(join.status, 2);
+    EXPECT_EQ(join.err, "tavrin: \"" + work_ / "in.bin" + "\" already exists; use -f to replace it\n");
+    join = Run({"join", "-o", "copy.bin", split[1]});
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(ReadFile(work_ / "copy.bin"), original);
+
+    ProgramResult check = Run({"check", manifest});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, split[0] + ": OK\n" + split[1] + ": OK\n" + split[2] + ": OK\n");
+
+    // A damaged piece and a missing one.
+    std::string bytes = ReadFile(split[1]);
+    bytes[5] = static_cast<char>(bytes[5] ^ 1);
+    WriteFile(split[1], bytes);
+    std::filesystem::remove(split[2]);
+    check = Run({"check", manifest});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, split[0] + ": OK\n" + split[1] + ": damaged\n" + split[2] + ": missing\n");
+    join = Run({"join", "-o", "again.bin", manifest});
+    EXPECT_EQ(join.status, 2);
+    EXPECT_EQ(join.err, "Piece \"" + split[2].substr(parts.Path().size() + 1) + "\" is missing.\n");
+    EXPECT_FALSE(std::filesystem::exists(work_ / "again.bin"));
+    join = Run({"join", "-o", "again.bin", split[0], split[1]});
+    EXPECT_EQ(join.status, 2);
+    WriteFile(split[2], "");
+    join = Run({"join", "-o", "again.bin", manifest});
+    EXPECT_EQ(join.status, 1);
+    EXPECT_EQ(join.err, "Piece \"" + split[1] + "\" is damaged: its checksum differs from " +
+                            manifest + ".\n");
+    EXPECT_EQ(join.out, "");
+
+    // Not a manifest; and a join of no manifest needs -o.
+    EXPECT_EQ(Run({"check", parts / "in.bin"}).status, 2);
+    EXPECT_EQ(Run({"join", parts / "in.bin"}).status, 2);
 }
 
 TEST_F(CommandLineTest, WrongUsageGivesAReasonAndTheUsage) {
@@ -277,12 +404,14 @@ TEST_F(CommandLineTest, HelpShowsAnExampleOfEachCommandAndVersionTheTitle) {
     EXPECT_EQ(version.out, "Tavrin File Splitter & Joiner. v1.0\n");
 }
 
-// The control for every test here: without arguments the program opens the
-// window, which cannot start in this environment.
-TEST_F(CommandLineTest, NoArgumentsOpensTheWindowWhichNeedsADisplay) {
+// The control for every test here: without arguments the program would open
+// the window, and there is no display for it.
+TEST_F(CommandLineTest, NoArgumentsWithoutADisplaySaysSoInOneLine) {
     const ProgramResult window = Run({});
-    EXPECT_NE(window.status, 0);
-    EXPECT_NE(window.err.find("platform plugin"), std::string::npos) << window.err;
+    EXPECT_EQ(window.status, 2);
+    EXPECT_EQ(window.err,
+              "tavrin: no display to open the window on; see tavrin --help for the commands\n");
+    EXPECT_EQ(window.out, "");
 }
 
 // A reader that has gone away (`tavrin split ... | head -1`) makes printing
@@ -296,49 +425,72 @@ TEST_F(CommandLineTest, AClosedPipeIsAWriteError) {
     ::close(ends[1]);
     const ProgramResult result = run.Wait();
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Cannot write to standard output. Broken pipe.\n");
+    EXPECT_EQ(result.err,
+              "Cannot write to standard output. Broken pipe.\n"
+              "The split is incomplete: 1 whole piece was written.\n");
     // The first piece was complete before its path was printed; no more came.
     EXPECT_EQ(work_.Entries().size(), 2u);
 }
 
-// Ctrl+C in the middle of a large split: the split stops at its next chunk,
-// closes its files and exits 130; the pieces printed are whole. The input is
-// sparse, so that it costs no disk space however large.
-TEST_F(CommandLineTest, InterruptStopsALargeSplitWithItsPiecesIntact) {
+// Ctrl+C, SIGTERM or SIGHUP in the middle of a large split: the split stops
+// at its next chunk, removes the piece it was writing and exits 128 + the
+// signal, saying how many whole pieces it wrote; every piece left is whole.
+// The input is sparse, so that it costs no disk space however large.
+TEST_F(CommandLineTest, AStopLeavesOnlyWholePiecesAndSaysSo) {
     constexpr std::int64_t kInputSize = std::int64_t{8} << 30;
     constexpr std::size_t kPiece = 1048576;
-    TempDir out;
     WriteFile(work_ / "sparse.bin", "");
     std::filesystem::resize_file(work_ / "sparse.bin", kInputSize);
-    ProgramRun run({"split", "-b", "1M", "sparse.bin", out.Path()}, work_.Path(), logs_.Path());
-    // Waits for the third piece, so that two are surely complete. A bound on
-    // the waiting, not on the program: a split that never gets there fails
-    // below.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (out.Entries().size() < 3 && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(::kill(run.Pid(), SIGINT), 0);
-    const ProgramResult result = run.Wait();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir out;
+        ProgramRun run({"split", "-b", "1M", "sparse.bin", out.Path()}, work_.Path(), logs_.Path());
+        // Waits for the third piece, so that two are surely complete. A bound
+        // on the waiting, not on the program: a split that never gets there
+        // fails below.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (out.Entries().size() < 3 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(::kill(run.Pid(), signal), 0);
+        const ProgramResult result = run.Wait();
 
-    EXPECT_EQ(result.status, 130) << result.err;
-    EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 128 + signal) << result.err;
+        const std::vector<std::string> printed = LinesOf(result.out);
+        ASSERT_GE(printed.size(), 2u);
+        EXPECT_LT(printed.size(), static_cast<std::size_t>(kInputSize / kPiece));
+        EXPECT_EQ(result.err, "The split is incomplete: " + std::to_string(printed.size()) +
+                                  " whole pieces were written.\n");
+        EXPECT_EQ(out.Entries().size(), printed.size());
+        for (const std::string& piece : printed) {
+            struct stat info {};
+            ASSERT_EQ(::stat(piece.c_str(), &info), 0) << piece;
+            EXPECT_EQ(info.st_size, static_cast<off_t>(kPiece)) << piece;
+        }
+    }
+}
+
+// A write that fails part-way (a full disk; here a file-size limit, which the
+// program inherits): the piece it could not finish is gone, the whole ones
+// stay, and the last line says so.
+TEST_F(CommandLineTest, AFullDiskLeavesOnlyWholePiecesAndSaysSo) {
+    TempDir out;
+    WriteFile(work_ / "in.txt", "short\n" + std::string(7000, 'x') + "\nlast\n");
+    ProgramResult result;
+    {
+        const testing::FileSizeLimit limit(6000);
+        ASSERT_TRUE(limit.ok());
+        result = Run({"split", "-l", "1", "in.txt", out.Path()});
+    }
+    EXPECT_EQ(result.status, 1);
     const std::vector<std::string> printed = LinesOf(result.out);
-    const std::vector<std::string> entries = out.Entries();
-    ASSERT_GE(printed.size(), 2u);
-    EXPECT_LT(printed.size(), static_cast<std::size_t>(kInputSize / kPiece));
-    // Every printed piece is whole; at most one more, the one in progress, stays short.
-    EXPECT_LE(entries.size(), printed.size() + 1);
-    for (const std::string& piece : printed) {
-        const std::string bytes = ReadFile(piece);
-        EXPECT_EQ(bytes.size(), kPiece) << piece;
-        EXPECT_EQ(bytes.find_first_not_of('\0'), std::string::npos) << piece;
-    }
-    for (const std::string& name : entries) {
-        struct stat info {};
-        ASSERT_EQ(::stat((out / name).c_str(), &info), 0);
-        EXPECT_LE(info.st_size, static_cast<off_t>(kPiece)) << name;
-    }
+    ASSERT_EQ(printed.size(), 1u) << result.out;
+    EXPECT_EQ(ReadFile(printed[0]), "short\r\n");
+    EXPECT_EQ(out.Entries(), std::vector<std::string>{printed[0].substr(out.Path().size() + 1)});
+    const std::string second = out / ("2" + printed[0].substr(out.Path().size() + 2));
+    EXPECT_EQ(result.err, "Stream write error. Cannot write to file \"" + second +
+                              "\". File too large.\n"
+                              "The split is incomplete: 1 whole piece was written.\n");
 }
 
 }  // namespace

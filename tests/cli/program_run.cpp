@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "temp_dir.h"
 
@@ -22,11 +23,28 @@ int g_runs = 0;  // log files of one test never collide
 
 ProgramRun::ProgramRun(const std::vector<std::string>& arguments, const std::string& workDir,
                        const std::string& logDir, int stdoutFd) {
+    std::vector<std::string> argv{TAVRIN_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Start(std::move(argv), workDir, logDir, stdoutFd, nullptr);
+}
+
+ProgramRun::ProgramRun(const ShellLine& line, const std::string& workDir,
+                       const std::string& logDir) {
+    const std::string program = TAVRIN_PROGRAM;
+    const std::string folder = program.substr(0, program.rfind('/'));
+    Start({"/bin/sh", "-c", line.text}, workDir, logDir, -1, folder.c_str());
+}
+
+void ProgramRun::Start(std::vector<std::string> argv, const std::string& workDir,
+                       const std::string& logDir, int stdoutFd, const char* pathFirst) {
     const int run = ++g_runs;
     outPath_ = logDir + "/stdout-" + std::to_string(run);
     errPath_ = logDir + "/stderr-" + std::to_string(run);
-    std::vector<std::string> argv{TAVRIN_PROGRAM};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::string path;
+    if (pathFirst != nullptr) {
+        const char* rest = std::getenv("PATH");
+        path = std::string(pathFirst) + ":" + (rest != nullptr ? rest : "/usr/bin:/bin");
+    }
     std::vector<char*> pointers;
     for (std::string& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
@@ -41,6 +59,7 @@ ProgramRun::ProgramRun(const std::vector<std::string>& arguments, const std::str
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("QT_QPA_PLATFORM_PLUGIN_PATH", "/nonexistent", 1);
+        if (!path.empty()) ::setenv("PATH", path.c_str(), 1);
         const int out = stdoutFd != -1
                             ? stdoutFd
                             : ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -23,6 +23,12 @@ class ProgramRun {
     // stdoutFd, when not -1, is given to the program as its standard output.
     ProgramRun(const std::vector<std::string>& arguments, const std::string& workDir,
                const std::string& logDir, int stdoutFd = -1);
+    // Runs a command line through /bin/sh instead, with the program's
+    // folder first on PATH, so that "tavrin" names the program.
+    struct ShellLine {
+        std::string text;
+    };
+    ProgramRun(const ShellLine& line, const std::string& workDir, const std::string& logDir);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
@@ -32,6 +38,9 @@ class ProgramRun {
     ProgramResult Wait();
 
   private:
+    void Start(std::vector<std::string> argv, const std::string& workDir, const std::string& logDir,
+               int stdoutFd, const char* pathFirst);
+
     pid_t pid_ = -1;
     std::string outPath_;
     std::string errPath_;

@@ -32,7 +32,7 @@ TEST(FileStreams, NewModeNeverTouchesAnExistingFile) {
     }
     EXPECT_EQ(ReadFile(dir / "piece"), "earlier contents");
 
-    OutputFile replaced(dir / "piece");  // the join's output replaces
+    OutputFile replaced(dir / "piece");  // the other mode replaces
     replaced.Close();
     EXPECT_EQ(ReadFile(dir / "piece"), "");
 }
@@ -87,9 +87,10 @@ TEST(FileStreams, LongOperationsReportBytesBetweenPositions) {
     EXPECT_EQ(byLines.lastDone, byLines.lastTotal);
 }
 
-TEST(FileStreams, AStopEndsEachOperationAtItsNextChunk) {
+TEST(FileStreams, AStopEndsEachOperationAtItsNextChunkLeavingNoPartialFile) {
     // Asked to stop after the first chunk, every operation leaves by
-    // OperationStopped with less than the whole file written and no "Done".
+    // OperationStopped with less than the whole file done and no "Done"; the
+    // piece or joined file it was writing is gone.
     TempDir dir;
     const std::string text(std::size_t{40} << 20, 'x');
     WriteFile(dir / "big.txt", text);
@@ -99,16 +100,19 @@ TEST(FileStreams, AStopEndsEachOperationAtItsNextChunk) {
     ChunkCounter bySize(1);
     EXPECT_THROW(SplitBySize(dir / "big.txt", size, dir.Path(), bySize), OperationStopped);
     EXPECT_LT(bySize.lastDone, size);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.txt"});
 
     ChunkCounter join(1);
     EXPECT_THROW(RequestJoin({{dir / "big.txt"}, dir / "joined"}, join, notifier),
                  OperationStopped);
     EXPECT_LT(join.lastDone, size);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.txt"});
 
     ChunkCounter byLines(1);
     EXPECT_THROW(RequestSplitByLines({dir / "big.txt", dir.Path(), -1}, byLines, notifier),
                  OperationStopped);
     EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.txt"});
 }
 
 }  // namespace

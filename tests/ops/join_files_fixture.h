@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "file_errors.h"
 #include "join_files.h"
 #include "temp_dir.h"
 
@@ -24,6 +26,17 @@ class WorkingDirectory {
 
   private:
     std::filesystem::path saved_;
+};
+
+// Asks for a stop once the first chunk is done, as closing the window or
+// Ctrl+C would.
+class StoppingProgress : public testing::RecordingProgress {
+  public:
+    void BytesDone(std::int64_t done, std::int64_t) override { done_ = done; }
+    bool StopRequested() override { return done_ > 0; }
+
+  private:
+    std::int64_t done_ = 0;
 };
 
 class JoinFilesTest : public ::testing::Test {
@@ -66,6 +79,38 @@ class JoinFilesTest : public ::testing::Test {
             EXPECT_EQ(progress.showCalls, 0);
             EXPECT_TRUE(progress.positions.empty());
             EXPECT_EQ(testing::ReadFile(output_), earlier);
+        }
+    }
+
+    // How a join that cannot finish ends: the error's text, or "stopped".
+    static std::string OutcomeOf(const std::function<void()>& join) {
+        try {
+            join();
+        } catch (const OperationStopped&) {
+            return "stopped";
+        } catch (const OperationError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    // A join onto an existing output that cannot finish, and how it ends.
+    struct FailingJoin {
+        const char* label;
+        std::function<void()> join;
+        std::string outcome;
+    };
+    // Each ends as expected, leaving the output byte for byte as it was and
+    // nothing beside it: no temporary file, no partial output.
+    void ExpectEachLeavesTheOutputAsItWas(const std::vector<FailingJoin>& cases) const {
+        const std::string earlier = testing::PatternBytes(5000, 9);
+        for (const FailingJoin& c : cases) {
+            SCOPED_TRACE(c.label);
+            testing::WriteFile(output_, earlier);
+            const std::vector<std::string> entries = dir_.Entries();
+            EXPECT_EQ(OutcomeOf(c.join), c.outcome);
+            EXPECT_TRUE(testing::ReadFile(output_) == earlier);
+            EXPECT_EQ(dir_.Entries(), entries);
         }
     }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_errors.h"
@@ -168,7 +170,7 @@ TEST_F(JoinFilesTest, OutputAmongTheInputsIsRefusedUnderAnySpelling) {
     EXPECT_EQ(ReadFile(a), "abc");
 }
 
-TEST_F(JoinFilesTest, EntryThatCannotBeOpenedStopsTheJoinKeepingWhatWasWritten) {
+TEST_F(JoinFilesTest, EntryThatCannotBeOpenedStopsTheJoinLeavingNoOutput) {
     const std::string a = Make("a.bin", "abc");
     const std::string b = Make("b.bin", "defg");
     fs::create_directory(dir_ / "folder");
@@ -176,7 +178,6 @@ TEST_F(JoinFilesTest, EntryThatCannotBeOpenedStopsTheJoinKeepingWhatWasWritten) 
         const char* label;
         std::vector<std::string> files;
         std::string text;
-        std::string left;
         std::vector<int> positions;
     };
     const std::string missing = dir_ / "none.bin";
@@ -184,26 +185,87 @@ TEST_F(JoinFilesTest, EntryThatCannotBeOpenedStopsTheJoinKeepingWhatWasWritten) 
         {"first entry missing",
          {missing, a},
          "\"" + missing + "\". " + ReasonFor(Failure::NotFound),
-         "",
          {0}},
         {"later entry missing",
          {a, b, missing, a},
          "\"" + missing + "\". " + ReasonFor(Failure::NotFound),
-         "abcdefg",
          {0, 33}},
         {"entry is a folder",
          {a, dir_ / "folder"},
          "\"" + dir_ / "folder" + "\". " + ReasonFor(Failure::OpenFolder),
-         "abc",
          {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         progress_ = {};
         EXPECT_EQ(JoinFailing<FileOpenError>(c.files, output_), "Cannot open file " + c.text);
-        EXPECT_EQ(ReadFile(output_), c.left);
+        EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "b.bin", "folder"}));
         ExpectStoppedAt(c.positions);
     }
+}
+
+TEST_F(JoinFilesTest, JoinThatCannotFinishLeavesAnExistingOutputAsItWas) {
+    const std::string a = Make("a.bin", PatternBytes(3000, 1));
+    fs::create_directory(dir_ / "folder");
+    const std::string missing = dir_ / "none.bin";
+    // What a shell passes on when a pattern matches nothing.
+    const std::string pattern = dir_ / "*-movie.avi-0-KDF";
+    const auto join = [this](std::vector<std::string> files, ProgressSink& progress) {
+        return [this, files, &progress] { RequestJoin({files, output_}, progress, notifier_); };
+    };
+    StoppingProgress stopping;
+    ExpectEachLeavesTheOutputAsItWas({
+        {"an entry missing", join({a, missing}, progress_),
+         "Cannot open file \"" + missing + "\". " + ReasonFor(Failure::NotFound)},
+        {"an entry a folder", join({a, dir_ / "folder"}, progress_),
+         "Cannot open file \"" + dir_ / "folder" + "\". " + ReasonFor(Failure::OpenFolder)},
+        {"a pattern that matched nothing", join({pattern, a}, progress_),
+         "Cannot open file \"" + pattern + "\". " + ReasonFor(Failure::WildcardName)},
+        {"stopped after the first entry", join({a, a}, stopping), "stopped"},
+    });
+}
+
+TEST_F(JoinFilesTest, TwoJoinsOntoOneOutputEachGiveAWholeFileAndTheLastWins) {
+    // The first join is overtaken, after its first entry, by a whole second
+    // one; written in place, the two would leave their bytes mixed.
+    const std::string a = Make("a.bin", PatternBytes(70000, 1));
+    const std::string b = Make("b.bin", PatternBytes(50000, 2));
+    Make("joined.bin", "earlier");
+    class Overtaken : public RecordingProgress {
+      public:
+        explicit Overtaken(std::function<void()> second) : second_(std::move(second)) {}
+        void BytesDone(std::int64_t, std::int64_t) override {
+            if (second_) std::exchange(second_, nullptr)();
+        }
+
+      private:
+        std::function<void()> second_;
+    };
+    std::string afterSecond;
+    Overtaken first([&] {
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        EXPECT_TRUE(RequestJoin({{b, b}, output_}, progress, notifier));
+        afterSecond = ReadFile(output_);
+    });
+    EXPECT_TRUE(RequestJoin({{a, a}, output_}, first, notifier_));
+    EXPECT_TRUE(afterSecond == ReadFile(b) + ReadFile(b));
+    EXPECT_TRUE(ReadFile(output_) == ReadFile(a) + ReadFile(a));
+    EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "b.bin", "joined.bin"}));
+}
+
+TEST_F(JoinFilesTest, PiecesOfOneSplitWithOneMissingAreRefusedUnlessAskedFor) {
+    const std::string one = Make("1-x.bin-0-ABC", "11");
+    const std::string two = Make("2-x.bin-0-ABC", "22");
+    const std::string four = Make("4-x.bin-0-ABC", "44");
+    EXPECT_FALSE(RequestJoin({{one, two, four}, output_}, progress_, notifier_));
+    EXPECT_EQ(notifier_.messages,
+              std::vector<std::string>{"Piece \"" + dir_ / "3-x.bin-0-ABC" + "\" is missing."});
+    EXPECT_EQ(progress_.showCalls, 0);
+    EXPECT_FALSE(fs::exists(FsPath(output_)));
+
+    EXPECT_TRUE(RequestJoin({{one, two, four}, output_, false}, progress_, notifier_));
+    EXPECT_EQ(ReadFile(output_), "112244");
 }
 
 TEST_F(JoinFilesTest, OutputThatCannotBeCreatedGetsNothingWritten) {

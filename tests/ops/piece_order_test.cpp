@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,39 @@ INSTANTIATE_TEST_SUITE_P(
                   {"/d/2-x-0-ABC/", "/d/1-x-0-ABC/"}},
         OrderCase{"a single piece", {"/d/7-x-0-ABC"}, {"/d/7-x-0-ABC"}},
         OrderCase{"nothing", {}, {}}));
+
+TEST(FirstMissingPiece, NamesTheFirstGapInTheNumbersOfOneSplit) {
+    const struct {
+        const char* what;
+        Paths given;
+        std::optional<std::string> missing;
+    } cases[] = {
+        {"a gap in the middle", {"/d/4-x-0-ABC", "/d/1-x-0-ABC", "/d/2-x-0-ABC"}, "/d/3-x-0-ABC"},
+        {"the first gap of two", {"/d/6-x-0-ABC", "/d/1-x-0-ABC", "/d/3-x-0-ABC"}, "/d/2-x-0-ABC"},
+        {"piece 1 missing, beside piece 2", {"/d/3-x-0-ABC", "/e/2-x-0-ABC"}, "/e/1-x-0-ABC"},
+        {"beside the piece below it", {"/a/1-x-0-ABC", "/b/3-x-0-ABC"}, "/a/2-x-0-ABC"},
+        {"pieces by lines", {"1-n.txt-0-ABC.txt", "3-n.txt-0-ABC.txt"}, "2-n.txt-0-ABC.txt"},
+        {"past 9, 99 and 64 bits", {"/d/18446744073709551617-x-0-ABC"}, "/d/1-x-0-ABC"},
+        {"all there, in any order", InTextOrder("/d/", 101, "x-0-ABC"), std::nullopt},
+        {"the last piece cannot be told missing", {"/d/1-x-0-ABC"}, std::nullopt},
+        {"not one split: two stems", {"/d/1-x-0-ABC", "/d/3-x-0-ABD"}, std::nullopt},
+        {"not one split: no piece", {"/d/1-x-0-ABC", "/d/3.bin"}, std::nullopt},
+        {"not one split: a number twice",
+         {"/d/1-x-0-ABC", "/e/1-x-0-ABC", "/d/3-x-0-ABC"},
+         std::nullopt},
+        {"nothing", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<std::string> missing = FirstMissingPiece(Native(c.given));
+        EXPECT_EQ(missing,
+                  c.missing ? std::optional(testing::NativePath(*c.missing)) : std::nullopt);
+    }
+    // Counting on from a gap-free run across a carry: 1 to 9, 11.
+    Paths carry = InNumberOrder("", 11, "x-0-ABC");
+    carry.erase(carry.begin() + 9);
+    EXPECT_EQ(FirstMissingPiece(carry), std::optional<std::string>("10-x-0-ABC"));
+}
 
 }  // namespace
 }  // namespace tavrin

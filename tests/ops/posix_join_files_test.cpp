@@ -63,24 +63,22 @@ TEST_F(JoinFilesTest, OutputNameTooLongGetsNothingWritten) {
               "Cannot create file \"" + tooLong + "\". File name too long");
     EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"a.bin"});
     EXPECT_TRUE(notifier_.messages.empty());
-    EXPECT_EQ(progress_.showCalls, 0);
 }
 
-TEST_F(JoinFilesTest, EntryThatBecomesTheOutputStopsTheJoin) {
-    // Named before the output existed, so only opening it shows it is the
-    // output; reading it would never end. The limit turns that into a
-    // failure instead of a full disk.
+TEST_F(JoinFilesTest, EntryNamingTheOutputBeforeItExistsIsAMissingFile) {
+    // The output takes its name only once complete, so an entry naming it
+    // (directly or through a link) finds nothing, rather than a file that
+    // grows while it is read. The limit ends such a read, should it happen.
     const std::string a = Make("a.bin", "abc");
     fs::create_symlink(output_, dir_ / "link.bin");
     for (const std::string& entry : {output_, dir_ / "link.bin"}) {
         SCOPED_TRACE(entry);
-        fs::remove(output_);
         progress_ = {};
         const FileSizeLimit limit(1 << 20);
         ASSERT_TRUE(limit.ok());
         EXPECT_EQ(JoinFailing<FileOpenError>({a, entry}, output_),
-                  "Cannot open file \"" + entry + "\". Device or resource busy");
-        EXPECT_EQ(ReadFile(output_), "abc");
+                  "Cannot open file \"" + entry + "\". No such file or directory");
+        EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "link.bin"}));
         ExpectStoppedAt({0});
     }
 }
@@ -131,25 +129,35 @@ TEST_F(JoinFilesTest, EntryGivesOnlyWhatItHeldWhenOpened) {
     EXPECT_EQ(fs::file_size(grows), kTwoChunks + 100000);
 }
 
-TEST_F(JoinFilesTest, EntryThatShrinksWhileReadIsAReadErrorKeepingWhatWasWritten) {
-    const std::string a = Make("a.bin", "abc");
+TEST_F(JoinFilesTest, JoinThatCannotFinishLeavesAnExistingOutputAsItWasOnPosix) {
+    const std::string a = Make("a.bin", PatternBytes(4000, 1));
+    const std::string b = Make("b.bin", PatternBytes(4000, 2));
+    const std::string fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string shrinks = Make("shrinks.bin", PatternBytes(kTwoChunks, 3));
-    const std::string before = ReadFile(shrinks);
-    EntryChangingProgress progress(shrinks, 3,
-                                   [](const std::string& entry) { fs::resize_file(entry, 1000); });
-    try {
-        RequestJoin({{a, shrinks, a}, output_}, progress, notifier_);
-        ADD_FAILURE() << "no error";
-    } catch (const StreamReadError& e) {
-        EXPECT_STREQ(e.what(), "Stream read error");
-    }
-    EXPECT_TRUE(progress.changed());
-    const std::string joined = ReadFile(output_);
-    EXPECT_GT(joined.size(), 3u);
-    EXPECT_LT(joined.size(), 3 + kTwoChunks);
-    EXPECT_TRUE(joined == "abc" + before.substr(0, joined.size() - 3));
-    EXPECT_TRUE(notifier_.messages.empty());
-    EXPECT_TRUE(progress.visible);
+    EntryChangingProgress shrinking(shrinks, 4000,
+                                    [](const std::string& entry) { fs::resize_file(entry, 1000); });
+    ExpectEachLeavesTheOutputAsItWas({
+        {"an entry a FIFO",
+         [&] {
+             RequestJoin({{a, fifo}, output_}, progress_, notifier_);
+         },
+         "Cannot open file \"" + fifo + "\". Not a regular file"},
+        {"an entry that shrinks while it is read",
+         [&] {
+             RequestJoin({{a, shrinks, a}, output_}, shrinking, notifier_);
+         },
+         "Stream read error. Cannot read from file \"" + shrinks +
+             "\". The file got shorter while it was read"},
+        {"the disk full (a file-size limit)",
+         [&] {
+             const FileSizeLimit limit(6000);
+             ASSERT_TRUE(limit.ok());
+             RequestJoin({{a, b, a}, output_}, progress_, notifier_);
+         },
+         "Stream write error. Cannot write to file \"" + output_ + "\". File too large"},
+    });
+    EXPECT_TRUE(shrinking.changed());
 }
 
 // Joins on a thread of its own, so that a join that would block fails the
@@ -182,7 +190,7 @@ TEST_F(JoinFilesTest, EntriesThatAreNotRegularFilesStopTheJoinAtOnce) {
         const auto text = JoinErrorWithin({a, entry, a}, output_);
         ASSERT_TRUE(text.has_value()) << "the join did not end";
         EXPECT_EQ(*text, "Cannot open file \"" + entry + "\". Not a regular file");
-        EXPECT_EQ(ReadFile(output_), "abc");
+        EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "fifo"}));
     }
 }
 
@@ -202,7 +210,7 @@ TEST_F(JoinFilesTest, OutputThatIsNotARegularFileIsRefusedBeforeAnythingIsCreate
     }
 }
 
-TEST_F(JoinFilesTest, NewOutputTakesTheFirstEntrysPermissionsAnExistingOneKeepsItsOwn) {
+TEST_F(JoinFilesTest, NewOutputTakesTheFirstEntrysPermissionsAReplacedOneKeepsItsOwn) {
     const ScopedUmask umask(022);
     const std::string secret = Make("secret.bin", "key");
     const std::string open = Make("open.bin", "text");
@@ -227,16 +235,20 @@ TEST_F(JoinFilesTest, NewOutputTakesTheFirstEntrysPermissionsAnExistingOneKeepsI
         EXPECT_EQ(modeOf(output_), c.mode);
     }
 
-    // Truncated in place: the same file, its own permissions.
-    fs::permissions(output_, fs::perms(0640));
-    const auto inode = IdentityOf(output_);
-    RequestJoin({{secret}, output_}, progress_, notifier_);
-    EXPECT_EQ(ReadFile(output_), "key");
-    EXPECT_EQ(modeOf(output_), 0640u);
-    EXPECT_EQ(IdentityOf(output_), inode);
+    // Replaced by a new file with exactly the old one's bits, the umask
+    // notwithstanding; reached through a link, the link stays a link.
+    fs::create_symlink(output_, dir_ / "link.bin");
+    for (const unsigned mode : {0640u, 0666u}) {
+        SCOPED_TRACE(mode);
+        fs::permissions(output_, fs::perms(mode));
+        RequestJoin({{secret}, dir_ / "link.bin"}, progress_, notifier_);
+        EXPECT_EQ(ReadFile(output_), "key");
+        EXPECT_EQ(modeOf(output_), mode);
+        EXPECT_TRUE(fs::is_symlink(dir_ / "link.bin"));
+    }
 }
 
-TEST_F(JoinFilesTest, FailedWriteKeepsWhatWasWritten) {
+TEST_F(JoinFilesTest, FailedWriteLeavesNoOutput) {
     const std::string a = Make("a.bin", PatternBytes(4000, 1));
     const std::string b = Make("b.bin", PatternBytes(4000, 2));
     std::string text;
@@ -245,8 +257,8 @@ TEST_F(JoinFilesTest, FailedWriteKeepsWhatWasWritten) {
         ASSERT_TRUE(limit.ok());
         text = JoinFailing<StreamWriteError>({a, b, a}, output_);
     }
-    EXPECT_EQ(text, "Stream write error");
-    EXPECT_EQ(ReadFile(output_), ReadFile(a) + ReadFile(b).substr(0, 2000));
+    EXPECT_EQ(text, "Stream write error. Cannot write to file \"" + output_ + "\". File too large");
+    EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "b.bin"}));
     ExpectStoppedAt({0});
 }
 

@@ -55,25 +55,29 @@ TEST(SplitByLinesTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
     EXPECT_EQ(s.progress.positions, std::vector<int>{0});  // all in one block, not done
 }
 
-TEST(SplitByLinesTest, FailedWriteKeepsWhatWasWritten) {
-    const std::string line = TextBytes(3999);
+TEST(SplitByLinesTest, FailedWriteKeepsTheWholePiecesOnly) {
+    // A short line, then one longer than the limit: piece 1 is whole, piece
+    // 2 cannot be and goes.
+    const std::string line = TextBytes(7999);
     Scratch s;
-    WriteFile(s.input, line + "\n" + line + "\n" + line + "\n");
+    WriteFile(s.input, "short\n" + line + "\n" + line + "\n");
     const OpenFileCheck files;
     std::string error;
     {
         const FileSizeLimit limit(6000);
         ASSERT_TRUE(limit.ok());
         try {
-            RequestSplitByLines({s.input, s.out.Path(), 2}, s.progress, s.notifier);
+            RequestSplitByLines({s.input, s.out.Path(), 1}, s.progress, s.notifier);
         } catch (const StreamWriteError& e) {
             error = e.what();
         }
     }
-    EXPECT_EQ(error, "Stream write error");
-    const std::vector<std::string> pieces = s.Pieces();
-    ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(pieces[0], (line + "\r\n" + line + "\r\n").substr(0, 6000));
+    const std::vector<std::string> names = s.out.Entries();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("1-", 0), 0u);
+    const std::string second = s.out / ("2" + names[0].substr(1));
+    EXPECT_EQ(error, "Stream write error. Cannot write to file \"" + second + "\". File too large");
+    EXPECT_EQ(s.Pieces(), std::vector<std::string>{"short\r\n"});
     ExpectStoppedByError(s, files);
 }
 
@@ -139,7 +143,8 @@ TEST(SplitByLinesTest, InputChangedWhileSplitGivesOneReadingOfItOrAnError) {
             EXPECT_EQ(s.notifier.messages, std::vector<std::string>{"Done."});
             EXPECT_TRUE(joined == asPieces) << joined.size() << " of " << asPieces.size();
         } else {
-            EXPECT_EQ(error, "Stream read error");
+            EXPECT_EQ(error, "Stream read error. Cannot read from file \"" + s.input +
+                                 "\". The file got shorter while it was read");
             EXPECT_TRUE(s.notifier.messages.empty());
             // What was written stays: the start of the lines as they were.
             EXPECT_LT(joined.size(), asPieces.size());

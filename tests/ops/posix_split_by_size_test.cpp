@@ -71,22 +71,26 @@ TEST_F(SplitBySizeTest, PieceThatCannotBeCreatedStopsAfterTheEarlierOnes) {
     EXPECT_EQ(progress_.positions.back(), 90);
 }
 
-TEST_F(SplitBySizeTest, FailedWriteKeepsWhatWasWritten) {
+TEST_F(SplitBySizeTest, FailedWriteRemovesThePieceItCouldNotFinish) {
     WriteFile(in_ / "in.bin", PatternBytes(20000));
-    bool writeError = false;
+    std::string error;
     {
         const FileSizeLimit limit(6000);
         ASSERT_TRUE(limit.ok());
         try {
             RequestSplitBySize({in_ / "in.bin", out_.Path(), "8000", 0}, progress_, notifier_);
         } catch (const StreamWriteError& e) {
-            writeError = std::string(e.what()) == "Stream write error";
+            error = e.what();
         }
     }
-    EXPECT_TRUE(writeError);
-    const std::vector<std::string> pieces = Pieces();
-    ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(pieces[0], PatternBytes(20000).substr(0, 6000));
+    const std::string start =
+        "Stream write error. Cannot write to file \"" + out_.Path() + "/1-in.bin-0-";
+    EXPECT_EQ(error.rfind(start, 0), 0u) << error;
+    const std::string reason = "\". File too large";
+    ASSERT_GT(error.size(), reason.size());
+    EXPECT_EQ(error.substr(error.size() - reason.size()), reason) << error;
+    EXPECT_TRUE(Pieces().empty());
+    EXPECT_TRUE(out_.Entries().empty());
     EXPECT_TRUE(notifier_.messages.empty());
     EXPECT_TRUE(progress_.visible);
 }

@@ -266,8 +266,10 @@ TEST(SplitByLinesTest, PiecesKeepTheLastExtensionOfTheInput) {
         SCOPED_TRACE(inputName);
         Scratch s;
         s.Run("one line\n", 10, inputName);
-        const std::vector<std::string> names = s.out.Entries();
-        ASSERT_EQ(names.size(), 1u);
+        std::vector<std::string> names = s.out.Entries();
+        // The piece and its manifest.
+        ASSERT_EQ(names.size(), 2u);
+        if (names[0].ends_with(".sha256")) std::swap(names[0], names[1]);
         EXPECT_TRUE(std::regex_match(names[0], std::regex(shape))) << names[0];
         EXPECT_EQ(ReadFile(s.out / names[0]), "one line\r\n");
     }

@@ -216,10 +216,18 @@ TEST_F(SplitBySizeTest, RepeatedSplitsNeverOverwrite) {
     Run(contents, "1", 1);
     Run(contents, "1", 1);
     const std::vector<std::string> names = out_.Entries();
-    ASSERT_EQ(names.size(), 6u);
+    ASSERT_EQ(names.size(), 8u);  // three pieces and a manifest each time
     std::set<std::string> stems;
-    for (const std::string& name : names) stems.insert(name.substr(name.find('-') + 1));
+    std::set<std::string> manifests;
+    for (const std::string& name : names) {
+        if (name.ends_with(".sha256")) {
+            manifests.insert(name);
+        } else {
+            stems.insert(name.substr(name.find('-') + 1));
+        }
+    }
     EXPECT_EQ(stems.size(), 2u);
+    EXPECT_EQ(manifests.size(), 2u);
 }
 
 TEST_F(SplitBySizeTest, WildcardInputPassesTheCheckButCannotBeOpened) {

@@ -141,16 +141,18 @@ TEST(WindowsFiles, NamesOutsideTheCodePageSplitAndJoinBack) {
     ASSERT_TRUE(RequestSplitBySize({in / name, bySize.Path(), "4", 0}, progress, notifier));
     ASSERT_TRUE(RequestSplitByLines({in / name, byLines.Path(), 1}, progress, notifier));
 
-    std::vector<std::string> pieces = bySize.Entries();
+    std::vector<std::string> pieces;
+    for (const std::string& entry : bySize.Entries()) {
+        if (!entry.ends_with(".sha256")) pieces.push_back(bySize / entry);  // not the manifest
+    }
     ASSERT_EQ(pieces.size(), 5u);
-    for (std::string& piece : pieces) piece = bySize / piece;
     std::sort(pieces.begin(), pieces.end());  // "1-" to "5-"
     const std::string joined = in / ("\xe2\x86\x92 " + name);
     ASSERT_TRUE(RequestJoin({pieces, joined}, progress, notifier));
     EXPECT_EQ(ReadFile(joined), contents);
 
     const std::vector<std::string> lines = byLines.Entries();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);  // three pieces and the manifest
     EXPECT_TRUE(std::regex_match(lines[0], std::regex("1-" + name + "-0-[A-O]{3}\\.txt")))
         << lines[0];
     EXPECT_EQ(ReadFile(byLines / lines[0]), "one\r\n");
@@ -167,7 +169,8 @@ TEST(WindowsFiles, DriveFolderWithoutTrailingDelimiterHoldsThePieces) {
     ASSERT_TRUE(RequestSplitBySize({parent / "in.txt", out, "3", 0}, progress, notifier));
     ASSERT_TRUE(RequestSplitByLines({parent / "in.txt", out, 2}, progress, notifier));
     EXPECT_EQ(parent.Entries(), (std::vector<std::string>{"in.txt", "out"}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(FsPath(out)), fs::directory_iterator()), 5);
+    // Five pieces and two manifests.
+    EXPECT_EQ(std::distance(fs::directory_iterator(FsPath(out)), fs::directory_iterator()), 7);
 }
 
 TEST(WindowsFiles, PathsTypedWithSlashesWorkAsTheSystemTakesThem) {
@@ -184,13 +187,20 @@ TEST(WindowsFiles, PathsTypedWithSlashesWorkAsTheSystemTakesThem) {
         RequestSplitByLines({slashes + "/in.txt", slashes + "/out/", 2}, progress, notifier));
     ASSERT_TRUE(RequestJoin({{slashes + "/in.txt"}, slashes + "/joined.txt"}, progress, notifier));
     const std::regex piece(R"([1-3]-in\.txt-0-[A-O]{3}(\.txt)?)");
+    const std::regex manifest(R"(in\.txt-0-[A-O]{3}\.sha256)");
     int pieces = 0;
+    int manifests = 0;
     for (const auto& entry : fs::directory_iterator(FsPath(dir / "out"))) {
         const std::string name = testing::PathText(entry.path().filename());
+        if (std::regex_match(name, manifest)) {
+            ++manifests;
+            continue;
+        }
         EXPECT_TRUE(std::regex_match(name, piece)) << name;
         ++pieces;
     }
     EXPECT_EQ(pieces, 5);
+    EXPECT_EQ(manifests, 2);
     EXPECT_EQ(ReadFile(dir / "joined.txt"), "1\n2\n3\n");
 }
 
@@ -226,8 +236,8 @@ TEST(WindowsFiles, InputHeldOpenForWritingElsewhereCannotBeOpened) {
         }
         EXPECT_TRUE(notifier.messages.empty());
     }
-    // The join's output was created before its entry failed; no piece was.
-    EXPECT_EQ(out.Entries(), std::vector<std::string>{"joined"});
+    // Neither a piece nor the join's output, nor any part of them.
+    EXPECT_TRUE(out.Entries().empty());
 }
 
 TEST(WindowsFiles, OutputHeldOpenElsewhereCannotBeCreated) {
@@ -270,12 +280,21 @@ TEST(WindowsFiles, OthersMayReadTheInputButNotWriteItAndNotOpenTheOutput) {
     EXPECT_TRUE(byLines.attempts->read);
     EXPECT_FALSE(byLines.attempts->write);
 
+    // The join's new file, written beside the output under a name of its
+    // own, is the join's alone until it takes the output's name.
     const std::string output = dir / "joined.bin";
-    OpeningProgress intoOutput([&] { return output; });
-    ASSERT_TRUE(RequestJoin({{input, input}, output}, intoOutput, notifier));
-    ASSERT_TRUE(intoOutput.attempts);
-    EXPECT_FALSE(intoOutput.attempts->read);
-    EXPECT_FALSE(intoOutput.attempts->write);
+    std::string beingWritten;
+    OpeningProgress intoNewFile([&] {
+        for (const std::string& name : dir.Entries()) {
+            if (name.rfind(".tavrin-", 0) == 0) beingWritten = dir / name;
+        }
+        return beingWritten;
+    });
+    ASSERT_TRUE(RequestJoin({{input, input}, output}, intoNewFile, notifier));
+    EXPECT_NE(beingWritten, "");
+    ASSERT_TRUE(intoNewFile.attempts);
+    EXPECT_FALSE(intoNewFile.attempts->read);
+    EXPECT_FALSE(intoNewFile.attempts->write);
     OpeningProgress fromInput([&] { return input; });
     ASSERT_TRUE(RequestJoin({{input}, output}, fromInput, notifier));
     EXPECT_TRUE(fromInput.attempts->read);
@@ -302,9 +321,9 @@ TEST(WindowsFiles, OutputAmongTheInputsUnderAnotherSpelling) {
     }
 }
 
-TEST(WindowsFiles, EntryThatIsTheNewOutputCannotBeOpened) {
+TEST(WindowsFiles, EntryNamingTheOutputBeforeItExistsIsAMissingFile) {
     // Named before the output existed, so the check lets it through; the
-    // output, created first and held for the join alone, keeps it out.
+    // output takes its name only once complete, so the entry finds nothing.
     TempDir dir;
     WriteFile(dir / "a.bin", "abc");
     const std::string output = dir / "joined.bin";
@@ -315,9 +334,9 @@ TEST(WindowsFiles, EntryThatIsTheNewOutputCannotBeOpened) {
         ADD_FAILURE() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(e.what(),
-                  "Cannot open file \"" + output + "\". " + ReasonText(ERROR_SHARING_VIOLATION));
+                  "Cannot open file \"" + output + "\". " + ReasonText(ERROR_FILE_NOT_FOUND));
     }
-    EXPECT_EQ(ReadFile(output), "abc");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.bin"});
     EXPECT_TRUE(notifier.messages.empty());
 }
 
@@ -333,7 +352,7 @@ TEST(WindowsFiles, DevicesAreNeitherReadNorWritten) {
     } catch (const FileOpenError& e) {
         EXPECT_EQ(e.what(), std::string("Cannot open file \"\\\\.\\NUL\". Not a regular file"));
     }
-    EXPECT_EQ(ReadFile(output), "abc");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.bin"});
     try {
         RequestJoin({{dir / "a.bin"}, dir / "NUL"}, progress, notifier);
         ADD_FAILURE() << "no error";

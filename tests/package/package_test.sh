@@ -81,10 +81,12 @@ data="$work/data"
 mkdir -p "$data/pieces"
 head -c 300000 /dev/urandom >"$data/original.bin"
 "$tavrin" split -b 100K -q "$data/original.bin" "$data/pieces" >"$work/written"
-[[ $(wc -l <"$work/written") -eq 3 ]] || fail "the split wrote: $(cat "$work/written")"
-mapfile -t pieces <"$work/written"
-"$tavrin" join -q -o "$data/joined.bin" "${pieces[@]}" >/dev/null
+mapfile -t written <"$work/written"
+[[ ${#written[@]} -eq 4 && ${written[3]} == *.sha256 ]] ||
+    fail "the split wrote: $(cat "$work/written")"
+"$tavrin" join -q -o "$data/joined.bin" "${written[@]:0:3}" >/dev/null
 cmp "$data/original.bin" "$data/joined.bin" || fail "the joined file differs from the original"
+"$tavrin" check "${written[3]}" >/dev/null || fail "check does not find the pieces intact"
 
 # The menu entry starts tavrin with the files; given a file, tavrin hands
 # over to its window program under the unpacked root's libexec (the process

@@ -16,12 +16,14 @@
 namespace tavrin::testing {
 
 // The paths of the entries of dir sorted by the number their names start
-// with ("<n>-..."). Every entry must be named so, and the numbers must run
-// 1, 2, ... without gap or repeat; anything else is a test failure.
+// with ("<n>-..."), leaving out the split's manifest ("*.sha256"). Every
+// other entry must be named so, and the numbers must run 1, 2, ... without
+// gap or repeat; anything else is a test failure.
 inline std::vector<std::string> PiecesInOrder(const std::string& dir) {
     std::vector<std::pair<std::uint64_t, std::string>> numbered;
     for (const auto& entry : std::filesystem::directory_iterator(FsPath(dir))) {
         const std::string name = PathText(entry.path().filename());
+        if (entry.path().extension() == ".sha256") continue;
         const std::size_t dash = name.find('-');
         const bool digits = dash > 0 && dash != std::string::npos && dash <= 18 &&
                             std::all_of(name.begin(), name.begin() + dash,

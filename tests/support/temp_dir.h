@@ -52,11 +52,13 @@ class RecordingProgress : public ProgressSink {
     void Show() override;
     void SetPosition(int position) override;
     void ResetAndHide() override;
+    void FileWritten(const std::string& path) override { written.push_back(path); }
 
     bool visible = false;
     int position = 0;
     int showCalls = 0;
-    std::vector<int> positions;  // every SetPosition, in order
+    std::vector<int> positions;        // every SetPosition, in order
+    std::vector<std::string> written;  // every file told of, in order
 };
 
 // Records every notice.

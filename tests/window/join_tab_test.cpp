@@ -243,6 +243,7 @@ TEST_F(JoinTest, ListOrderIsJoinOrder) {
 
 TEST_F(JoinTest, FailedChecksShowTheirNoticeAndCreateNothing) {
     WriteFile(in_ / "a", "AAA");
+    for (const char* n : {"1", "2", "4"}) WriteFile(in_ / (std::string(n) + "-a-0-ABC"), n);
     const struct {
         const char* name;
         QStringList rows;
@@ -255,6 +256,10 @@ TEST_F(JoinTest, FailedChecksShowTheirNoticeAndCreateNothing) {
          {Q(in_ / "a")},
          Q(joined_ / "nowhere/out.bin"),
          "Can not determine output file/dir."},
+        {"a piece missing",
+         {Q(in_ / "1-a-0-ABC"), Q(in_ / "2-a-0-ABC"), Q(in_ / "4-a-0-ABC")},
+         Q(joined_ / "out.bin"),
+         Q("Piece \"" + in_ / "3-a-0-ABC" + "\" is missing.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,15 +60,33 @@ TEST_F(KeyboardAndDropTest, F1OpensAboutAndEscapeClosesIt) {
     EXPECT_TRUE(ShownBalloons().isEmpty());
 }
 
-TEST_F(KeyboardAndDropTest, DeleteRemovesTheSelectedRowAsTheScissorsDo) {
+// Keys in the join list do what the buttons beside it do; the plain arrow
+// keys only move the selection.
+TEST_F(KeyboardAndDropTest, KeysInTheJoinListEditItAsTheButtonsDo) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList rows;
+        int currentRow;
+    } cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, {"/f/a", "/f/c"}, 0},
+        {Qt::Key_Up, Qt::AltModifier, {"/f/b", "/f/a", "/f/c"}, 0},
+        {Qt::Key_Down, Qt::AltModifier, {"/f/a", "/f/c", "/f/b"}, 2},
+        {Qt::Key_Down, Qt::NoModifier, {"/f/a", "/f/b", "/f/c"}, 2},
+    };
     window.show();
     frame.tabs->setCurrentWidget(join.tab);
-    join.fileList->setRows({"/f/a", "/f/b", "/f/c"});
-    join.fileList->setCurrentRow(1);
-    join.fileList->setFocus();
-    PressKey(join.fileList, Qt::Key_Delete);
-    EXPECT_EQ(join.fileList->rows(), (QStringList{"/f/a", "/f/c"}));
-    EXPECT_EQ(join.fileList->currentRow(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        join.fileList->setRows({"/f/a", "/f/b", "/f/c"});
+        join.fileList->setCurrentRow(1);
+        join.fileList->setFocus();
+        QTest::keyClick(join.fileList, c.key, c.modifiers);
+        EXPECT_EQ(join.fileList->rows(), c.rows);
+        EXPECT_EQ(join.fileList->currentRow(), c.currentRow);
+    }
+    // As the down arrow does, moving down names the row moved up.
+    EXPECT_EQ(window.windowTitle(), "/f/c");
 }
 
 TEST_F(KeyboardAndDropTest, TheSizeLabelFollowsTheTypedPath) {
@@ -106,7 +124,9 @@ TEST_F(KeyboardAndDropTest, SelectFilesListsThePiecesOfASplitInNumberOrder) {
 
     // The dialog returns them in text order: 1, 10, 11, 12, 13, 2, ...
     QStringList textOrder;
-    for (const std::string& name : out.Entries()) textOrder << Q(out / name);
+    for (const std::string& name : out.Entries()) {
+        if (!name.ends_with(".sha256")) textOrder << Q(out / name);  // the pieces alone
+    }
     ASSERT_TRUE(textOrder[1].contains("/10-"));
     ui.fileAnswers = {textOrder};
     join.selectFilesButton->click();
@@ -117,6 +137,54 @@ TEST_F(KeyboardAndDropTest, SelectFilesListsThePiecesOfASplitInNumberOrder) {
     join.outputEdit->setText(Q(in / "joined.bin"));
     clickAndWait(join.joinButton);
     EXPECT_EQ(ReadFile(in / "joined.bin"), original);
+}
+
+TEST_F(KeyboardAndDropTest, AManifestChosenOrDroppedFillsTheListAndProposesTheOriginal) {
+    TempDir in;
+    TempDir out;
+    const std::string original = PatternBytes(13 * 1024 - 100);
+    WriteFile(in / "data.bin", original);
+    bySize.inputEdit->setText(Q(in / "data.bin"));
+    bySize.outputFolderEdit->setText(Q(out.Path()));
+    bySize.pieceSizeEdit->setText("1");
+    clickAndWait(bySize.splitButton);
+    const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "data.bin");
+    QStringList numberOrder;
+    for (const std::string& piece : pieces) numberOrder << Q(piece);
+    QString manifest;
+    QStringList everything;  // in text order, manifest last
+    for (const std::string& name : out.Entries()) {
+        everything << Q(out / name);
+        if (name.ends_with(".sha256")) manifest = Q(out / name);
+    }
+    ASSERT_FALSE(manifest.isEmpty());
+
+    // The manifest alone, or with its pieces: the pieces in number order and
+    // the original's name beside them.
+    ui.fileAnswers = {{manifest}, everything};
+    join.selectFilesButton->click();
+    EXPECT_EQ(join.fileList->rows(), numberOrder);
+    EXPECT_EQ(join.outputEdit->text(), Q(out / "data.bin"));
+    join.fileList->clear();
+    join.outputEdit->setText(Q(in / "joined.bin"));  // a name given stays
+    join.selectFilesButton->click();
+    EXPECT_EQ(join.fileList->rows(), numberOrder);
+    EXPECT_EQ(join.outputEdit->text(), Q(in / "joined.bin"));
+
+    // Dropped, it replaces the list.
+    join.fileList->setRows({Q(in / "data.bin")});
+    EXPECT_TRUE(DropFiles(join.fileList->viewport(), {manifest}));
+    EXPECT_EQ(join.fileList->rows(), numberOrder);
+
+    // A damaged piece: the error box, and no "Done.".
+    std::string bytes = ReadFile(pieces[5]);
+    bytes[7] = static_cast<char>(bytes[7] ^ 1);
+    WriteFile(pieces[5], bytes);
+    ui.notices.clear();
+    clickAndWait(join.joinButton);
+    EXPECT_EQ(ui.errors, QStringList{"Piece \"" + Q(pieces[5]) +
+                                     "\" is damaged: its checksum differs from " + manifest + "."});
+    EXPECT_TRUE(ui.notices.isEmpty());
 }
 
 TEST_F(KeyboardAndDropTest, FilesDroppedOnTheListJoinItsEnd) {

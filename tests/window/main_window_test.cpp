@@ -199,12 +199,13 @@ TEST_F(MainWindowTest, EditLabelsSitAboveTheirEditsAndFocusThem) {
     EXPECT_EQ(byLines.linesPerFileLabel->buddy(), byLines.linesPerFileEdit);
 }
 
-TEST_F(MainWindowTest, SpeedButtonsTakeNoFocus) {
+// A click leaves the focus where it was; the Tab key still reaches them.
+TEST_F(MainWindowTest, SpeedButtonsTakeTheFocusByTabOnly) {
     for (QToolButton* button :
          {bySize.browseInputButton, bySize.browseOutputFolderButton, byLines.browseInputButton,
           byLines.browseOutputFolderButton, join.browseOutputButton, join.moveUpButton,
           join.moveDownButton, join.removeButton}) {
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+        EXPECT_EQ(button->focusPolicy(), Qt::TabFocus) << button->objectName().toStdString();
     }
 }
 
@@ -279,21 +280,31 @@ TEST_F(MainWindowTest, UnitBoxAndFirstLineCheckOverlapNothing) {
     window.close();
 }
 
+// The design's order, with each "..." right after its field and the buttons
+// that edit the join list right after the list.
 TEST_F(MainWindowTest, KeyboardOrderFollowsTheDesign) {
     const std::vector<QWidget*> expected = {
         frame.tabs,
         bySize.inputEdit,
+        bySize.browseInputButton,
         bySize.unitCombo,
         bySize.pieceSizeEdit,
         bySize.splitButton,
         bySize.outputFolderEdit,
+        bySize.browseOutputFolderButton,
         byLines.inputEdit,
+        byLines.browseInputButton,
         byLines.outputFolderEdit,
+        byLines.browseOutputFolderButton,
         byLines.linesPerFileEdit,
         byLines.repeatFirstLineCheck,
         byLines.splitButton,
         join.fileList,
+        join.moveUpButton,
+        join.moveDownButton,
+        join.removeButton,
         join.outputEdit,
+        join.browseOutputButton,
         join.selectFilesButton,
         join.joinButton,
         join.clearListButton,
@@ -534,7 +545,7 @@ TEST_F(SplitBinaryTest, PiecesUnitSplitsIntoThatManyPieces) {
     EXPECT_EQ(ui.notices, (QStringList{"Done",
                                        "Number of pieces should not be more than the Input "
                                        "File size."}));
-    EXPECT_EQ(out_.Entries().size(), 3u);
+    EXPECT_EQ(out_.Entries().size(), 4u);  // the three pieces and their manifest
 }
 
 TEST_F(SplitBinaryTest, OutputFolderWithoutDelimiterStillHoldsThePieces) {
@@ -625,11 +636,13 @@ TEST_F(SplitBinaryTest, TwoSplitsIntoOneFolderNeverOverwrite) {
     clickAndWait(bySize.splitButton);
     clickAndWait(bySize.splitButton);
     EXPECT_EQ(ui.notices, (QStringList{"Done", "Done"}));
-    // Two stems, each with pieces 1 and 2.
+    // Two stems, each with pieces 1 and 2 and a manifest.
     const std::vector<std::string> names = out_.Entries();
-    ASSERT_EQ(names.size(), 4u);
+    ASSERT_EQ(names.size(), 6u);
     std::set<std::string> stems;
-    for (const std::string& name : names) stems.insert(name.substr(name.find('-') + 1));
+    for (const std::string& name : names) {
+        if (!name.ends_with(".sha256")) stems.insert(name.substr(name.find('-') + 1));
+    }
     EXPECT_EQ(stems.size(), 2u);
 }
 

@@ -64,6 +64,10 @@ TEST(MessageBox, ALongPathIsPublishedExactlyAndBrokenOnlyOnScreen) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
     EXPECT_EQ(accessible->text(QAccessible::Name), message);
+    // Nothing inside: the scroll bars of the text view never show.
+    EXPECT_EQ(accessible->childCount(), 0);
+    // The box is described by its message, as Qt's own message box is.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&box)->text(QAccessible::Description), message);
 
     // The path breaks inside itself, and every line fits the text's width,
     // which is at most half the screen's; all lines are in view.

@@ -111,6 +111,30 @@ TEST_F(OpenFilesTest, SeveralFilesFillTheJoinListInPieceOrder) {
     EXPECT_EQ(ReadFile(in / "joined.bin"), original);
 }
 
+TEST_F(OpenFilesTest, AManifestAloneFillsTheJoinListWithItsPieces) {
+    TempDir in;
+    TempDir out;
+    WriteFile(in / "data.bin", PatternBytes(3 * 1024));
+    bySize.inputEdit->setText(Q(in / "data.bin"));
+    bySize.outputFolderEdit->setText(Q(out.Path()));
+    bySize.pieceSizeEdit->setText("1");
+    clickAndWait(bySize.splitButton);
+    const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "data.bin");
+    ASSERT_EQ(pieces.size(), 4u);  // three whole KB and the empty last piece
+    std::string manifest;
+    for (const std::string& name : out.Entries()) {
+        if (name.ends_with(".sha256")) manifest = out / name;
+    }
+    ASSERT_FALSE(manifest.empty());
+
+    window.openFiles({Q(manifest)});
+    QStringList numberOrder;
+    for (const std::string& piece : pieces) numberOrder << Q(piece);
+    EXPECT_EQ(frame.tabs->currentWidget(), join.tab);
+    EXPECT_EQ(join.fileList->rows(), numberOrder);
+    EXPECT_EQ(join.outputEdit->text(), Q(out / "data.bin"));
+}
+
 TEST_F(OpenFilesTest, PathsThatNameNoFileChangeNothingAndSayNothing) {
     TempDir dir;
     window.openFiles({Q(dir / "gone.bin"), Q(dir.Path()), Q(dir / "gone2.bin")});

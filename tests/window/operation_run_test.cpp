@@ -77,12 +77,13 @@ TEST_F(OperationRunTest, TheWindowTurnsWhileASplitRunsAndClosingStopsIt) {
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_TRUE(ui.errors.isEmpty());
 
-    // One stem; every piece but the last one written is whole.
+    // One stem; every piece left is whole: the one being written went.
     EXPECT_EQ(StemsIn(out).size(), 1u);
     const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "huge.bin");
     ASSERT_LT(pieces.size(), static_cast<std::size_t>(size >> 20));
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-        EXPECT_EQ(std::filesystem::file_size(pieces[i]), std::uintmax_t{1} << 20);
+    EXPECT_EQ(out.Entries().size(), pieces.size());
+    for (const std::string& piece : pieces) {
+        EXPECT_EQ(std::filesystem::file_size(piece), std::uintmax_t{1} << 20) << piece;
     }
     // No file of the run is still open in this process.
     for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {

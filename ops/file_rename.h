@@ -1,0 +1,17 @@
+// Putting a finished file under its final name, and taking away one that
+// could not be finished. One file per system behind this header.
+#pragma once
+
+#include <string_view>
+
+namespace tavrin {
+
+// Renames from to to, never replacing an entry of that name (that is an
+// error, and both stay as they are). Throws FileCreateError naming to.
+void RenameWithoutReplacing(std::string_view from, std::string_view to);
+
+// Removes the file, if it can; for cleaning up after a failure, where a
+// second error would only hide the first.
+void RemoveFileQuietly(std::string_view path) noexcept;
+
+}  // namespace tavrin

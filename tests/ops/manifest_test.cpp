@@ -1,0 +1,227 @@
+// The manifest of a split and the joins that verify against it.
+#include "manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "file_errors.h"
+#include "join_files.h"
+#include "path_rules.h"
+#include "piece_verifier.h"
+#include "pieces_in_order.h"
+#include "split_by_lines.h"
+#include "split_by_size.h"
+#include "temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+using testing::PatternBytes;
+using testing::PiecesInOrder;
+using testing::ReadFile;
+using testing::RecordingNotifier;
+using testing::RecordingProgress;
+using testing::TempDir;
+using testing::WriteFile;
+
+// The one manifest in dir.
+std::string ManifestIn(const TempDir& dir) {
+    std::vector<std::string> found;
+    for (const std::string& name : dir.Entries()) {
+        if (name.ends_with(".sha256")) found.push_back(dir / name);
+    }
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? std::string() : found.front();
+}
+
+std::string Sha256Of(const std::string& bytes) {
+    TempDir dir;
+    WriteFile(dir / "bytes", bytes);
+    return Sha256OfFile(dir / "bytes");
+}
+
+TEST(ManifestTest, ASplitBySizeListsEachPieceInNumberOrderThenTheWholeInput) {
+    TempDir in, out;
+    const std::string contents = PatternBytes(25000);
+    WriteFile(in / "data.bin", contents);
+    RecordingProgress progress;
+    SplitBySize(in / "data.bin", 2000, out.Path(), progress);  // 13 pieces: 10 sorts before 2
+    const std::vector<std::string> pieces = PiecesInOrder(out.Path());
+    ASSERT_EQ(pieces.size(), 13u);
+
+    std::string expected;
+    for (const std::string& piece : pieces) {
+        expected += Sha256Of(ReadFile(piece)) + "  " + FileNamePart(piece) + "\n";
+    }
+    expected += Sha256Of(contents) + "  data.bin\n";
+    const std::string manifest = ManifestIn(out);
+    EXPECT_EQ(ReadFile(manifest), expected);
+    // Named after the stem, and told of after the last piece.
+    EXPECT_EQ(FileNamePart(manifest), FileNamePart(pieces[0]).substr(2) + ".sha256");
+    EXPECT_EQ(progress.written.back(), manifest);
+}
+
+TEST(ManifestTest, ReadsOnlyManifestsOfOneSplit) {
+    const std::string digest(64, 'a');
+    const std::string upper(64, 'A');
+    const struct {
+        const char* label;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"pieces and the whole",
+         digest + "  1-x.bin-0-ABC\n" + digest + "  2-x.bin-0-ABC\n" + digest + "  x.bin\n", true},
+        {"pieces of a split by lines, binary marks, CR LF",
+         upper + " *1-x.txt-0-ABC.txt\r\n" + digest + " *2-x.txt-0-ABC.txt\r\n", true},
+#if !defined(_WIN32)  // a backslash is a delimiter there
+        {"an escaped name", "\\" + digest + "  1-a\\\\b-0-ABC\n", true},
+#endif
+        {"no piece", digest + "  x.bin\n", false},
+        {"two splits",
+         digest + "  1-x.bin-0-ABC\n" + digest + "  1-x.bin-0-ABD\n" + digest + "  2-x.bin-0-ABD\n",
+         false},
+        {"a number twice", digest + "  1-x.bin-0-ABC\n" + digest + "  1-x.bin-0-ABC\n", false},
+        {"two other files", digest + "  1-x.bin-0-ABC\n" + digest + "  a\n" + digest + "  b\n",
+         false},
+        {"one blank between", digest + " 1-x.bin-0-ABC\n", false},
+        {"a short digest", digest.substr(1) + "  1-x.bin-0-ABC\n", false},
+        {"text", "hello\n", false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFile(dir / "m.sha256", c.text);
+        const std::optional<Manifest> manifest = ReadManifest(dir / "m.sha256");
+        ASSERT_EQ(manifest.has_value(), c.read);
+        if (manifest) {
+            EXPECT_EQ(manifest->pieces.front().digest, digest);
+        }
+    }
+}
+
+// One split of 7,000 bytes into 3 pieces, and joins of its pieces.
+class VerifiedJoinTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteFile(in_ / "data.bin", original_);
+        RecordingProgress progress;
+        SplitBySize(in_ / "data.bin", 2500, pieces_.Path(), progress);
+        files_ = PiecesInOrder(pieces_.Path());
+        manifest_ = ManifestIn(pieces_);
+    }
+
+    const std::string original_ = PatternBytes(7000);
+    TempDir in_, pieces_, out_;
+    std::vector<std::string> files_;
+    std::string manifest_;
+};
+
+TEST_F(VerifiedJoinTest, EachJoinSaysWhatItFoundAndLeavesThePiecesAsTheyWere) {
+    ASSERT_EQ(files_.size(), 3u);
+    const std::string manifestText = ReadFile(manifest_);
+    // A second split of the same input beside the first, for a piece of
+    // another split: the stem rule keeps its names apart.
+    RecordingProgress progress;
+    SplitBySize(in_ / "data.bin", 2500, pieces_.Path(), progress);
+    std::string otherPiece;
+    for (const std::string& name : pieces_.Entries()) {
+        if (name.starts_with("2-") && pieces_ / name != files_[1]) otherPiece = pieces_ / name;
+    }
+    ASSERT_FALSE(otherPiece.empty());
+    const std::string name2 = FileNamePart(files_[1]);
+    const std::string name3 = FileNamePart(files_[2]);
+
+    enum class Output { Original, None, AsWritten };
+    const struct {
+        const char* label;
+        std::vector<std::string> files;
+        bool flipByteInPiece2;
+        bool removeManifest;
+        std::vector<std::string> notices;
+        std::string error;
+        Output output;
+    } cases[] = {
+        {"intact", files_, false, false, {"Done."}, "", Output::Original},
+        {"one byte flipped in the middle piece",
+         files_,
+         true,
+         false,
+         {},
+         "Piece \"" + files_[1] + "\" is damaged: its checksum differs from " + manifest_ + ".",
+         // Written under a temporary name, which never takes the output's.
+         Output::None},
+        {"a piece missing",
+         {files_[0], files_[1]},
+         false,
+         false,
+         {"Piece \"" + name3 + "\" is missing."},
+         "",
+         Output::None},
+        {"a piece of another split",
+         {files_[0], otherPiece, files_[2]},
+         false,
+         false,
+         {"Piece \"" + name2 + "\" is missing."},
+         "",
+         Output::None},
+        {"no manifest, one byte flipped", files_, true, true, {"Done."}, "", Output::AsWritten},
+        {"no manifest", files_, false, true, {"Done."}, "", Output::Original},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string piece2 = ReadFile(files_[1]);
+        std::string damaged = piece2;
+        if (c.flipByteInPiece2) {
+            damaged[1234] = static_cast<char>(damaged[1234] ^ 0x20);
+            WriteFile(files_[1], damaged);
+        }
+        if (c.removeManifest) std::filesystem::rename(manifest_, manifest_ + ".away");
+        const std::string output = out_ / "joined.bin";
+        RecordingProgress joinProgress;
+        RecordingNotifier notifier;
+        std::string error;
+        try {
+            RequestJoin({c.files, output}, joinProgress, notifier);
+        } catch (const PieceDamagedError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(notifier.messages, c.notices);
+        switch (c.output) {
+            case Output::Original:
+                EXPECT_EQ(ReadFile(output), original_);
+                break;
+            case Output::None:
+                EXPECT_TRUE(out_.Entries().empty());
+                break;
+            case Output::AsWritten:
+                EXPECT_EQ(ReadFile(output), ReadFile(files_[0]) + damaged + ReadFile(files_[2]));
+                break;
+        }
+        // The pieces and the manifest stay as they were.
+        EXPECT_EQ(ReadFile(files_[1]), damaged);
+        if (c.removeManifest) std::filesystem::rename(manifest_ + ".away", manifest_);
+        EXPECT_EQ(ReadFile(manifest_), manifestText);
+
+        WriteFile(files_[1], piece2);
+        std::filesystem::remove(output);
+    }
+}
+
+TEST_F(VerifiedJoinTest, ASplitByLinesIsVerifiedAsWell) {
+    TempDir lines;
+    WriteFile(in_ / "notes.txt", "one\ntwo\nthree\nfour\nfive\n");
+    RecordingProgress progress;
+    SplitByLines(in_ / "notes.txt", lines.Path(), 2, false, progress);
+    const std::vector<std::string> files = PiecesInOrder(lines.Path());
+    ASSERT_EQ(files.size(), 3u);
+    WriteFile(files[2], "fivE\r\n");
+    RecordingNotifier notifier;
+    EXPECT_THROW(RequestJoin({files, out_ / "notes.txt"}, progress, notifier), PieceDamagedError);
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+}  // namespace
+}  // namespace tavrin
