@@ -13,7 +13,7 @@ bash "$root/scripts/setup-debian.sh" --windows
 qt=$(bash "$root/scripts/build-qt-windows.sh" | tail -n 1)
 start=$SECONDS
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

@@ -380,7 +380,7 @@ TEST_F(MainWindowTest, PickingTheInputFillsPathSizeAndOutputFolder) {
     EXPECT_EQ(bySize.sizeLabel->text(), "[Size: 1.5 KB]");
     EXPECT_LE(bySize.sizeLabel->fontMetrics().horizontalAdvance(bySize.sizeLabel->text()),
               bySize.sizeLabel->width());
-    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + "/"));
+    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + PathDelimiter()));
     // The open dialog offers the chosen file next time.
     join.selectFilesButton->click();
     EXPECT_EQ(ui.fileDialogCalls.back().settings.fileName, Q(input));
@@ -406,8 +406,8 @@ TEST_F(MainWindowTest, AnInputThatVanishedShowsZeroBytes) {
         std::string input;
         std::string outputDir;
     } cases[] = {
-        {dir / "gone.bin", dir.Path() + "/"},
-        {"/tavrin-gone.bin", "/"},  // the root keeps its one delimiter
+        {dir / "gone.bin", dir.Path() + PathDelimiter()},
+        {NativePath("/tavrin-gone.bin"), NativePath("/")},  // the root keeps its one delimiter
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -431,16 +431,16 @@ TEST_F(MainWindowTest, FolderPickersEndTheFolderWithADelimiter) {
         std::optional<QString> answer;
         QString field;
     } cases[] = {
-        {QString("/tmp/x"), "/tmp/x/"},
-        {QString("/tmp/x/"), "/tmp/x/"},
-        {QString("/"), "/"},
-        {std::nullopt, "/kept/"},  // cancelled
+        {Q(NativePath("/tmp/x")), Q(NativePath("/tmp/x/"))},
+        {Q(NativePath("/tmp/x/")), Q(NativePath("/tmp/x/"))},
+        {Q(NativePath("/")), Q(NativePath("/"))},
+        {std::nullopt, Q(NativePath("/kept/"))},  // cancelled
     };
     for (const auto& picker : pickers) {
         for (const auto& c : cases) {
             SCOPED_TRACE(picker.button->objectName().toStdString() + " <- " +
                          c.answer.value_or("(cancel)").toStdString());
-            picker.field->setText("/kept/");
+            picker.field->setText(Q(NativePath("/kept/")));
             ui.directoryPrompts.clear();
             ui.directoryAnswers = {c.answer};
             picker.button->click();
@@ -462,7 +462,7 @@ class SplitBinaryTest : public WindowTest {
         input_ = in_ / inputName;
         WriteFile(input_, contents);
         bySize.inputEdit->setText(Q(input_));
-        bySize.outputFolderEdit->setText(Q(out_.Path() + "/"));
+        bySize.outputFolderEdit->setText(Q(out_.Path() + PathDelimiter()));
         bySize.pieceSizeEdit->setText(sizeText);
         bySize.unitCombo->setCurrentIndex(unitIndex);
     }
@@ -506,7 +506,7 @@ TEST_F(SplitBinaryTest, SplitWritesPiecesThatJoinBackToTheInput) {
         const std::string contents = PatternBytes(c.size, 7);
         WriteFile(input, contents);
         bySize.inputEdit->setText(Q(input));
-        bySize.outputFolderEdit->setText(Q(out.Path() + "/"));
+        bySize.outputFolderEdit->setText(Q(out.Path() + PathDelimiter()));
         bySize.pieceSizeEdit->setText(c.sizeText);
         bySize.unitCombo->setCurrentIndex(c.unitIndex);
         ui.notices.clear();
@@ -618,7 +618,8 @@ TEST_F(SplitBinaryTest, OpenErrorReachesTheErrorBoxAndTheWindowStaysUsable) {
     clickAndWait(bySize.splitButton);
 
     EXPECT_EQ(ui.errors,
-              QStringList{Q("Cannot open file \"" + wildcard + "\". No such file or directory.")});
+              QStringList{Q("Cannot open file \"" + wildcard + "\". " +
+                            ReasonFor(Failure::WildcardName) + ".")});
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_FALSE(frame.progressBar->isHidden());  // left showing after a failure
     EXPECT_TRUE(out_.Entries().empty());
