@@ -36,5 +36,6 @@ fi
 export DISPLAY=":$(cat "$work/display")"
 openbox >/dev/null 2>&1 &
 pids+=($!)
+sleep 1  # a window that appears before the window manager is ready is never managed
 
 "$@"
