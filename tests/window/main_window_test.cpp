@@ -113,14 +113,12 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
         {bySize.outputFolderEdit, {23, 84, 265, 21}},
         {bySize.browseOutputFolderButton, {297, 81, 23, 22}},
         {bySize.pieceSizeEdit, {23, 129, 121, 21}},
-        {bySize.headingLabel, {163, 163, 60, 24}},
         {bySize.splitButton, {146, 194, 93, 25}},
         {byLines.inputEdit, {21, 40, 265, 21}},
         {byLines.browseInputButton, {297, 40, 23, 22}},
         {byLines.outputFolderEdit, {23, 84, 265, 21}},
         {byLines.browseOutputFolderButton, {297, 81, 23, 22}},
         {byLines.linesPerFileEdit, {25, 129, 65, 22}},
-        {byLines.headingLabel, {153, 163, 80, 24}},
         {byLines.splitButton, {146, 194, 93, 25}},
         {join.selectFilesButton, {42, 4, 89, 25}},
         {join.clearListButton, {142, 4, 89, 25}},
@@ -142,6 +140,12 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     // On the row of the number it changes, in the column of the first tab's unit.
     EXPECT_EQ(byLines.repeatFirstLineCheck->geometry(),
               QRect(156, 129, byLines.repeatFirstLineCheck->sizeHint().width(), 22));
+    // Headings: at their design width, or their caption's measure where the
+    // system's font draws it wider.
+    EXPECT_EQ(bySize.headingLabel->geometry(),
+              QRect(163, 163, std::max(60, bySize.headingLabel->sizeHint().width()), 24));
+    EXPECT_EQ(byLines.headingLabel->geometry(),
+              QRect(153, 163, std::max(80, byLines.headingLabel->sizeHint().width()), 24));
     EXPECT_EQ(frame.aboutLink->pos(), QPoint(383, 382));
     EXPECT_EQ(bySize.sizeLabel->pos(), QPoint(208, 64));
     EXPECT_EQ(byLines.linesPerFileLabel->pos(), QPoint(24, 112));
