@@ -221,7 +221,7 @@ int RunJoin(const Arguments& arguments) {
     }
     if (manifest) {
         request.files = PiecesBeside(*manifest);
-        request.manifestPath = manifest->path;
+        request.manifest = manifest;
         // The join reports the first missing piece; with none there at all,
         // this does.
         if (request.files.empty()) {

@@ -44,9 +44,8 @@ bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& n
     }
     // The pieces of a split prove themselves against their manifest, the
     // one beside the first of them unless one was named.
-    const std::optional<Manifest> manifest = request.manifestPath.empty()
-                                                 ? ManifestBeside(request.files.front())
-                                                 : ReadManifest(request.manifestPath);
+    const std::optional<Manifest> manifest =
+        request.manifest ? request.manifest : ManifestBeside(request.files.front());
     if (request.refuseMissingPieces) {
         // Joined without it, the output would be short by a piece and look
         // whole. A manifest knows every piece, the last one too; without

@@ -1,6 +1,7 @@
 // Writing a list of files, one after another, into one output file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ struct JoinRequest {
     bool refuseMissingPieces = true;
     // The pieces' manifest, when the user named it; else the one beside the
     // first entry is looked for.
-    std::string manifestPath = {};
+    std::optional<Manifest> manifest = {};
 };
 
 // Checks the list and the output's directory, refuses an output that is

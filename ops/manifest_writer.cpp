@@ -1,6 +1,5 @@
 #include "manifest_writer.h"
 
-#include <optional>
 #include <utility>
 
 #include "file_rename.h"
@@ -34,13 +33,15 @@ void ManifestWriter::Finish(ProgressSink& progress) {
     // The stem is in no other entry's name, so neither name is taken;
     // should one have appeared meanwhile, it is an error, not an overwrite.
     const std::string temporary = path_ + ".part";
-    std::optional<OutputFile> file(std::in_place, temporary, OutputFile::Mode::New, permissions_);
+    {
+        // A new file that is not closed whole removes itself.
+        OutputFile file(temporary, OutputFile::Mode::New, permissions_);
+        file.Write(text.data(), text.size());
+        file.Close();
+    }
     try {
-        file->Write(text.data(), text.size());
-        file->Close();
         RenameWithoutReplacing(temporary, path_);
     } catch (...) {
-        file.reset();  // closed before it is removed, as Windows wants
         RemoveFileQuietly(temporary);
         throw;
     }

@@ -115,11 +115,7 @@ TEST_F(KeyboardAndDropTest, SelectFilesListsThePiecesOfASplitInNumberOrder) {
     TempDir out;
     const std::string original = PatternBytes(13 * 1024 - 100);
     WriteFile(in / "data.bin", original);
-    bySize.inputEdit->setText(Q(in / "data.bin"));
-    bySize.outputFolderEdit->setText(Q(out.Path()));
-    bySize.pieceSizeEdit->setText("1");
-    clickAndWait(bySize.splitButton);
-    const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "data.bin");
+    const std::vector<std::string> pieces = splitIntoKilobytes(in, "data.bin", out);
     ASSERT_EQ(pieces.size(), 13u);
 
     // The dialog returns them in text order: 1, 10, 11, 12, 13, 2, ...
@@ -144,11 +140,7 @@ TEST_F(KeyboardAndDropTest, AManifestChosenOrDroppedFillsTheListAndProposesTheOr
     TempDir out;
     const std::string original = PatternBytes(13 * 1024 - 100);
     WriteFile(in / "data.bin", original);
-    bySize.inputEdit->setText(Q(in / "data.bin"));
-    bySize.outputFolderEdit->setText(Q(out.Path()));
-    bySize.pieceSizeEdit->setText("1");
-    clickAndWait(bySize.splitButton);
-    const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "data.bin");
+    const std::vector<std::string> pieces = splitIntoKilobytes(in, "data.bin", out);
     QStringList numberOrder;
     for (const std::string& piece : pieces) numberOrder << Q(piece);
     QString manifest;

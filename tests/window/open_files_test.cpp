@@ -87,12 +87,8 @@ TEST_F(OpenFilesTest, SeveralFilesFillTheJoinListInPieceOrder) {
     TempDir out;
     const std::string original = PatternBytes(11 * 1024 - 7);
     WriteFile(in / "data.bin", original);
-    bySize.inputEdit->setText(Q(in / "data.bin"));
-    bySize.outputFolderEdit->setText(Q(out.Path()));
-    bySize.pieceSizeEdit->setText("1");
-    clickAndWait(bySize.splitButton);
+    const std::vector<std::string> pieces = splitIntoKilobytes(in, "data.bin", out);
     ui.notices.clear();
-    const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "data.bin");
     ASSERT_EQ(pieces.size(), 11u);
 
     // A file manager passes them in name order: 1, 10, 11, 2, ...
@@ -115,11 +111,7 @@ TEST_F(OpenFilesTest, AManifestAloneFillsTheJoinListWithItsPieces) {
     TempDir in;
     TempDir out;
     WriteFile(in / "data.bin", PatternBytes(3 * 1024));
-    bySize.inputEdit->setText(Q(in / "data.bin"));
-    bySize.outputFolderEdit->setText(Q(out.Path()));
-    bySize.pieceSizeEdit->setText("1");
-    clickAndWait(bySize.splitButton);
-    const std::vector<std::string> pieces = PiecesOfSplit(out.Path(), "data.bin");
+    const std::vector<std::string> pieces = splitIntoKilobytes(in, "data.bin", out);
     ASSERT_EQ(pieces.size(), 4u);  // three whole KB and the empty last piece
     std::string manifest;
     for (const std::string& name : out.Entries()) {

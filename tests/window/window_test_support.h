@@ -157,6 +157,17 @@ class WindowTest : public ::testing::Test {
   protected:
     void clickAndWait(QAbstractButton* button) { testing::clickAndWait(window, button); }
 
+    // Splits in / name into 1 KB pieces in out from the first tab, as a user
+    // would; the pieces in number order.
+    std::vector<std::string> splitIntoKilobytes(const TempDir& in, const std::string& name,
+                                                const TempDir& out) {
+        bySize.inputEdit->setText(Q(in / name));
+        bySize.outputFolderEdit->setText(Q(out.Path()));
+        bySize.pieceSizeEdit->setText("1");
+        clickAndWait(bySize.splitButton);
+        return PiecesOfSplit(out.Path(), name);
+    }
+
     ScriptedModalUi ui;
     MainWindow window{ui};
     FrameView frame{window};
