@@ -43,7 +43,6 @@ TEST_F(OperationRunTest, TheWindowTurnsWhileASplitRunsAndClosingStopsIt) {
     TempDir out;
     const std::int64_t size = std::int64_t{8} << 30;
     MakeSparseFile(in / "huge.bin", size);
-    const OpenFileCheck openFiles;
     window.show();
     bySize.inputEdit->setText(Q(in / "huge.bin"));
     bySize.outputFolderEdit->setText(Q(out.Path()));
@@ -87,7 +86,7 @@ TEST_F(OperationRunTest, TheWindowTurnsWhileASplitRunsAndClosingStopsIt) {
     // No file of the run is still open in this process.
     std::vector<std::string> files = pieces;
     files.push_back(in / "huge.bin");
-    EXPECT_TRUE(openFiles.AllClosed(files));
+    EXPECT_TRUE(OpenFileCheck::NoneOpen(files));
 }
 
 TEST_F(OperationRunTest, ControlsComeBackAfterTheRunWithTheNotice) {
