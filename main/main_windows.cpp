@@ -1,7 +1,7 @@
 // tavrin.exe: a command, when there is one, runs in the console and ends the
 // program; with none, or with files to open, it starts the window program
-// tavrin-window.exe from its own folder. This program links no window toolkit, so that a command
-// starts fast.
+// tavrin-window.exe from its own folder. This program links no window
+// toolkit, so that a command starts fast.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
