@@ -4,7 +4,7 @@
 # operations', the window's and the balloon's tests, the real window started
 # on a virtual display, and a split and join round trip from the command
 # line. Qt for Windows comes from the per-machine cache that
-# scripts/build-qt-windows.sh fills (once: about 40 minutes). Exits non-zero
+# scripts/build-qt-windows.sh fills (once: about 30 minutes). Exits non-zero
 # when anything fails. Says how long it took.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
