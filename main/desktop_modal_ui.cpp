@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "file_system_names.h"
 #include "message_box.h"
 
 namespace tavrin {
@@ -22,14 +23,16 @@ QStringList DesktopModalUi::runFileDialog(QWidget* parent, FileDialogKind kind,
     }
     if (!settings.fileName.isEmpty()) dialog.selectFile(settings.fileName);
     if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles();
+    QStringList chosen;
+    for (const QString& file : dialog.selectedFiles()) chosen << shownPath(file);
+    return chosen;
 }
 
 std::optional<QString> DesktopModalUi::chooseDirectory(QWidget* parent, const QString& prompt) {
     const QString folder = QFileDialog::getExistingDirectory(
         parent, prompt, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (folder.isEmpty()) return std::nullopt;
-    return folder;
+    return shownPath(folder);
 }
 
 void DesktopModalUi::showNotice(const QString& text) {

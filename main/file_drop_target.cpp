@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "file_system_names.h"
+
 namespace tavrin {
 
 FileDropTarget::FileDropTarget(QWidget* target) : QObject(target) {
@@ -18,7 +20,7 @@ QStringList FileDropTarget::localFiles(const QList<QUrl>& urls) {
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) continue;
         const QString path = url.toLocalFile();
-        if (QFileInfo(path).isFile()) files << path;
+        if (QFileInfo(path).isFile()) files << shownPath(path);
     }
     return files;
 }

@@ -1,6 +1,7 @@
 #include "files_to_open.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace tavrin {
@@ -15,7 +16,10 @@ bool AreFilesToOpen(int argc, const char* const* argv) {
         const std::string_view argument = argv[i];
         if (argument.empty() || argument.front() == '-') return false;
         std::error_code error;
-        anyExists = anyExists || std::filesystem::exists(std::filesystem::path(argument), error);
+        // The arguments are UTF-8 on every system (on Windows the code page
+        // would garble a narrow path).
+        const std::filesystem::path path(std::u8string(argument.begin(), argument.end()));
+        anyExists = anyExists || std::filesystem::exists(path, error);
     }
     return anyExists;
 }

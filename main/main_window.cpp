@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "file_system_names.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,7 +91,7 @@ void MainWindow::openFiles(const QStringList& paths) {
     for (const QString& path : paths) {
         const QFileInfo file(path);
         // Absolute, as the pickers give them; a shell may pass relative ones.
-        if (file.exists() && !file.isDir()) files << file.absoluteFilePath();
+        if (file.exists() && !file.isDir()) files << shownPath(file.absoluteFilePath());
     }
     // Where opened files go is decided here alone: one file is for a split,
     // unless it lists the pieces of one (a checksum manifest); several are

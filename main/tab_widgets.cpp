@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+#include <algorithm>
+
 namespace tavrin {
 
 QToolButton* makeSpeedButton(QWidget* parent, const QRect& geometry, const QString& objectName) {
@@ -48,7 +50,11 @@ QLabel* makeHeading(QWidget* parent, const QString& caption, const QRect& geomet
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(21);
     label->setFont(font);
-    label->setGeometry(geometry);
+    // The design's width fits its caption in the design's own font; where
+    // the system draws the font a pixel wider, the heading grows to the right
+    // (nothing sits there) rather than clip its last letter.
+    label->setGeometry(geometry.x(), geometry.y(),
+                       std::max(geometry.width(), label->sizeHint().width()), geometry.height());
     return label;
 }
 

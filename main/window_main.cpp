@@ -3,26 +3,23 @@
 // written at exit. `tavrin` starts it when given no command, or files to
 // open (a file manager's "Open with"), which it passes on.
 #include <QApplication>
-#include <csignal>
 
 #include "application_title.h"
 #include "desktop_modal_ui.h"
-#include "file_system_names.h"
 #include "main_window.h"
+#include "write_signals.h"
 
 int main(int argc, char* argv[]) {
-    // A file-size limit or a closed pipe makes a write fail with an error the
-    // user sees, instead of ending the program in the middle of an operation.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
+    tavrin::IgnoreSignalsThatEndWrites();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(tavrin::kApplicationTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVRIN_DESKTOP_ID));
 
-    // What is left once Qt has taken its own options: the files to open.
-    QStringList files;
-    for (int i = 1; i < argc; ++i) files << tavrin::fromFileSystemBytes(argv[i]);
+    // What is left once Qt has taken its own options: the files to open (as
+    // the system holds them, UTF-16 on Windows, whatever the code page).
+    QStringList files = QCoreApplication::arguments();
+    files.removeFirst();
 
     tavrin::DesktopModalUi modalUi;
     tavrin::MainWindow window(modalUi);

@@ -66,7 +66,7 @@ if [[ -f $marker ]]; then # the other build made it
 fi
 
 echo "Building Qt $qt_version for Windows once for this machine into $prefix." >&2
-echo "This takes about 40 minutes on 2 cores (longer when the machine is busy)," >&2
+echo "This takes about 30 minutes on 2 cores (longer when the machine is busy)," >&2
 echo "then every later build uses it. Log: $cache/qt-$key.log" >&2
 start=$SECONDS
 work="$cache/qt-$key.work"
@@ -127,7 +127,7 @@ else
     }
     touch "$work/configured"
 fi
-echo "Building (about 40 minutes)..." >&2
+echo "Building (about 30 minutes)..." >&2
 nice -n 10 cmake --build . --parallel "$(nproc)" >>"$log" 2>&1 || {
     tail -n 40 "$log" >&2
     exit 1

@@ -18,8 +18,10 @@ packages=(
     xvfb openbox dbus-daemon at-spi2-core xdotool python3-pyatspi
 )
 if [[ ${1:-} == --windows ]]; then
-    # cmake/mingw-w64-x86_64.cmake, and running its programs under Wine.
-    packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+    # cmake/mingw-w64-x86_64.cmake, and running its programs under Wine;
+    # Qt for Windows built from Debian's source (scripts/build-qt-windows.sh);
+    # the window started on a virtual display.
+    packages+=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev ninja-build xvfb openbox xdotool)
 fi
 
 missing=()

@@ -54,7 +54,7 @@ inline std::vector<std::string> PiecesOfSplit(const std::string& dir, const std:
     const std::regex shape("[0-9]+-" + escaped(baseName) + "-0-[A-O]{3}" + escaped(extension));
     const std::vector<std::string> paths = PiecesInOrder(dir);
     for (const std::string& path : paths) {
-        const std::string name = std::filesystem::path(path).filename().string();
+        const std::string name = PathText(FsPath(path).filename());
         EXPECT_TRUE(std::regex_match(name, shape)) << "not a piece name: " << name;
     }
     return paths;

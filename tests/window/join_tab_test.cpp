@@ -186,7 +186,7 @@ class JoinTest : public WindowTest {
         input_ = in_ / "data.bin";
         WriteFile(input_, contents);
         bySize.inputEdit->setText(Q(input_));
-        bySize.outputFolderEdit->setText(Q(out_.Path() + "/"));
+        bySize.outputFolderEdit->setText(Q(out_.Path() + PathDelimiter()));
         bySize.pieceSizeEdit->setText("100");
         bySize.unitCombo->setCurrentIndex(0);
         clickAndWait(bySize.splitButton);
@@ -283,7 +283,8 @@ TEST_F(JoinTest, MissingEntryReachesTheErrorBoxAndTheWindowStaysUsable) {
     clickAndWait(join.joinButton);
 
     EXPECT_EQ(ui.errors,
-              QStringList{Q("Cannot open file \"" + missing + "\". No such file or directory.")});
+              QStringList{Q("Cannot open file \"" + missing + "\". " +
+                            ReasonFor(Failure::NotFound) + ".")});
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_FALSE(frame.progressBar->isHidden());
 

@@ -123,7 +123,7 @@ TEST_F(KeyboardAndDropTest, SelectFilesListsThePiecesOfASplitInNumberOrder) {
     for (const std::string& name : out.Entries()) {
         if (!name.ends_with(".sha256")) textOrder << Q(out / name);  // the pieces alone
     }
-    ASSERT_TRUE(textOrder[1].contains("/10-"));
+    ASSERT_TRUE(textOrder[1].contains(Q(NativePath("/10-"))));
     ui.fileAnswers = {textOrder};
     join.selectFilesButton->click();
     QStringList numberOrder;
@@ -203,11 +203,11 @@ TEST_F(KeyboardAndDropTest, AFileDroppedOnAnInputFieldFillsItAsThePickerDoes) {
     EXPECT_TRUE(DropFiles(bySize.inputEdit, {Q(dir.Path()), Q(dir / "data.bin")}));
     EXPECT_EQ(bySize.inputEdit->text(), Q(dir / "data.bin"));
     EXPECT_EQ(bySize.sizeLabel->text(), "[Size: 2 KB]");
-    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + "/"));
+    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + PathDelimiter()));
 
     EXPECT_TRUE(DropFiles(byLines.inputEdit, {Q(dir / "data.bin")}));
     EXPECT_EQ(byLines.inputEdit->text(), Q(dir / "data.bin"));
-    EXPECT_EQ(byLines.outputFolderEdit->text(), Q(dir.Path() + "/"));
+    EXPECT_EQ(byLines.outputFolderEdit->text(), Q(dir.Path() + PathDelimiter()));
 
     // A folder alone is refused and changes nothing.
     EXPECT_FALSE(DropFiles(byLines.inputEdit, {Q(dir.Path())}));

@@ -113,14 +113,12 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
         {bySize.outputFolderEdit, {23, 84, 265, 21}},
         {bySize.browseOutputFolderButton, {297, 81, 23, 22}},
         {bySize.pieceSizeEdit, {23, 129, 121, 21}},
-        {bySize.headingLabel, {163, 163, 60, 24}},
         {bySize.splitButton, {146, 194, 93, 25}},
         {byLines.inputEdit, {21, 40, 265, 21}},
         {byLines.browseInputButton, {297, 40, 23, 22}},
         {byLines.outputFolderEdit, {23, 84, 265, 21}},
         {byLines.browseOutputFolderButton, {297, 81, 23, 22}},
         {byLines.linesPerFileEdit, {25, 129, 65, 22}},
-        {byLines.headingLabel, {153, 163, 80, 24}},
         {byLines.splitButton, {146, 194, 93, 25}},
         {join.selectFilesButton, {42, 4, 89, 25}},
         {join.clearListButton, {142, 4, 89, 25}},
@@ -142,6 +140,12 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     // On the row of the number it changes, in the column of the first tab's unit.
     EXPECT_EQ(byLines.repeatFirstLineCheck->geometry(),
               QRect(156, 129, byLines.repeatFirstLineCheck->sizeHint().width(), 22));
+    // Headings: at their design width, or their caption's measure where the
+    // system's font draws it wider.
+    EXPECT_EQ(bySize.headingLabel->geometry(),
+              QRect(163, 163, std::max(60, bySize.headingLabel->sizeHint().width()), 24));
+    EXPECT_EQ(byLines.headingLabel->geometry(),
+              QRect(153, 163, std::max(80, byLines.headingLabel->sizeHint().width()), 24));
     EXPECT_EQ(frame.aboutLink->pos(), QPoint(383, 382));
     EXPECT_EQ(bySize.sizeLabel->pos(), QPoint(208, 64));
     EXPECT_EQ(byLines.linesPerFileLabel->pos(), QPoint(24, 112));
@@ -380,7 +384,7 @@ TEST_F(MainWindowTest, PickingTheInputFillsPathSizeAndOutputFolder) {
     EXPECT_EQ(bySize.sizeLabel->text(), "[Size: 1.5 KB]");
     EXPECT_LE(bySize.sizeLabel->fontMetrics().horizontalAdvance(bySize.sizeLabel->text()),
               bySize.sizeLabel->width());
-    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + "/"));
+    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + PathDelimiter()));
     // The open dialog offers the chosen file next time.
     join.selectFilesButton->click();
     EXPECT_EQ(ui.fileDialogCalls.back().settings.fileName, Q(input));
@@ -406,8 +410,8 @@ TEST_F(MainWindowTest, AnInputThatVanishedShowsZeroBytes) {
         std::string input;
         std::string outputDir;
     } cases[] = {
-        {dir / "gone.bin", dir.Path() + "/"},
-        {"/tavrin-gone.bin", "/"},  // the root keeps its one delimiter
+        {dir / "gone.bin", dir.Path() + PathDelimiter()},
+        {NativePath("/tavrin-gone.bin"), NativePath("/")},  // the root keeps its one delimiter
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -431,16 +435,16 @@ TEST_F(MainWindowTest, FolderPickersEndTheFolderWithADelimiter) {
         std::optional<QString> answer;
         QString field;
     } cases[] = {
-        {QString("/tmp/x"), "/tmp/x/"},
-        {QString("/tmp/x/"), "/tmp/x/"},
-        {QString("/"), "/"},
-        {std::nullopt, "/kept/"},  // cancelled
+        {Q(NativePath("/tmp/x")), Q(NativePath("/tmp/x/"))},
+        {Q(NativePath("/tmp/x/")), Q(NativePath("/tmp/x/"))},
+        {Q(NativePath("/")), Q(NativePath("/"))},
+        {std::nullopt, Q(NativePath("/kept/"))},  // cancelled
     };
     for (const auto& picker : pickers) {
         for (const auto& c : cases) {
             SCOPED_TRACE(picker.button->objectName().toStdString() + " <- " +
                          c.answer.value_or("(cancel)").toStdString());
-            picker.field->setText("/kept/");
+            picker.field->setText(Q(NativePath("/kept/")));
             ui.directoryPrompts.clear();
             ui.directoryAnswers = {c.answer};
             picker.button->click();
@@ -462,7 +466,7 @@ class SplitBinaryTest : public WindowTest {
         input_ = in_ / inputName;
         WriteFile(input_, contents);
         bySize.inputEdit->setText(Q(input_));
-        bySize.outputFolderEdit->setText(Q(out_.Path() + "/"));
+        bySize.outputFolderEdit->setText(Q(out_.Path() + PathDelimiter()));
         bySize.pieceSizeEdit->setText(sizeText);
         bySize.unitCombo->setCurrentIndex(unitIndex);
     }
@@ -506,7 +510,7 @@ TEST_F(SplitBinaryTest, SplitWritesPiecesThatJoinBackToTheInput) {
         const std::string contents = PatternBytes(c.size, 7);
         WriteFile(input, contents);
         bySize.inputEdit->setText(Q(input));
-        bySize.outputFolderEdit->setText(Q(out.Path() + "/"));
+        bySize.outputFolderEdit->setText(Q(out.Path() + PathDelimiter()));
         bySize.pieceSizeEdit->setText(c.sizeText);
         bySize.unitCombo->setCurrentIndex(c.unitIndex);
         ui.notices.clear();
@@ -618,7 +622,8 @@ TEST_F(SplitBinaryTest, OpenErrorReachesTheErrorBoxAndTheWindowStaysUsable) {
     clickAndWait(bySize.splitButton);
 
     EXPECT_EQ(ui.errors,
-              QStringList{Q("Cannot open file \"" + wildcard + "\". No such file or directory.")});
+              QStringList{Q("Cannot open file \"" + wildcard + "\". " +
+                            ReasonFor(Failure::WildcardName) + ".")});
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_FALSE(frame.progressBar->isHidden());  // left showing after a failure
     EXPECT_TRUE(out_.Entries().empty());

@@ -65,7 +65,7 @@ TEST_F(OpenFilesTest, OneFileIsTheInputOfSplitBinaryFileAsItsPickerMakesIt) {
     EXPECT_EQ(frame.tabs->currentWidget(), bySize.tab);
     EXPECT_EQ(bySize.inputEdit->text(), Q(dir / "data.bin"));
     EXPECT_EQ(bySize.sizeLabel->text(), "[Size: 1.5 KB]");
-    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + "/"));
+    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + PathDelimiter()));
     EXPECT_EQ(join.fileList->count(), 0);
     EXPECT_EQ(byLines.inputEdit->text(), "");
     EXPECT_TRUE(ui.fileDialogCalls.empty());
@@ -79,7 +79,7 @@ TEST_F(OpenFilesTest, ARelativePathIsTakenFromTheCurrentFolder) {
     const CurrentFolder here(dir.Path());
     window.openFiles({QStringLiteral("data.bin")});
     EXPECT_EQ(bySize.inputEdit->text(), Q(dir / "data.bin"));
-    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + "/"));
+    EXPECT_EQ(bySize.outputFolderEdit->text(), Q(dir.Path() + PathDelimiter()));
 }
 
 TEST_F(OpenFilesTest, SeveralFilesFillTheJoinListInPieceOrder) {

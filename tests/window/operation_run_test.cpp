@@ -1,12 +1,10 @@
 // Operations run off the window's thread: the window keeps turning, nothing
 // starts a second operation, and closing stops the run.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QTimer>
 #include <filesystem>
 #include <set>
 
+#include "open_files.h"
 #include "window_test_support.h"
 
 namespace tavrin::testing {
@@ -16,10 +14,10 @@ using OperationRunTest = WindowTest;
 
 // A file of the given size that takes no room on disk.
 void MakeSparseFile(const std::string& path, std::int64_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, size), 0);
-    ::close(fd);
+    WriteFile(path, "");
+    // The library's own call: mingw's ftruncate takes a 32-bit length.
+    std::filesystem::resize_file(std::u8string(path.begin(), path.end()),
+                                 static_cast<std::uintmax_t>(size));
 }
 
 // Turns the event loop until the condition holds; a guard, not a timing.
@@ -86,12 +84,9 @@ TEST_F(OperationRunTest, TheWindowTurnsWhileASplitRunsAndClosingStopsIt) {
         EXPECT_EQ(std::filesystem::file_size(piece), std::uintmax_t{1} << 20) << piece;
     }
     // No file of the run is still open in this process.
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ignored;
-        const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
-        EXPECT_EQ(target.find(out.Path()), std::string::npos) << target;
-        EXPECT_EQ(target.find(in.Path()), std::string::npos) << target;
-    }
+    std::vector<std::string> files = pieces;
+    files.push_back(in / "huge.bin");
+    EXPECT_TRUE(OpenFileCheck::NoneOpen(files));
 }
 
 TEST_F(OperationRunTest, ControlsComeBackAfterTheRunWithTheNotice) {

@@ -44,7 +44,7 @@ TEST_F(SplitTextTabTest, PickingTheInputFillsPathAndOutputFolderButNoSize) {
     EXPECT_FALSE(call.settings.multiSelect);
     EXPECT_EQ(call.settings.title, "Select a file having text.");
     EXPECT_EQ(byLines.inputEdit->text(), Q(input));
-    EXPECT_EQ(byLines.outputFolderEdit->text(), Q(dir.Path() + "/"));
+    EXPECT_EQ(byLines.outputFolderEdit->text(), Q(dir.Path() + PathDelimiter()));
     // The first tab's fields and size label are left alone.
     EXPECT_EQ(bySize.sizeLabel->text(), "");
     EXPECT_EQ(bySize.inputEdit->text(), "");
@@ -66,7 +66,7 @@ class SplitTextTest : public WindowTest {
         input_ = in_ / "notes.txt";
         WriteFile(input_, NumberedLines(lineCount));
         byLines.inputEdit->setText(Q(input_));
-        byLines.outputFolderEdit->setText(Q(out_.Path() + "/"));
+        byLines.outputFolderEdit->setText(Q(out_.Path() + PathDelimiter()));
         byLines.linesPerFileEdit->findChild<QLineEdit*>()->setText(linesPerFile);
     }
 
@@ -93,7 +93,7 @@ TEST_F(SplitTextTest, SplitWritesPiecesOfTheChosenLineCount) {
         const std::string input = in / "notes.txt";
         WriteFile(input, NumberedLines(c.lineCount));
         byLines.inputEdit->setText(Q(input));
-        byLines.outputFolderEdit->setText(Q(out.Path() + "/"));
+        byLines.outputFolderEdit->setText(Q(out.Path() + PathDelimiter()));
         byLines.linesPerFileEdit->findChild<QLineEdit*>()->setText(c.linesPerFile);
         ui.notices.clear();
 

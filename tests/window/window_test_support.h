@@ -21,19 +21,20 @@
 #include <vector>
 
 #include "file_list_widget.h"
+#include "file_system_names.h"
 #include "labeled_line_edit.h"
 #include "main_window.h"
+#include "path_rules.h"
 #include "pieces_in_order.h"
 #include "scripted_modal_ui.h"
+#include "system_reasons.h"
 #include "temp_dir.h"
 #include "unbounded_spin_box.h"
 
 namespace tavrin::testing {
 
 // A path's bytes as the window's fields hold them.
-inline QString Q(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
+inline QString Q(const std::string& bytes) { return fromFileSystemBytes(bytes); }
 
 // The named child, failing the test when there is none.
 template <class T>

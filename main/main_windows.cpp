@@ -1,5 +1,7 @@
-// tavrin.exe: on Windows the program is its command line alone for now; the
-// window is not built there yet.
+// tavrin.exe: a command, when there is one, runs in the console and ends the
+// program; with none, or with files to open, it starts the window program
+// tavrin-window.exe from its own folder. This program links no window
+// toolkit, so that a command starts fast.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "command_line.h"
+#include "files_to_open.h"
+#include "window_launcher.h"
 #include "wide_text_windows.h"
 
 // Windows shells hand "*" and "?" over as they are, and so does the C
@@ -31,15 +35,11 @@ int wmain(int argc, wchar_t** argv) {
     const UINT consoleCodePage = ::GetConsoleOutputCP();
     ::SetConsoleOutputCP(CP_UTF8);
 
-    std::optional<int> status = tavrin::RunCommandLine(argc, arguments.data());
-    if (!status) {
-        std::fputs("tavrin: the window is not available on Windows yet; use a command.\n", stderr);
-        char name[] = "tavrin";
-        char help[] = "--help";
-        char* helpArguments[] = {name, help, nullptr};
-        tavrin::RunCommandLine(2, helpArguments);
-        status = tavrin::kExitWrongInput;
+    std::optional<int> status;
+    if (!tavrin::AreFilesToOpen(argc, arguments.data())) {
+        status = tavrin::RunCommandLine(argc, arguments.data());
     }
+    if (!status) status = tavrin::RunWindowProgram(arguments.data());
 
     if (consoleCodePage != 0) ::SetConsoleOutputCP(consoleCodePage);
     return *status;
