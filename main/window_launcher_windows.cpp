@@ -4,35 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "argument_quoting_windows.h"
 #include "file_errors.h"
 #include "wide_text_windows.h"
 #include "window_launcher.h"
 
 namespace tavrin {
 namespace {
-
-// One argument quoted so that the C runtime's parser gives it back as it is:
-// backslashes are literal except before a quote.
-std::wstring Quoted(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        return argument;
-    }
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"') quoted.append(backslashes * 2 + 1, L'\\');
-        else quoted.append(backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    quoted += L'"';
-    return quoted;
-}
 
 std::wstring OwnFolder() {
     std::wstring path(MAX_PATH, L'\0');
@@ -53,10 +31,10 @@ std::wstring OwnFolder() {
 
 int RunWindowProgram(char** argv) {
     const std::wstring program = OwnFolder() + L"\\tavrin-window.exe";
-    std::wstring commandLine = Quoted(program);
+    std::wstring commandLine = QuotedArgument(program);
     for (char** argument = argv + 1; *argument != nullptr; ++argument) {
         commandLine += L' ';
-        commandLine += Quoted(WideFromUtf8(*argument));
+        commandLine += QuotedArgument(WideFromUtf8(*argument));
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
