@@ -195,12 +195,6 @@ class JoinTest : public WindowTest {
         return PiecesOfSplit(out_.Path(), "data.bin");
     }
 
-    static QStringList Rows(const std::vector<std::string>& paths) {
-        QStringList rows;
-        for (const std::string& path : paths) rows << Q(path);
-        return rows;
-    }
-
     TempDir in_;
     TempDir out_;
     TempDir joined_;
@@ -214,7 +208,7 @@ TEST_F(JoinTest, PiecesInNumberOrderJoinBackToTheInput) {
     ASSERT_EQ(pieces.size(), 12u);
     const std::string output = joined_ / "joined.bin";
     WriteFile(output, "old contents that must go");
-    ui.fileAnswers = {Rows(pieces)};
+    ui.fileAnswers = {Q(pieces)};
     join.selectFilesButton->click();
     join.outputEdit->setText(Q(output));
 
@@ -225,7 +219,7 @@ TEST_F(JoinTest, PiecesInNumberOrderJoinBackToTheInput) {
     EXPECT_EQ(ReadFile(output), contents);
     EXPECT_TRUE(frame.progressBar->isHidden());
     EXPECT_EQ(frame.progressBar->value(), 0);
-    EXPECT_EQ(join.fileList->rows(), Rows(pieces));  // the list stays
+    EXPECT_EQ(join.fileList->rows(), Q(pieces));  // the list stays
 }
 
 TEST_F(JoinTest, ListOrderIsJoinOrder) {

@@ -126,8 +126,7 @@ TEST_F(KeyboardAndDropTest, SelectFilesListsThePiecesOfASplitInNumberOrder) {
     ASSERT_TRUE(textOrder[1].contains(Q(NativePath("/10-"))));
     ui.fileAnswers = {textOrder};
     join.selectFilesButton->click();
-    QStringList numberOrder;
-    for (const std::string& piece : pieces) numberOrder << Q(piece);
+    const QStringList numberOrder = Q(pieces);
     EXPECT_EQ(join.fileList->rows(), numberOrder);
 
     join.outputEdit->setText(Q(in / "joined.bin"));
@@ -141,8 +140,7 @@ TEST_F(KeyboardAndDropTest, AManifestChosenOrDroppedFillsTheListAndProposesTheOr
     const std::string original = PatternBytes(13 * 1024 - 100);
     WriteFile(in / "data.bin", original);
     const std::vector<std::string> pieces = splitIntoKilobytes(in, "data.bin", out);
-    QStringList numberOrder;
-    for (const std::string& piece : pieces) numberOrder << Q(piece);
+    const QStringList numberOrder = Q(pieces);
     QString manifest;
     QStringList everything;  // in text order, manifest last
     for (const std::string& name : out.Entries()) {

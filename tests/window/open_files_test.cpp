@@ -96,8 +96,7 @@ TEST_F(OpenFilesTest, SeveralFilesFillTheJoinListInPieceOrder) {
     for (const std::string& name : out.Entries()) nameOrder << Q(out / name);
     window.openFiles(nameOrder);
 
-    QStringList numberOrder;
-    for (const std::string& piece : pieces) numberOrder << Q(piece);
+    const QStringList numberOrder = Q(pieces);
     EXPECT_EQ(frame.tabs->currentWidget(), join.tab);
     EXPECT_EQ(join.fileList->rows(), numberOrder);
     EXPECT_TRUE(ui.notices.isEmpty());
@@ -120,8 +119,7 @@ TEST_F(OpenFilesTest, AManifestAloneFillsTheJoinListWithItsPieces) {
     ASSERT_FALSE(manifest.empty());
 
     window.openFiles({Q(manifest)});
-    QStringList numberOrder;
-    for (const std::string& piece : pieces) numberOrder << Q(piece);
+    const QStringList numberOrder = Q(pieces);
     EXPECT_EQ(frame.tabs->currentWidget(), join.tab);
     EXPECT_EQ(join.fileList->rows(), numberOrder);
     EXPECT_EQ(join.outputEdit->text(), Q(out / "data.bin"));

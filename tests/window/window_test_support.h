@@ -35,6 +35,11 @@ namespace tavrin::testing {
 
 // A path's bytes as the window's fields hold them.
 inline QString Q(const std::string& bytes) { return fromFileSystemBytes(bytes); }
+inline QStringList Q(const std::vector<std::string>& paths) {
+    QStringList list;
+    for (const std::string& path : paths) list << Q(path);
+    return list;
+}
 
 // The named child, failing the test when there is none.
 template <class T>
