@@ -4,11 +4,11 @@
 # own platform plugin under Wine, on the X display it is given (a virtual
 # one, through on_virtual_display.sh). Passes when a window with the
 # program's caption appears.
-# Usage: windows_window_start.sh WINE TAVRIN_EXE
+# Usage: windows_window_start.sh WINE TAVRIN_EXE VERSION
 set -euo pipefail
 wine=$1
 exe=$2
-caption="Tavrin File Splitter & Joiner. v1.0"
+caption="Tavrin File Splitter & Joiner. v$3"
 
 if ! command -v xdotool >/dev/null; then
     echo "SKIPPED: xdotool is missing (scripts/setup-debian.sh --windows installs it)"
