@@ -1,6 +1,6 @@
-#include "balloon_control.h"
+#include "balloon/balloon_control.h"
 
-#include "balloon_window.h"
+#include "balloon/balloon_window.h"
 
 namespace tavrin {
 

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "balloon_enums.h"
+#include "balloon/balloon_enums.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "balloon_placement.h"
+#include "balloon/balloon_placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "balloon_shape.h"
+#include "balloon/balloon_shape.h"
 
 #include <QList>
 #include <QPolygon>

@@ -7,7 +7,7 @@
 #include <QRegion>
 #include <array>
 
-#include "balloon_enums.h"
+#include "balloon/balloon_enums.h"
 
 namespace tavrin {
 

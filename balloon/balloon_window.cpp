@@ -1,4 +1,4 @@
-#include "balloon_window.h"
+#include "balloon/balloon_window.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "balloon_placement.h"
+#include "balloon/balloon_placement.h"
 
 namespace tavrin {
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "balloon_enums.h"
-#include "balloon_shape.h"
+#include "balloon/balloon_enums.h"
+#include "balloon/balloon_shape.h"
 
 class QLabel;
 class QTimer;

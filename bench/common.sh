@@ -11,7 +11,7 @@ REPO_DIR="$(cd "$BENCH_DIR/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$REPO_DIR/build-bench}"
 # The program itself, run as users run it from a script: its command line,
 # without the progress line.
-PROGRAM="$BUILD_DIR/main/tavrin"
+PROGRAM="$BUILD_DIR/launcher/tavrin"
 # Inputs, outputs and results; the directory is git-ignored.
 OUT="${BENCH_OUT:-$BENCH_DIR/out}"
 INPUTS="$OUT/inputs"

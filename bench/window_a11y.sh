@@ -19,7 +19,7 @@
 PAIRS="${PAIRS:-12}"  # before common.sh, whose default is 11
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 BENCH_DISPLAY="${BENCH_DISPLAY:-:71}"
-PROGRAM="$BUILD_DIR/main/tavrin"
+PROGRAM="$BUILD_DIR/launcher/tavrin"
 WINDOW_BENCH="$BUILD_DIR/bench/tavrin_window_split_bench"
 AT_SPI_LAUNCHER=/usr/libexec/at-spi-bus-launcher
 PIECE=104857600

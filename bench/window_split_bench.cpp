@@ -30,8 +30,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "main_window.h"
-#include "modal_ui.h"
+#include "window/main_window.h"
+#include "window/modal_ui.h"
 
 namespace {
 

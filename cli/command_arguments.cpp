@@ -1,23 +1,27 @@
-#include "command_arguments.h"
+#include "cli/command_arguments.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "integer_text.h"
-#include "path_rules.h"
+#include "ops/files/path_rules.h"
+#include "ops/integer_text.h"
 
 namespace tavrin {
 
 SizeArgument ReadSizeArgument(std::string_view text) {
-    static constexpr std::string_view kUnitLetters[] = {"Kk", "Mm", "Gg"};
+    static constexpr struct {
+        std::string_view letters;
+        SizeUnit unit;
+    } kUnits[] = {
+        {"Kk", SizeUnit::Kilobytes}, {"Mm", SizeUnit::Megabytes}, {"Gg", SizeUnit::Gigabytes}};
     if (!text.empty()) {
-        for (int unit = 1; unit <= 3; ++unit) {
-            if (kUnitLetters[unit - 1].find(text.back()) != std::string_view::npos) {
+        for (const auto& [letters, unit] : kUnits) {
+            if (letters.find(text.back()) != std::string_view::npos) {
                 return {std::string(text.substr(0, text.size() - 1)), unit};
             }
         }
     }
-    return {std::string(text), 0};
+    return {std::string(text), SizeUnit::Bytes};
 }
 
 std::optional<std::int32_t> ReadLinesArgument(std::string_view text) {

@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "ops/split_by_size.h"
+
 namespace tavrin {
 
 // SIZE as the split request takes it: the text of the size field and the
-// index of the unit chosen beside it (0 bytes, 1 KB, 2 MB, 3 GB).
+// unit chosen beside it.
 struct SizeArgument {
     std::string sizeText;
-    int unitIndex = 0;
+    SizeUnit unit = SizeUnit::Bytes;
 };
 
 // "100" is bytes; a last letter K, M or G (or k, m, g) picks the unit and

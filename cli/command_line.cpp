@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -7,23 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "command_arguments.h"
-#include "command_line_progress.h"
-#include "file_errors.h"
-#include "file_patterns.h"
-#include "file_hasher.h"
-#include "file_streams.h"
-#include "interrupt.h"
-#include "join_files.h"
-#include "manifest.h"
-#include "notice.h"
-#include "piece_order.h"
+#include "cli/command_arguments.h"
+#include "cli/command_line_progress.h"
+#include "cli/file_patterns.h"
+#include "cli/interrupt.h"
+#include "cli/progress_line.h"
+#include "cli/terminal.h"
+#include "ops/base/notice.h"
+#include "ops/checksums/file_hasher.h"
+#include "ops/checksums/manifest.h"
+#include "ops/checksums/manifest_check.h"
+#include "ops/checksums/piece_verifier.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/file_streams.h"
+#include "ops/join_files.h"
+#include "ops/pieces/piece_order.h"
+#include "ops/split_by_lines.h"
+#include "ops/split_by_size.h"
 #include "program_version.h"
-#include "piece_verifier.h"
-#include "progress_line.h"
-#include "split_by_lines.h"
-#include "split_by_size.h"
-#include "terminal.h"
 
 namespace tavrin {
 namespace {
@@ -181,8 +182,8 @@ int RunSplit(const Arguments& arguments) {
         // A number of pieces is the size field's text with the "pieces" unit.
         const SizeArgument size = arguments.splitKind == SplitKind::BySize
                                       ? ReadSizeArgument(arguments.size)
-                                      : SizeArgument{arguments.pieces, kPiecesUnitIndex};
-        const SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unitIndex};
+                                      : SizeArgument{arguments.pieces, SizeUnit::Pieces};
+        const SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unit};
         return RunRequest(
             [&](ProgressSink& progress, Notifier& notifier) {
                 return RequestSplitBySize(request, progress, notifier);
@@ -263,16 +264,10 @@ int RunCheck(const Arguments& arguments) {
             return Fail("\"" + arguments.input + "\" is no manifest of pieces.", kExitWrongInput);
         }
         bool allIntact = true;
-        for (const ManifestLine& piece : manifest->pieces) {
-            const std::string path = PathBeside(*manifest, piece.name);
-            const char* verdict = "OK";
-            if (!IdentityOf(path)) {
-                verdict = "missing";
-            } else if (Sha256OfFile(path) != piece.digest) {
-                verdict = "damaged";
-            }
-            if (verdict[0] != 'O') allIntact = false;
-            std::printf("%s: %s\n", path.c_str(), verdict);
+        for (const PieceCheck& check : CheckPieces(*manifest)) {
+            static constexpr const char* kVerdicts[] = {"OK", "damaged", "missing"};
+            if (check.state != PieceState::Intact) allIntact = false;
+            std::printf("%s: %s\n", check.path.c_str(), kVerdicts[static_cast<int>(check.state)]);
         }
         if (PrintAndExit("") != kExitDone) return kExitFileError;
         return allIntact ? kExitDone : kExitFileError;

@@ -1,9 +1,9 @@
-#include "command_line_progress.h"
+#include "cli/command_line_progress.h"
 
 #include <cerrno>
 
-#include "file_errors.h"
-#include "terminal.h"
+#include "cli/terminal.h"
+#include "ops/files/file_errors.h"
 
 namespace tavrin {
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "interrupt.h"
-#include "progress.h"
-#include "progress_line.h"
+#include "cli/interrupt.h"
+#include "cli/progress_line.h"
+#include "ops/base/progress.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "file_patterns.h"
+#include "cli/file_patterns.h"
 
 namespace tavrin {
 

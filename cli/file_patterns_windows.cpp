@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "file_patterns.h"
-#include "path_rules.h"
-#include "wide_text_windows.h"
+#include "cli/file_patterns.h"
+#include "ops/files/path_rules.h"
+#include "ops/files/wide_text_windows.h"
 
 namespace tavrin {
 namespace {

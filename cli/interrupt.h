@@ -1,7 +1,6 @@
 // Ctrl+C as a request to stop the running operation at its next chunk, so
 // that it closes its files and removes the one it could not finish, as after
-// an error. One of the places in cli/ that differ between POSIX and Windows
-// (with terminal.h and file_patterns.h).
+// an error. Each system's way is in interrupt_<system>.cpp.
 #pragma once
 
 namespace tavrin {

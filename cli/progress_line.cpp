@@ -1,9 +1,9 @@
-#include "progress_line.h"
+#include "cli/progress_line.h"
 
 #include <algorithm>
 
-#include "size_text.h"
-#include "terminal.h"
+#include "cli/terminal.h"
+#include "ops/size_text.h"
 
 namespace tavrin {
 namespace {

@@ -1,6 +1,5 @@
-// What the command line needs to know about the terminal it runs in. One of
-// the two places in cli/ that differ between POSIX and Windows (the other is
-// interrupt.h).
+// What the command line needs to know about the terminal it runs in; each
+// system's way is in terminal_<system>.cpp.
 #pragma once
 
 #include <cstdio>

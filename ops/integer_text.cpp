@@ -1,10 +1,13 @@
-#include "integer_text.h"
+#include "ops/integer_text.h"
 
 #include <algorithm>
 
-#include "file_errors.h"
+#include "ops/files/file_errors.h"
 
 namespace tavrin {
+
+ConversionError::ConversionError(std::string_view text)
+    : OperationError("'" + std::string(text) + "' is not a valid integer value") {}
 
 bool IsAllDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

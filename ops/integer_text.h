@@ -6,7 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "ops/base/operation_error.h"
+
 namespace tavrin {
+
+// "'<text>' is not a valid integer value"
+class ConversionError : public OperationError {
+  public:
+    explicit ConversionError(std::string_view text);
+};
 
 // True when every character is a digit "0" to "9"; true for an empty text.
 bool IsAllDigits(std::string_view text);

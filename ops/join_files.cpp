@@ -1,16 +1,16 @@
-#include "join_files.h"
+#include "ops/join_files.h"
 
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-#include "file_errors.h"
-#include "file_search.h"
-#include "file_streams.h"
-#include "path_rules.h"
-#include "piece_order.h"
-#include "piece_verifier.h"
-#include "temporary_output.h"
+#include "ops/checksums/piece_verifier.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/file_search.h"
+#include "ops/files/file_streams.h"
+#include "ops/files/path_rules.h"
+#include "ops/files/temporary_output.h"
+#include "ops/pieces/piece_order.h"
 
 namespace tavrin {
 namespace {
@@ -57,7 +57,7 @@ bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& n
             }
         }
         if (const std::optional<std::string> missing = FirstMissingPiece(request.files)) {
-            notifier.ShowMessage("Piece \"" + FullPathOf(*missing) + "\" is missing.");
+            notifier.ShowMessage(PieceMissingText(FullPathOf(*missing)));
             return false;
         }
     }

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "manifest.h"
-#include "notice.h"
-#include "progress.h"
+#include "ops/base/notice.h"
+#include "ops/base/progress.h"
+#include "ops/checksums/manifest.h"
 
 namespace tavrin {
 

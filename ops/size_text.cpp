@@ -1,4 +1,4 @@
-#include "size_text.h"
+#include "ops/size_text.h"
 
 #include <clocale>
 

@@ -1,4 +1,4 @@
-#include "split_by_lines.h"
+#include "ops/split_by_lines.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "file_errors.h"
-#include "file_search.h"
-#include "file_streams.h"
-#include "manifest_writer.h"
-#include "path_rules.h"
-#include "piece_stem.h"
+#include "ops/checksums/manifest_writer.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/file_search.h"
+#include "ops/files/file_streams.h"
+#include "ops/files/path_rules.h"
+#include "ops/pieces/piece_stem.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "notice.h"
-#include "progress.h"
+#include "ops/base/notice.h"
+#include "ops/base/progress.h"
 
 namespace tavrin {
 

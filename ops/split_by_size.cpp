@@ -1,16 +1,35 @@
-#include "split_by_size.h"
+#include "ops/split_by_size.h"
 
 #include <functional>
 
-#include "file_search.h"
-#include "file_streams.h"
-#include "integer_text.h"
-#include "manifest_writer.h"
-#include "path_rules.h"
-#include "piece_sizes.h"
-#include "piece_stem.h"
+#include "ops/checksums/manifest_writer.h"
+#include "ops/files/file_search.h"
+#include "ops/files/file_streams.h"
+#include "ops/files/path_rules.h"
+#include "ops/integer_text.h"
+#include "ops/pieces/piece_sizes.h"
+#include "ops/pieces/piece_stem.h"
 
 namespace tavrin {
+namespace {
+
+// A count of pieces is no multiple of bytes.
+std::int64_t BytesPerUnit(SizeUnit unit) {
+    switch (unit) {
+        case SizeUnit::Kilobytes:
+            return std::int64_t{1} << 10;
+        case SizeUnit::Megabytes:
+            return std::int64_t{1} << 20;
+        case SizeUnit::Gigabytes:
+            return std::int64_t{1} << 30;
+        case SizeUnit::Bytes:
+        case SizeUnit::Pieces:
+            break;
+    }
+    return 1;
+}
+
+}  // namespace
 
 bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
                         Notifier& notifier) {
@@ -30,12 +49,10 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
         notifier.ShowMessage("Enter numeric value for split size.");
         return false;
     }
-    const bool inPieces = request.unitIndex == kPiecesUnitIndex;
+    const bool inPieces = request.unit == SizeUnit::Pieces;
     // A piece size, or the number of pieces.
-    std::int64_t pieceSize = StrToInt32(TrimBlanks(request.sizeText));
-    for (int unit = 1; !inPieces && unit <= 3 && unit <= request.unitIndex; ++unit) {
-        pieceSize *= 1024;
-    }
+    const std::int64_t pieceSize =
+        std::int64_t{StrToInt32(TrimBlanks(request.sizeText))} * BytesPerUnit(request.unit);
     if (pieceSize == 0) {
         notifier.ShowMessage("Split size should be greater than zero.");
         return false;

@@ -6,21 +6,21 @@
 #include <string>
 #include <string_view>
 
-#include "notice.h"
-#include "progress.h"
+#include "ops/base/notice.h"
+#include "ops/base/progress.h"
 
 namespace tavrin {
 
-// The unit that makes the size text a number of pieces.
-inline constexpr int kPiecesUnitIndex = 4;
+// What the size text counts: bytes, or 1024, 1024^2 or 1024^3 of them a
+// unit, or the number of pieces to write.
+enum class SizeUnit { Bytes, Kilobytes, Megabytes, Gigabytes, Pieces };
 
 // What the Split Binary File tab hands over.
 struct SplitBySizeRequest {
     std::string inputPath;
     std::string outputDir;
     std::string sizeText;
-    // 0 bytes, 1 KB, 2 MB, 3 GB, 4 pieces; -1 (nothing chosen) counts as bytes
-    int unitIndex = 1;
+    SizeUnit unit = SizeUnit::Kilobytes;
 };
 
 // Checks the request in order, ending at the first failure with a notice

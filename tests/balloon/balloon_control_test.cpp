@@ -1,5 +1,5 @@
 // The balloon component: its stored settings and what popUp makes of them.
-#include "balloon_control.h"
+#include "balloon/balloon_control.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "balloon_window.h"
+#include "balloon/balloon_window.h"
 
 // The balloon's headers leave the global namespace alone: a value of theirs
 // put there would clash with these.

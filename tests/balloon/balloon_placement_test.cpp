@@ -1,5 +1,5 @@
 // Keeping a balloon inside the screen's available area.
-#include "balloon_placement.h"
+#include "balloon/balloon_placement.h"
 
 #include <gtest/gtest.h>
 

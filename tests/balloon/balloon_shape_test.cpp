@@ -1,5 +1,5 @@
 // The balloon's outline with its pointer slid along the edge.
-#include "balloon_shape.h"
+#include "balloon/balloon_shape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The balloon window: where it points, how it is laid out and shaped, its
 // icon and captions, and the ways it goes away.
-#include "balloon_window.h"
+#include "balloon/balloon_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "balloon_placement.h"
+#include "balloon/balloon_placement.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "command_arguments.h"
+#include "cli/command_arguments.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
@@ -14,16 +14,19 @@ TEST(CommandArgumentsTest, SizeLetterPicksTheUnitAndLeavesTheRestToTheRequest) {
     const struct {
         const char* text;
         const char* sizeText;
-        int unitIndex;
+        SizeUnit unit;
     } cases[] = {
-        {"100", "100", 0}, {"100K", "100", 1}, {"100k", "100", 1}, {"7M", "7", 2},
-        {"7m", "7", 2},    {"1G", "1", 3},     {"1g", "1", 3},     {"", "", 0},
-        {"K", "", 1},      {"1KB", "1KB", 0},  {"1T", "1T", 0},    {" 5K", " 5", 1},
+        {"100", "100", SizeUnit::Bytes},      {"100K", "100", SizeUnit::Kilobytes},
+        {"100k", "100", SizeUnit::Kilobytes}, {"7M", "7", SizeUnit::Megabytes},
+        {"7m", "7", SizeUnit::Megabytes},     {"1G", "1", SizeUnit::Gigabytes},
+        {"1g", "1", SizeUnit::Gigabytes},     {"", "", SizeUnit::Bytes},
+        {"K", "", SizeUnit::Kilobytes},       {"1KB", "1KB", SizeUnit::Bytes},
+        {"1T", "1T", SizeUnit::Bytes},        {" 5K", " 5", SizeUnit::Kilobytes},
     };
     for (const auto& c : cases) {
         const SizeArgument size = ReadSizeArgument(c.text);
         EXPECT_EQ(size.sizeText, c.sizeText) << c.text;
-        EXPECT_EQ(size.unitIndex, c.unitIndex) << c.text;
+        EXPECT_EQ(size.unit, c.unit) << c.text;
     }
 }
 

@@ -10,9 +10,9 @@
 #include <regex>
 #include <thread>
 
-#include "file_size_limit.h"
-#include "program_run.h"
-#include "temp_dir.h"
+#include "tests/cli/program_run.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
@@ -324,7 +324,8 @@ TEST_F(CommandLineTest, JoinsAManifestIntoTheOriginalsNameAndChecksIt) {
     EXPECT_EQ(ReadFile(work_ / "in.bin"), original);
     join = Run({"join", split[1]});
     EXPECT_EQ(join.status, 2);
-    EXPECT_EQ(join.err, "tavrin: \"" + work_ / "in.bin" + "\" already exists; use -f to replace it\n");
+    EXPECT_EQ(join.err,
+              "tavrin: \"" + work_ / "in.bin" + "\" already exists; use -f to replace it\n");
     join = Run({"join", "-o", "copy.bin", split[1]});
     EXPECT_EQ(join.status, 0) << join.err;
     EXPECT_EQ(ReadFile(work_ / "copy.bin"), original);

@@ -1,4 +1,4 @@
-#include "program_run.h"
+#include "tests/cli/program_run.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin::testing {
 namespace {

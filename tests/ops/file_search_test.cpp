@@ -1,11 +1,11 @@
-#include "file_search.h"
+#include "ops/files/file_search.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {

@@ -1,13 +1,13 @@
-#include "file_streams.h"
+#include "ops/files/file_streams.h"
 
 #include <gtest/gtest.h>
 
-#include "file_errors.h"
-#include "join_files.h"
-#include "split_by_lines.h"
-#include "split_by_size.h"
-#include "system_reasons.h"
-#include "temp_dir.h"
+#include "ops/files/file_errors.h"
+#include "ops/join_files.h"
+#include "ops/split_by_lines.h"
+#include "ops/split_by_size.h"
+#include "tests/support/system_reasons.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "file_errors.h"
-#include "join_files.h"
-#include "temp_dir.h"
+#include "ops/files/file_errors.h"
+#include "ops/join_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "join_files.h"
+#include "ops/join_files.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "file_errors.h"
-#include "join_files_fixture.h"
-#include "path_rules.h"
-#include "pieces_in_order.h"
-#include "split_by_size.h"
-#include "system_reasons.h"
-#include "temp_dir.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/path_rules.h"
+#include "ops/split_by_size.h"
+#include "tests/ops/join_files_fixture.h"
+#include "tests/support/pieces_in_order.h"
+#include "tests/support/system_reasons.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
@@ -36,13 +36,13 @@ TEST_F(JoinFilesTest, PiecesOfASplitBySizeJoinBackInNumberOrder) {
     struct Case {
         std::size_t fileSize;
         std::string sizeText;
-        int unitIndex;
+        SizeUnit unit;
         std::size_t pieceCount;
     };
     const Case cases[] = {
-        {10000, "3000", 0, 4},
-        {36, "12", 0, 4},  // a whole multiple: the last piece is empty
-        {1000003, "60", 1, 17},
+        {10000, "3000", SizeUnit::Bytes, 4},
+        {36, "12", SizeUnit::Bytes, 4},  // a whole multiple: the last piece is empty
+        {1000003, "60", SizeUnit::Kilobytes, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.fileSize) + " by " + c.sizeText);
@@ -51,8 +51,7 @@ TEST_F(JoinFilesTest, PiecesOfASplitBySizeJoinBackInNumberOrder) {
         WriteFile(in / "in.bin", contents);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestSplitBySize({in / "in.bin", pieces.Path(), c.sizeText, c.unitIndex}, progress,
-                           notifier);
+        RequestSplitBySize({in / "in.bin", pieces.Path(), c.sizeText, c.unit}, progress, notifier);
         const std::vector<std::string> files = PiecesInOrder(pieces.Path());
         ASSERT_EQ(files.size(), c.pieceCount);
 

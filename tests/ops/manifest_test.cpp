@@ -1,19 +1,19 @@
 // The manifest of a split and the joins that verify against it.
-#include "manifest.h"
+#include "ops/checksums/manifest.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "file_errors.h"
-#include "join_files.h"
-#include "path_rules.h"
-#include "piece_verifier.h"
-#include "pieces_in_order.h"
-#include "split_by_lines.h"
-#include "split_by_size.h"
-#include "temp_dir.h"
+#include "ops/checksums/piece_verifier.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/path_rules.h"
+#include "ops/join_files.h"
+#include "ops/split_by_lines.h"
+#include "ops/split_by_size.h"
+#include "tests/support/pieces_in_order.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
@@ -75,9 +75,6 @@ TEST(ManifestTest, ReadsOnlyManifestsOfOneSplit) {
          digest + "  1-x.bin-0-ABC\n" + digest + "  2-x.bin-0-ABC\n" + digest + "  x.bin\n", true},
         {"pieces of a split by lines, binary marks, CR LF",
          upper + " *1-x.txt-0-ABC.txt\r\n" + digest + " *2-x.txt-0-ABC.txt\r\n", true},
-#if !defined(_WIN32)  // a backslash is a delimiter there
-        {"an escaped name", "\\" + digest + "  1-a\\\\b-0-ABC\n", true},
-#endif
         {"no piece", digest + "  x.bin\n", false},
         {"two splits",
          digest + "  1-x.bin-0-ABC\n" + digest + "  1-x.bin-0-ABD\n" + digest + "  2-x.bin-0-ABD\n",

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "file_errors.h"
-#include "integer_text.h"
-#include "progress.h"
-#include "size_text.h"
+#include "ops/base/progress.h"
+#include "ops/files/file_errors.h"
+#include "ops/integer_text.h"
+#include "ops/size_text.h"
 
 namespace tavrin {
 namespace {

@@ -1,4 +1,4 @@
-#include "piece_stem.h"
+#include "ops/pieces/piece_stem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <regex>
 #include <set>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {

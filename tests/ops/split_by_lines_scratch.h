@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "open_files.h"
-#include "pieces_in_order.h"
-#include "split_by_lines.h"
-#include "temp_dir.h"
+#include "ops/split_by_lines.h"
+#include "tests/support/open_files.h"
+#include "tests/support/pieces_in_order.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 

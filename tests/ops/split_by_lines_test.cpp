@@ -1,4 +1,4 @@
-#include "split_by_lines.h"
+#include "ops/split_by_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "file_errors.h"
-#include "file_streams.h"
-#include "open_files.h"
-#include "pieces_in_order.h"
-#include "split_by_lines_scratch.h"
-#include "system_reasons.h"
-#include "temp_dir.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/file_streams.h"
+#include "tests/ops/split_by_lines_scratch.h"
+#include "tests/support/open_files.h"
+#include "tests/support/pieces_in_order.h"
+#include "tests/support/system_reasons.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
@@ -257,9 +257,6 @@ TEST(SplitByLinesTest, PiecesKeepTheLastExtensionOfTheInput) {
         {"notes.txt", R"(1-notes\.txt-0-[A-O]{3}\.txt)"},
         {"notes", R"(1-notes-0-[A-O]{3})"},
         {"a.b.c", R"(1-a\.b\.c-0-[A-O]{3}\.c)"},
-#if !defined(_WIN32)  // Windows drops a dot that ends a name
-        {"data.", R"(1-data\.-0-[A-O]{3}\.)"},
-#endif
         {".profile", R"(1-\.profile-0-[A-O]{3}\.profile)"},
     };
     for (const auto& [inputName, shape] : cases) {

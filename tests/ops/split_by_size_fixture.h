@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pieces_in_order.h"
-#include "split_by_size.h"
-#include "temp_dir.h"
+#include "ops/split_by_size.h"
+#include "tests/support/pieces_in_order.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavrin {
 
@@ -20,11 +20,11 @@ class SplitBySizeTest : public ::testing::Test {
     SplitBySizeTest() { std::filesystem::create_directory(out_ / ""); }
 
     // Runs the request with the input in its own folder and the pieces in out_.
-    void Run(const std::string& contents, const std::string& sizeText, int unitIndex,
+    void Run(const std::string& contents, const std::string& sizeText, SizeUnit unit,
              const std::string& inputName = "in.bin") {
         input_ = in_ / inputName;
         testing::WriteFile(input_, contents);
-        RequestSplitBySize({input_, out_.Path(), sizeText, unitIndex}, progress_, notifier_);
+        RequestSplitBySize({input_, out_.Path(), sizeText, unit}, progress_, notifier_);
     }
 
     // The pieces' contents in piece-number order; checks their names.

@@ -1,4 +1,4 @@
-#include "split_by_size.h"
+#include "ops/split_by_size.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,13 @@
 #include <regex>
 #include <set>
 
-#include "file_errors.h"
-#include "pieces_in_order.h"
-#include "split_by_size_fixture.h"
-#include "system_reasons.h"
-#include "temp_dir.h"
-#include "under_wine.h"
+#include "ops/files/file_errors.h"
+#include "ops/integer_text.h"
+#include "tests/ops/split_by_size_fixture.h"
+#include "tests/support/pieces_in_order.h"
+#include "tests/support/system_reasons.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/under_wine.h"
 
 namespace tavrin {
 namespace {
@@ -31,24 +32,24 @@ TEST_F(SplitBySizeTest, PiecesHoldTheInputInOrder) {
     struct Case {
         std::size_t fileSize;
         std::string sizeText;
-        int unitIndex;
+        SizeUnit unit;
         std::vector<std::size_t> pieceSizes;
     };
     const Case cases[] = {
-        {10240, "4", 1, {4096, 4096, 2048}},
-        {10000, "10000", 0, {10000, 0}},   // cut at its own size: empty second piece
-        {36, "0012", 0, {12, 12, 12, 0}},  // a whole multiple: empty last piece
-        {25, "10", -1, {10, 10, 5}},       // nothing chosen counts as bytes
-        {2621440, "1", 2, {1048576, 1048576, 524288}},
+        {10240, "4", SizeUnit::Kilobytes, {4096, 4096, 2048}},
+        {10000, "10000", SizeUnit::Bytes, {10000, 0}},   // cut at its own size: empty second piece
+        {36, "0012", SizeUnit::Bytes, {12, 12, 12, 0}},  // a whole multiple: empty last piece
+        {25, "10", SizeUnit::Bytes, {10, 10, 5}},
+        {2621440, "1", SizeUnit::Megabytes, {1048576, 1048576, 524288}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.sizeText + " unit " + std::to_string(c.unitIndex));
+        SCOPED_TRACE(c.sizeText + " unit " + std::to_string(static_cast<int>(c.unit)));
         TempDir in, out;
         const std::string contents = PatternBytes(c.fileSize);
         WriteFile(in / "in.bin", contents);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestSplitBySize({in / "in.bin", out / "", c.sizeText, c.unitIndex}, progress, notifier);
+        RequestSplitBySize({in / "in.bin", out / "", c.sizeText, c.unit}, progress, notifier);
 
         EXPECT_EQ(notifier.messages, std::vector<std::string>{"Done"});
         std::string joined;
@@ -80,7 +81,7 @@ TEST(SplitIntoPiecesTest, GivesThatManyPiecesOfEvenSizes) {
             WriteFile(in / "in.bin", contents);
             RecordingProgress progress;
             RecordingNotifier notifier;
-            RequestSplitBySize({in / "in.bin", out / "", std::to_string(count), kPiecesUnitIndex},
+            RequestSplitBySize({in / "in.bin", out / "", std::to_string(count), SizeUnit::Pieces},
                                progress, notifier);
 
             if (fileSize < static_cast<std::size_t>(count)) {
@@ -110,7 +111,7 @@ TEST(SplitIntoPiecesTest, GivesThatManyPiecesOfEvenSizes) {
 }
 
 TEST_F(SplitBySizeTest, ProgressRisesFromZeroToHundredAndIsHiddenAfterwards) {
-    Run(PatternBytes(1000), "7", 0);
+    Run(PatternBytes(1000), "7", SizeUnit::Bytes);
     ASSERT_FALSE(progress_.positions.empty());
     EXPECT_EQ(progress_.positions.front(), 0);
     EXPECT_TRUE(std::is_sorted(progress_.positions.begin(), progress_.positions.end()));
@@ -126,7 +127,7 @@ TEST_F(SplitBySizeTest, ProgressRisesFromZeroToHundredAndIsHiddenAfterwards) {
 TEST_F(SplitBySizeTest, MoreThan65535PiecesAllArrive) {
     if (testing::UnderWine()) GTEST_SKIP() << "65,538 files in one folder take Wine too long";
     const std::string contents = PatternBytes(65537);
-    Run(contents, "1", 0);
+    Run(contents, "1", SizeUnit::Bytes);
     const std::vector<std::string> pieces = Pieces();
     ASSERT_EQ(pieces.size(), 65538u);
     std::string joined;
@@ -141,7 +142,7 @@ TEST_F(SplitBySizeTest, ChecksEndTheRequestWithTheirNotice) {
         std::string contents;
         std::string outputDir;  // relative to the output folder's parent
         std::string sizeText;
-        int unitIndex;
+        SizeUnit unit;
         std::string notice;
     };
     TempDir in;
@@ -150,37 +151,42 @@ TEST_F(SplitBySizeTest, ChecksEndTheRequestWithTheirNotice) {
     std::filesystem::create_directory(in / "folder");
     const std::string out = out_.Path();
     const Case cases[] = {
-        {"no input", "", "", "", "", 1, "Enter input filename."},
-        {"missing input", in / "none.bin", "", out, "1", 1, "Enter input filename."},
-        {"input is a folder", in / "folder", "", out, "1", 1, "Enter input filename."},
-        {"missing folder", in / "ten.bin", "", out_ / "none", "1", 1,
+        {"no input", "", "", "", "", SizeUnit::Kilobytes, "Enter input filename."},
+        {"missing input", in / "none.bin", "", out, "1", SizeUnit::Kilobytes,
+         "Enter input filename."},
+        {"input is a folder", in / "folder", "", out, "1", SizeUnit::Kilobytes,
+         "Enter input filename."},
+        {"missing folder", in / "ten.bin", "", out_ / "none", "1", SizeUnit::Kilobytes,
          "Directory does not exists " + out_ / "none"},
-        {"empty folder text", in / "ten.bin", "", "", "1", 1, "Directory does not exists "},
-        {"no size", in / "ten.bin", "", out, "", 1, "Enter split size."},
-        {"trailing blank", in / "ten.bin", "", out, "12 ", 0,
+        {"empty folder text", in / "ten.bin", "", "", "1", SizeUnit::Kilobytes,
+         "Directory does not exists "},
+        {"no size", in / "ten.bin", "", out, "", SizeUnit::Kilobytes, "Enter split size."},
+        {"trailing blank", in / "ten.bin", "", out, "12 ", SizeUnit::Bytes,
          "Enter numeric value for split size."},
-        {"sign", in / "ten.bin", "", out, "-1", 0, "Enter numeric value for split size."},
-        {"zero", in / "ten.bin", "", out, "0", 3, "Split size should be greater than zero."},
-        {"larger than input", in / "ten.bin", "", out, "11", 0,
-         "Split size should be less than Input File size."},
-        {"kilobyte of ten bytes", in / "ten.bin", "", out, "1", 1,
-         "Split size should be less than Input File size."},
-        {"empty input", in / "empty.bin", "", out, "1", 0,
-         "Split size should be less than Input File size."},
-        {"pieces: sign", in / "ten.bin", "", out, "+2", kPiecesUnitIndex,
+        {"sign", in / "ten.bin", "", out, "-1", SizeUnit::Bytes,
          "Enter numeric value for split size."},
-        {"pieces: zero", in / "ten.bin", "", out, "0", kPiecesUnitIndex,
+        {"zero", in / "ten.bin", "", out, "0", SizeUnit::Gigabytes,
          "Split size should be greater than zero."},
-        {"pieces: more than bytes", in / "ten.bin", "", out, "11", kPiecesUnitIndex,
+        {"larger than input", in / "ten.bin", "", out, "11", SizeUnit::Bytes,
+         "Split size should be less than Input File size."},
+        {"kilobyte of ten bytes", in / "ten.bin", "", out, "1", SizeUnit::Kilobytes,
+         "Split size should be less than Input File size."},
+        {"empty input", in / "empty.bin", "", out, "1", SizeUnit::Bytes,
+         "Split size should be less than Input File size."},
+        {"pieces: sign", in / "ten.bin", "", out, "+2", SizeUnit::Pieces,
+         "Enter numeric value for split size."},
+        {"pieces: zero", in / "ten.bin", "", out, "0", SizeUnit::Pieces,
+         "Split size should be greater than zero."},
+        {"pieces: more than bytes", in / "ten.bin", "", out, "11", SizeUnit::Pieces,
          "Number of pieces should not be more than the Input File size."},
-        {"pieces: empty input", in / "empty.bin", "", out, "1", kPiecesUnitIndex,
+        {"pieces: empty input", in / "empty.bin", "", out, "1", SizeUnit::Pieces,
          "Number of pieces should not be more than the Input File size."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestSplitBySize({c.inputName, c.outputDir, c.sizeText, c.unitIndex}, progress, notifier);
+        RequestSplitBySize({c.inputName, c.outputDir, c.sizeText, c.unit}, progress, notifier);
         EXPECT_EQ(notifier.messages, std::vector<std::string>{c.notice});
         EXPECT_EQ(progress.showCalls, 0);
         EXPECT_TRUE(progress.positions.empty());
@@ -191,7 +197,8 @@ TEST_F(SplitBySizeTest, ChecksEndTheRequestWithTheirNotice) {
 TEST_F(SplitBySizeTest, SizeBeyond32BitsIsAConversionError) {
     WriteFile(in_ / "ten.bin", "0123456789");
     try {
-        RequestSplitBySize({in_ / "ten.bin", out_.Path(), "2147483648", 0}, progress_, notifier_);
+        RequestSplitBySize({in_ / "ten.bin", out_.Path(), "2147483648", SizeUnit::Bytes}, progress_,
+                           notifier_);
         FAIL() << "no error";
     } catch (const ConversionError& e) {
         EXPECT_STREQ(e.what(), "'2147483648' is not a valid integer value");
@@ -202,7 +209,7 @@ TEST_F(SplitBySizeTest, SizeBeyond32BitsIsAConversionError) {
 
 TEST_F(SplitBySizeTest, PieceSizesOf2GiBAndMoreStay64Bit) {
     // 2 GB of a 10-byte file is refused by the size comparison, not wrapped.
-    Run("0123456789", "2", 3);
+    Run("0123456789", "2", SizeUnit::Gigabytes);
     EXPECT_EQ(notifier_.messages,
               std::vector<std::string>{"Split size should be less than Input File size."});
     // SplitBySize itself takes such sizes: the whole file as one piece.
@@ -213,8 +220,8 @@ TEST_F(SplitBySizeTest, PieceSizesOf2GiBAndMoreStay64Bit) {
 
 TEST_F(SplitBySizeTest, RepeatedSplitsNeverOverwrite) {
     const std::string contents = PatternBytes(3000);
-    Run(contents, "1", 1);
-    Run(contents, "1", 1);
+    Run(contents, "1", SizeUnit::Kilobytes);
+    Run(contents, "1", SizeUnit::Kilobytes);
     const std::vector<std::string> names = out_.Entries();
     ASSERT_EQ(names.size(), 8u);  // three pieces and a manifest each time
     std::set<std::string> stems;
@@ -234,7 +241,7 @@ TEST_F(SplitBySizeTest, WildcardInputPassesTheCheckButCannotBeOpened) {
     WriteFile(in_ / "data.bin", PatternBytes(100));
     const std::string pattern = in_ / "dat?.bin";
     try {
-        RequestSplitBySize({pattern, out_.Path(), "10", 0}, progress_, notifier_);
+        RequestSplitBySize({pattern, out_.Path(), "10", SizeUnit::Bytes}, progress_, notifier_);
         FAIL() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(std::string(e.what()),

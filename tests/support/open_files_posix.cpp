@@ -2,7 +2,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "open_files.h"
+#include "tests/support/open_files.h"
 
 namespace tavrin::testing {
 namespace {

@@ -1,8 +1,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "open_files.h"
-#include "wide_text_windows.h"
+#include "ops/files/wide_text_windows.h"
+#include "tests/support/open_files.h"
 
 namespace tavrin::testing {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "modal_ui.h"
+#include "window/modal_ui.h"
 
 namespace tavrin::testing {
 

@@ -1,4 +1,4 @@
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "path_rules.h"
+#include "ops/files/path_rules.h"
 
 namespace tavrin::testing {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "notice.h"
-#include "progress.h"
+#include "ops/base/notice.h"
+#include "ops/base/progress.h"
 
 namespace tavrin::testing {
 

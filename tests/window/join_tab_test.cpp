@@ -6,7 +6,7 @@
 #include <QWindow>
 #include <iterator>
 
-#include "window_test_support.h"
+#include "tests/window/window_test_support.h"
 
 namespace tavrin::testing {
 namespace {
@@ -276,9 +276,8 @@ TEST_F(JoinTest, MissingEntryReachesTheErrorBoxAndTheWindowStaysUsable) {
     join.outputEdit->setText(Q(output));
     clickAndWait(join.joinButton);
 
-    EXPECT_EQ(ui.errors,
-              QStringList{Q("Cannot open file \"" + missing + "\". " +
-                            ReasonFor(Failure::NotFound) + ".")});
+    EXPECT_EQ(ui.errors, QStringList{Q("Cannot open file \"" + missing + "\". " +
+                                       ReasonFor(Failure::NotFound) + ".")});
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_FALSE(frame.progressBar->isHidden());
 

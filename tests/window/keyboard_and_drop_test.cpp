@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "balloon_window.h"
-#include "window_test_support.h"
+#include "balloon/balloon_window.h"
+#include "tests/window/window_test_support.h"
 
 namespace tavrin::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <set>
 
-#include "window_test_support.h"
+#include "tests/window/window_test_support.h"
 
 namespace tavrin::testing {
 namespace {
@@ -621,9 +621,8 @@ TEST_F(SplitBinaryTest, OpenErrorReachesTheErrorBoxAndTheWindowStaysUsable) {
     bySize.inputEdit->setText(Q(wildcard));
     clickAndWait(bySize.splitButton);
 
-    EXPECT_EQ(ui.errors,
-              QStringList{Q("Cannot open file \"" + wildcard + "\". " +
-                            ReasonFor(Failure::WildcardName) + ".")});
+    EXPECT_EQ(ui.errors, QStringList{Q("Cannot open file \"" + wildcard + "\". " +
+                                       ReasonFor(Failure::WildcardName) + ".")});
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_FALSE(frame.progressBar->isHidden());  // left showing after a failure
     EXPECT_TRUE(out_.Entries().empty());

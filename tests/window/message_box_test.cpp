@@ -1,6 +1,6 @@
 // The notice and the error box, built for real and inspected without being
 // run: the message exactly as given, wrapped at half the screen's width.
-#include "message_box.h"
+#include "window/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
-#include "application_title.h"
+#include "window/application_title.h"
 
 namespace tavrin::testing {
 namespace {

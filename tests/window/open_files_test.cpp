@@ -4,8 +4,8 @@
 #include <QDir>
 #include <vector>
 
-#include "files_to_open.h"
-#include "window_test_support.h"
+#include "launcher/files_to_open.h"
+#include "tests/window/window_test_support.h"
 
 namespace tavrin::testing {
 namespace {

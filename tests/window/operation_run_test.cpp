@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <set>
 
-#include "open_files.h"
-#include "window_test_support.h"
+#include "tests/support/open_files.h"
+#include "tests/window/window_test_support.h"
 
 namespace tavrin::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <limits>
 
-#include "window_test_support.h"
+#include "tests/window/window_test_support.h"
 
 namespace tavrin::testing {
 namespace {

@@ -20,21 +20,23 @@
 #include <string>
 #include <vector>
 
-#include "file_list_widget.h"
-#include "file_system_names.h"
-#include "labeled_line_edit.h"
-#include "main_window.h"
-#include "path_rules.h"
-#include "pieces_in_order.h"
-#include "scripted_modal_ui.h"
-#include "system_reasons.h"
-#include "temp_dir.h"
-#include "unbounded_spin_box.h"
+#include "ops/files/path_rules.h"
+#include "tests/support/pieces_in_order.h"
+#include "tests/support/scripted_modal_ui.h"
+#include "tests/support/system_reasons.h"
+#include "tests/support/temp_dir.h"
+#include "window/file_list_widget.h"
+#include "window/file_system_names.h"
+#include "window/labeled_line_edit.h"
+#include "window/main_window.h"
+#include "window/unbounded_spin_box.h"
 
 namespace tavrin::testing {
 
 // A path's bytes as the window's fields hold them.
-inline QString Q(const std::string& bytes) { return fromFileSystemBytes(bytes); }
+inline QString Q(const std::string& bytes) {
+    return fromFileSystemBytes(bytes);
+}
 inline QStringList Q(const std::vector<std::string>& paths) {
     QStringList list;
     for (const std::string& path : paths) list << Q(path);

@@ -1,0 +1,26 @@
+// The system's part of the error texts on POSIX systems.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "ops/files/file_errors.h"
+
+namespace tavrin {
+
+std::string SystemErrorText(int errorCode) {
+    return std::strerror(errorCode);
+}
+
+std::string FileInUseReason() {
+    return ReasonText(EBUSY);
+}
+
+std::string FullPathOf(std::string_view path) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::path full = fs::absolute(fs::path(std::string(path)), ignored);
+    if (full.empty()) return std::string(path);
+    return full.lexically_normal().string();
+}
+
+}  // namespace tavrin

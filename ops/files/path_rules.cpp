@@ -1,0 +1,60 @@
+#include "ops/files/path_rules.h"
+
+namespace tavrin {
+namespace {
+
+// Windows itself takes "/" for "\\" in paths, so a typed "C:/data/x.bin"
+// must split where the system will.
+bool IsDelimiter(char c, PathStyle style) {
+    return c == '/' || (style == PathStyle::Windows && c == '\\');
+}
+
+bool IsSeparator(char c, PathStyle style) {
+    // A drive colon separates the same way a delimiter does.
+    return IsDelimiter(c, style) || (style == PathStyle::Windows && c == ':');
+}
+
+// Index of the last delimiter or drive colon, or npos.
+std::size_t LastSeparator(std::string_view path, PathStyle style) {
+    for (std::size_t i = path.size(); i-- > 0;) {
+        if (IsSeparator(path[i], style)) return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+char PathDelimiter(PathStyle style) {
+    return style == PathStyle::Windows ? '\\' : '/';
+}
+
+std::string FileNamePart(std::string_view path, PathStyle style) {
+    const std::size_t sep = LastSeparator(path, style);
+    return std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
+}
+
+std::string DirectoryPart(std::string_view path, PathStyle style) {
+    const std::size_t sep = LastSeparator(path, style);
+    if (sep == std::string_view::npos) return {};
+    std::string_view dir = path.substr(0, sep + 1);
+    const bool endsInDelimiter = IsDelimiter(dir.back(), style);
+    // A root keeps its delimiter: "/" on its own, "C:\" or "\\" before it.
+    if (endsInDelimiter && sep > 0 && !IsSeparator(dir[sep - 1], style)) {
+        dir.remove_suffix(1);
+    }
+    return std::string(dir);
+}
+
+std::string ExtensionOf(std::string_view path, PathStyle style) {
+    const std::string name = FileNamePart(path, style);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string WithTrailingDelimiter(std::string_view path, PathStyle style) {
+    std::string result(path);
+    if (result.empty() || !IsDelimiter(result.back(), style)) result += PathDelimiter(style);
+    return result;
+}
+
+}  // namespace tavrin

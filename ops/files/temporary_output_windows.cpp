@@ -1,0 +1,46 @@
+// The joined file's way into place on Windows: MoveFileEx replaces the
+// destination in one step.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "ops/files/file_errors.h"
+#include "ops/files/temporary_output.h"
+#include "ops/files/wide_text_windows.h"
+
+namespace tavrin {
+
+void TemporaryOutput::Open(FilePermissions newFilePermissions) {
+    // Opened for a moment as it was when it was written in place (write
+    // access, no sharing), so that a read-only file, a folder (access
+    // denied), a name with wildcards and a file open elsewhere are refused
+    // before anything is created. Not held on: another join onto it may go
+    // on beside this one, and the last to finish wins.
+    const HANDLE check = ::CreateFileW(WideFromUtf8(destination_).c_str(), GENERIC_WRITE, 0,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (check == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) {
+            throw FileCreateError(destination_, static_cast<int>(error));
+        }
+    } else {
+        // A console, a printer port or NUL would swallow the bytes.
+        const bool onDisk = ::GetFileType(check) == FILE_TYPE_DISK;
+        ::CloseHandle(check);
+        if (!onDisk) throw FileCreateError(destination_, kNotRegularFileReason);
+    }
+    CreateBeside(destination_, newFilePermissions);
+}
+
+void TemporaryOutput::MoveIntoPlace() {
+    if (::MoveFileExW(WideFromUtf8(temporary_).c_str(), WideFromUtf8(target_).c_str(),
+                      MOVEFILE_REPLACE_EXISTING) == 0) {
+        throw FileCreateError(destination_, static_cast<int>(::GetLastError()));
+    }
+}
+
+void TemporaryOutput::Discard() noexcept {
+    file_.reset();  // one not closed yet removes itself
+    if (!temporary_.empty()) ::DeleteFileW(WideFromUtf8(temporary_).c_str());
+}
+
+}  // namespace tavrin

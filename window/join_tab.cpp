@@ -1,0 +1,216 @@
+#include "window/join_tab.h"
+
+#include <exception>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "ops/checksums/manifest.h"
+#include "ops/files/path_rules.h"
+#include "ops/join_files.h"
+#include "ops/pieces/piece_order.h"
+#include "window/file_drop_target.h"
+#include "window/file_system_names.h"
+#include "window/general_error_handler.h"
+#include "window/operation_runner.h"
+#include "window/tab_widgets.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int kRowHeight = 13;
+constexpr int kHorizontalExtent = 1000;
+
+// Window captions treat "[*]" as a placeholder; a path may hold it.
+QString literalCaption(QString text) {
+    return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+// The pieces of one split in the order of their numbers, whatever order the
+// dialog or the drop gave them in; any other list as it is.
+QStringList inPieceOrder(const QStringList& files) {
+    std::vector<std::string> paths;
+    for (const QString& file : files) paths.push_back(toFileSystemBytes(file));
+    QStringList ordered;
+    for (const std::string& path : InPieceOrder(std::move(paths))) {
+        ordered << fromFileSystemBytes(path);
+    }
+    return ordered;
+}
+
+// A manifest chosen or dropped alone, or with pieces it lists: its pieces
+// that lie beside it, in number order, and the original's path beside them.
+struct ManifestChoice {
+    QStringList pieces;
+    QString original;
+};
+
+std::optional<ManifestChoice> manifestChoice(const QStringList& files) {
+    std::optional<Manifest> manifest;
+    std::set<std::string> names;
+    for (const QString& file : files) {
+        const std::string path = toFileSystemBytes(file);
+        if (!path.ends_with(kManifestExtension)) {
+            names.insert(FileNamePart(path));
+            continue;
+        }
+        if (manifest) return std::nullopt;  // two manifests: just files
+        try {
+            manifest = ManifestOf(path);
+        } catch (const std::exception&) {
+            // Unreadable: then it is just a file, which the join reports.
+        }
+        if (!manifest) return std::nullopt;
+    }
+    if (!manifest) return std::nullopt;
+    for (const ManifestLine& piece : manifest->pieces) names.erase(piece.name);
+    if (!names.empty()) return std::nullopt;  // other files too: the list is the user's
+    ManifestChoice choice;
+    for (const std::string& piece : PiecesBeside(*manifest)) {
+        choice.pieces << fromFileSystemBytes(piece);
+    }
+    choice.original = fromFileSystemBytes(PathBeside(*manifest, OriginalName(*manifest)));
+    return choice;
+}
+
+}  // namespace
+
+JoinTab::JoinTab(ModalUi& modalUi, FileDialogSettings& openDialog, GeneralErrorHandler& errors,
+                 OperationRunner& runner, QWidget* parent)
+    : QWidget(parent), m_modalUi(modalUi), m_openDialog(openDialog), m_runner(runner) {
+    setObjectName(QStringLiteral("joinTab"));
+    m_selectFilesButton = makePushButton(this, QStringLiteral("&Select Files"), {42, 4, 89, 25},
+                                         QStringLiteral("selectFilesButton"));
+    m_clearListButton = makePushButton(this, QStringLiteral("Clear &List"), {142, 4, 89, 25},
+                                       QStringLiteral("clearListButton"));
+    m_joinButton = makePushButton(this, QStringLiteral("&Join"), {242, 4, 89, 25},
+                                  QStringLiteral("joinButton"));
+    m_outputEdit = new LabeledLineEdit(QStringLiteral("Output Filename"), {42, 50, 281, 21}, this);
+    m_outputEdit->setObjectName(QStringLiteral("outputEdit"));
+    m_browseOutputButton =
+        makeBrowseButton(this, {329, 50, 23, 22}, QStringLiteral("browseOutputButton"),
+                         QStringLiteral("Choose output file"));
+    m_fileList = new FileListWidget(kRowHeight, this);
+    m_fileList->setObjectName(QStringLiteral("fileList"));
+    m_fileList->setGeometry(42, 83, 310, 184);
+    m_fileList->setAccessibleName(QStringLiteral("Files to join"));
+    m_moveUpButton =
+        makePictureButton(this, {7, 114, 28, 28}, QStringLiteral("moveUpButton"),
+                          QStringLiteral(":/tavrin/arrow_up.png"), 20, QStringLiteral("Move up"));
+    m_moveDownButton = makePictureButton(this, {7, 148, 28, 28}, QStringLiteral("moveDownButton"),
+                                         QStringLiteral(":/tavrin/arrow_down.png"), 20,
+                                         QStringLiteral("Move down"));
+    m_removeButton =
+        makePictureButton(this, {7, 182, 28, 28}, QStringLiteral("removeButton"),
+                          QStringLiteral(":/tavrin/scissors.png"), 26, QStringLiteral("Remove"));
+
+    // The keys in the list do what the buttons beside it do.
+    connect(m_fileList, &FileListWidget::removeRequested, this,
+            [this, &errors] { errors.run([this] { removeSelected(); }); });
+    connect(m_fileList, &FileListWidget::moveUpRequested, this,
+            [this, &errors] { errors.run([this] { moveSelectedUp(); }); });
+    connect(m_fileList, &FileListWidget::moveDownRequested, this,
+            [this, &errors] { errors.run([this] { moveSelectedDown(); }); });
+
+    // Files dropped on the list join its end.
+    auto* listDrop = new FileDropTarget(m_fileList->viewport());
+    connect(listDrop, &FileDropTarget::filesDropped, this, [this](const QStringList& files) {
+        if (!fillFromManifest(files)) m_fileList->setRows(inPieceOrder(m_fileList->rows() + files));
+    });
+
+    errors.connect(m_selectFilesButton, [this] { selectFiles(); });
+    errors.connect(m_clearListButton, [this] { clearList(); });
+    errors.connect(m_joinButton, [this] { join(); });
+    errors.connect(m_browseOutputButton, [this] { browseOutput(); });
+    errors.connect(m_moveUpButton, [this] { moveSelectedUp(); });
+    errors.connect(m_moveDownButton, [this] { moveSelectedDown(); });
+    errors.connect(m_removeButton, [this] { removeSelected(); });
+}
+
+void JoinTab::setStartEnabled(bool enabled) {
+    m_joinButton->setEnabled(enabled);
+}
+
+QList<QWidget*> JoinTab::keyboardOrder() const {
+    // The buttons that edit the list right after it, the "..." after its field.
+    return {m_fileList,          m_moveUpButton, m_moveDownButton,
+            m_removeButton,      m_outputEdit,   m_browseOutputButton,
+            m_selectFilesButton, m_joinButton,   m_clearListButton};
+}
+
+void JoinTab::windowActivated() {
+    m_fileList->setHorizontalExtent(kHorizontalExtent);
+}
+
+void JoinTab::setFiles(const QStringList& files) {
+    if (!fillFromManifest(files)) m_fileList->setRows(inPieceOrder(files));
+}
+
+bool JoinTab::isManifest(const QString& path) {
+    return manifestChoice({path}).has_value();
+}
+
+void JoinTab::selectFiles() {
+    // The title stays as the last input picker left it.
+    m_openDialog.multiSelect = true;
+    const QStringList chosen = m_modalUi.runFileDialog(this, FileDialogKind::Open, m_openDialog);
+    if (chosen.isEmpty()) return;
+    m_openDialog.fileName = chosen.first();
+    if (!fillFromManifest(chosen)) m_fileList->setRows(inPieceOrder(chosen));
+}
+
+bool JoinTab::fillFromManifest(const QStringList& files) {
+    const std::optional<ManifestChoice> choice = manifestChoice(files);
+    if (!choice) return false;
+    m_fileList->setRows(choice->pieces);
+    if (m_outputEdit->text().isEmpty()) m_outputEdit->setText(choice->original);
+    return true;
+}
+
+void JoinTab::clearList() {
+    m_fileList->clear();
+}
+
+void JoinTab::browseOutput() {
+    const QStringList chosen = m_modalUi.runFileDialog(this, FileDialogKind::Save, m_saveDialog);
+    if (chosen.isEmpty()) return;
+    m_saveDialog.fileName = chosen.first();
+    m_outputEdit->setText(chosen.first());
+}
+
+void JoinTab::moveSelectedUp() {
+    for (int row = 1; row < m_fileList->count(); ++row) {
+        if (m_fileList->item(row)->isSelected()) {
+            m_fileList->insertItem(row - 1, m_fileList->takeItem(row));
+            m_fileList->setCurrentRow(row - 1);
+        }
+    }
+}
+
+void JoinTab::moveSelectedDown() {
+    for (int row = 0; row + 1 < m_fileList->count(); ++row) {
+        if (!m_fileList->item(row)->isSelected()) continue;
+        // The window's caption names the entry that moves up in exchange.
+        window()->setWindowTitle(literalCaption(m_fileList->item(row + 1)->text()));
+        m_fileList->insertItem(row, m_fileList->takeItem(row + 1));
+        m_fileList->setCurrentRow(row + 1);
+        return;
+    }
+}
+
+void JoinTab::removeSelected() {
+    const QList<QListWidgetItem*> selected = m_fileList->selectedItems();
+    if (!selected.isEmpty()) delete m_fileList->takeItem(m_fileList->row(selected.first()));
+    if (m_fileList->count() > 0) m_fileList->setCurrentRow(0);
+}
+
+void JoinTab::join() {
+    JoinRequest request;
+    for (const QString& row : m_fileList->rows()) request.files.push_back(toFileSystemBytes(row));
+    request.outputPath = toFileSystemBytes(m_outputEdit->text());
+    m_runner.start([request](ProgressSink& progress, Notifier& notifier) {
+        RequestJoin(request, progress, notifier);
+    });
+}
+
+}  // namespace tavrin

@@ -1,0 +1,119 @@
+#include "window/split_by_size_tab.h"
+
+#include <algorithm>
+
+#include "ops/files/file_search.h"
+#include "ops/size_text.h"
+#include "ops/split_by_size.h"
+#include "window/file_system_names.h"
+#include "window/general_error_handler.h"
+#include "window/operation_runner.h"
+#include "window/split_file_fields.h"
+#include "window/tab_widgets.h"
+
+namespace tavrin {
+namespace {
+
+// "[Size: 1.5 KB]" for the file at path.
+QString sizeText(const QString& path) {
+    return QStringLiteral("[Size: ") +
+           QString::fromStdString(FormatSizeText(FileSizeOf(toFileSystemBytes(path)))) +
+           QStringLiteral("]");
+}
+
+}  // namespace
+
+SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
+                               GeneralErrorHandler& errors, OperationRunner& runner,
+                               QWidget* parent)
+    : QWidget(parent), m_runner(runner) {
+    setObjectName(QStringLiteral("splitBySizeTab"));
+    m_fileFields =
+        new SplitFileFields(this, modalUi, openDialog, errors, QStringLiteral("Select a file."));
+    m_sizeLabel = new QLabel(this);
+    m_sizeLabel->setObjectName(QStringLiteral("sizeLabel"));
+    m_sizeLabel->move(208, 64);
+    m_pieceSizeEdit = new LabeledLineEdit(QStringLiteral("Split Size"), {23, 129, 121, 21}, this);
+    m_pieceSizeEdit->setObjectName(QStringLiteral("pieceSizeEdit"));
+    m_unitCombo = new QComboBox(this);
+    m_unitCombo->setObjectName(QStringLiteral("unitCombo"));
+    // Each item carries the unit it stands for.
+    const std::pair<QString, SizeUnit> units[] = {{QStringLiteral("B"), SizeUnit::Bytes},
+                                                  {QStringLiteral("KB"), SizeUnit::Kilobytes},
+                                                  {QStringLiteral("MB"), SizeUnit::Megabytes},
+                                                  {QStringLiteral("GB"), SizeUnit::Gigabytes},
+                                                  {QStringLiteral("pieces"), SizeUnit::Pieces}};
+    for (const auto& [caption, unit] : units) {
+        m_unitCombo->addItem(caption, QVariant::fromValue(static_cast<int>(unit)));
+    }
+    // The design's width, or as much more as the longest unit needs in the
+    // window's font.
+    m_unitCombo->setGeometry(156, 129, std::max(49, m_unitCombo->sizeHint().width()), 21);
+    m_unitCombo->setCurrentIndex(1);
+    m_unitCombo->setAccessibleName(QStringLiteral("Split size unit"));
+    // A screen reader on Linux names a combo box by its current item and takes
+    // its caption from a label. The unit has no caption on screen, so a label
+    // of no size carries it.
+    auto* unitCaption = new QLabel(QStringLiteral("Split size unit"), this);
+    unitCaption->setObjectName(QStringLiteral("unitCaption"));
+    unitCaption->setGeometry(156, 129, 0, 0);
+    unitCaption->setBuddy(m_unitCombo);
+    makeHeading(this, QStringLiteral("Binary"), {163, 163, 60, 24});
+    m_splitButton = makePushButton(this, QStringLiteral("&Split"), {146, 194, 93, 25},
+                                   QStringLiteral("splitButton"));
+
+    connect(m_fileFields->inputEdit(), &QLineEdit::textChanged, this,
+            &SplitBySizeTab::showInputSize);
+    // A file picked or dropped shows its size even should it have gone
+    // meanwhile (0 bytes).
+    connect(m_fileFields, &SplitFileFields::inputTaken, this,
+            [this](const QString& path) { setSizeLabel(sizeText(path)); });
+    errors.connect(m_splitButton, [this] { split(); });
+}
+
+void SplitBySizeTab::setStartEnabled(bool enabled) {
+    m_splitButton->setEnabled(enabled);
+}
+
+void SplitBySizeTab::openInput(const QString& path) {
+    m_fileFields->takeInput(path);
+}
+
+QList<QWidget*> SplitBySizeTab::keyboardOrder() const {
+    // Each "..." right after its field.
+    return {m_fileFields->inputEdit(),
+            m_fileFields->browseInputButton(),
+            m_unitCombo,
+            m_pieceSizeEdit,
+            m_splitButton,
+            m_fileFields->outputFolderEdit(),
+            m_fileFields->browseOutputFolderButton()};
+}
+
+void SplitBySizeTab::showInputSize() {
+    const QString path = m_fileFields->inputEdit()->text();
+    const bool isFile = !path.isEmpty() && FileExists(toFileSystemBytes(path));
+    setSizeLabel(isFile ? sizeText(path) : QString());
+}
+
+void SplitBySizeTab::setSizeLabel(const QString& text) {
+    m_sizeLabel->setText(text);
+    m_sizeLabel->adjustSize();
+}
+
+void SplitBySizeTab::split() {
+    const SplitBySizeRequest request{toFileSystemBytes(m_fileFields->inputEdit()->text()),
+                                     toFileSystemBytes(m_fileFields->outputFolderEdit()->text()),
+                                     toFileSystemBytes(m_pieceSizeEdit->text()), chosenUnit()};
+    m_runner.start([request](ProgressSink& progress, Notifier& notifier) {
+        RequestSplitBySize(request, progress, notifier);
+    });
+}
+
+SizeUnit SplitBySizeTab::chosenUnit() const {
+    // Nothing chosen counts as bytes.
+    if (m_unitCombo->currentIndex() < 0) return SizeUnit::Bytes;
+    return static_cast<SizeUnit>(m_unitCombo->currentData().toInt());
+}
+
+}  // namespace tavrin
