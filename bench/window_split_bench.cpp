@@ -51,6 +51,7 @@ class RecordingModalUi : public tavrin::ModalUi {
         notices.push_back(text);
     }
     void showError(const QString& text) override { errors.push_back(text); }
+    bool askYesNo(QWidget*, const QString&) override { return false; }
 
     QStringList notices;
     QStringList errors;

@@ -47,15 +47,6 @@ std::string AbsolutePath(std::string_view path) {
     return std::string(text.begin(), text.end());
 }
 
-bool EntryExists(std::string_view path) {
-    namespace fs = std::filesystem;
-    // A name the system cannot even look up (wildcards on Windows) names nothing.
-    std::error_code error;
-    const fs::file_status status =
-        fs::symlink_status(fs::path(std::u8string(path.begin(), path.end())), error);
-    return !error && fs::exists(status);
-}
-
 std::string DefaultOutputDir(std::string_view inputPath) {
     const std::string folder = DirectoryPart(AbsolutePath(inputPath));
     if (folder.empty()) return {};  // no input at all: the request refuses it first

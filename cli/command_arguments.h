@@ -32,9 +32,6 @@ std::optional<std::int32_t> ReadLinesArgument(std::string_view text);
 // elsewhere than the text suggests. An empty text stays empty.
 std::string AbsolutePath(std::string_view path);
 
-// True when something of whatever kind has that name (a link to nothing too).
-bool EntryExists(std::string_view path);
-
 // What the window's input picker puts into the output directory field: the
 // folder of the input's absolute path, with a trailing delimiter. A bare
 // "x.bin" gives the current folder, never the root.

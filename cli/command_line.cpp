@@ -19,8 +19,10 @@
 #include "ops/checksums/manifest_check.h"
 #include "ops/checksums/piece_verifier.h"
 #include "ops/files/file_errors.h"
+#include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/join_files.h"
+#include "ops/join_plan.h"
 #include "ops/pieces/piece_order.h"
 #include "ops/split_by_lines.h"
 #include "ops/split_by_size.h"
@@ -127,11 +129,22 @@ void SayIfSplitIncomplete(const CommandLineProgress& progress) {
 
 enum class Output { Pieces, JoinedFile };
 
+// "tavrin: "<path>" already exists; <what to do>": an output that is kept.
+int SayOutputExists(const std::string& path, bool outputGiven) {
+    // A name that came from a manifest is never replaced: -f is for -o only.
+    std::fprintf(stderr, "tavrin: \"%s\" already exists; %s\n", path.c_str(),
+                 outputGiven ? "use -f to replace it" : "name the output with -o");
+    return kExitWrongInput;
+}
+
 // Runs one request: its notice and exit 2 after a failed check; its error,
 // as the error box would show it, and exit 1 after a file error; exit 130
 // after Ctrl+C (128 + the signal after another). Every file is closed by
-// then, in every case, and the one not finished removed.
-int RunRequest(const Request& request, bool quiet, Output output) {
+// then, in every case, and the one not finished removed. After success the
+// final notice's remarks go to standard error. A joined file whose name
+// was taken meanwhile is kept, as any existing output is (outputGiven says
+// which advice to give).
+int RunRequest(const Request& request, bool quiet, Output output, bool outputGiven = false) {
     InterruptRequests interrupts;
     std::optional<ProgressLine> line;
     if (!quiet && IsTerminal(stderr)) line.emplace(stderr);
@@ -140,13 +153,30 @@ int RunRequest(const Request& request, bool quiet, Output output) {
     try {
         const bool done = request(progress, notices);
         progress.ClearLine();
-        if (done) return kExitDone;
+        if (done) {
+            // Nothing to cut: said, as every other split that writes nothing says why.
+            if (output == Output::Pieces && progress.FilesWritten() == 0) {
+                std::fputs("The input is empty: no piece was written.\n", stderr);
+            }
+            if (!notices.texts.empty()) {
+                for (const std::string& remark : RemarksOf(notices.texts.back())) {
+                    std::fprintf(stderr, "%s\n", remark.c_str());
+                }
+            }
+            return kExitDone;
+        }
         for (const std::string& text : notices.texts) std::fprintf(stderr, "%s\n", text.c_str());
         return kExitWrongInput;
     } catch (const OperationStopped&) {
         progress.KeepLine();
         if (output == Output::Pieces) SayIfSplitIncomplete(progress);
         return interrupts.ExitStatus();
+    } catch (const OutputExistsError& error) {
+        progress.ClearLine();
+        if (output == Output::JoinedFile) return SayOutputExists(error.Path(), outputGiven);
+        std::fprintf(stderr, "%s\n", WithFullStop(error.what()).c_str());
+        SayIfSplitIncomplete(progress);
+        return kExitFileError;
     } catch (const std::exception& error) {
         progress.ClearLine();
         std::fprintf(stderr, "%s\n", WithFullStop(error.what()).c_str());
@@ -210,64 +240,61 @@ int Fail(const std::string& text, int status) {
 }
 
 int RunJoin(const Arguments& arguments) {
-    JoinRequest request{ExpandFilePatterns(arguments.files), arguments.output};
-    // One manifest, or one piece with its manifest beside it: all its pieces.
-    std::optional<Manifest> manifest;
-    if (request.files.size() == 1) {
-        try {
-            manifest = ManifestOf(request.files.front());
-        } catch (const std::exception& error) {
-            return Fail(error.what(), kExitFileError);
-        }
+    const std::vector<std::string> files = ExpandFilePatterns(arguments.files);
+    const JoinOrder order = arguments.asGiven ? JoinOrder::AsGiven : JoinOrder::Numbers;
+    // The plan first: what the files are decides the output's name.
+    KeptNotices notices;
+    std::optional<JoinPlan> plan;
+    try {
+        plan = PlanJoin(files, order, notices);
+    } catch (const std::exception& error) {
+        return Fail(error.what(), kExitFileError);
     }
-    if (manifest) {
-        request.files = PiecesBeside(*manifest);
-        request.manifest = manifest;
-        // The join reports the first missing piece; with none there at all,
-        // this does.
-        if (request.files.empty()) {
-            return Fail(PieceMissingText(manifest->pieces.front().name), kExitWrongInput);
-        }
+    if (!plan) return Fail(notices.texts.front(), kExitWrongInput);
+    std::string outputPath;
+    ExistingFile existing = ExistingFile::Keep;
+    if (arguments.outputGiven) {
+        // Like the save dialog, a relative name means one in the current folder.
+        outputPath = AbsolutePath(arguments.output);
+        // As gzip and zstd do: a file is replaced only when asked for.
+        if (arguments.force) existing = ExistingFile::Replace;
+    } else if (!plan->manifest) {
+        return UsageError(
+            "join needs -o OUTPUT, unless FILE is a manifest or a piece with its manifest "
+            "beside it");
+    } else if (const std::optional<std::string> name = OriginalName(*plan->manifest)) {
+        // The original's name, in the current folder; never replacing anything.
+        outputPath = AbsolutePath(*name);
+    } else {
+        return UsageError("join needs -o OUTPUT: " + FullPathOf(plan->manifest->path) +
+                          " names no file that may be made here");
     }
-    if (!arguments.outputGiven) {
-        if (!manifest) {
-            return UsageError(
-                "join needs -o OUTPUT, unless FILE is a manifest or a piece with "
-                "its manifest beside it");
-        }
-        // The original's name in the current folder (an existing file is
-        // refused below, as any output is).
-        request.outputPath = OriginalName(*manifest);
+    if (DirectoryExists(outputPath)) {
+        return Fail(OutputIsAFolderText(outputPath), kExitWrongInput);
     }
-    // Like the save dialog, a relative name means one in the current folder.
-    request.outputPath = AbsolutePath(request.outputPath);
-    if (!arguments.asGiven) request.files = InPieceOrder(std::move(request.files));
-    request.refuseMissingPieces = !arguments.asGiven;
-    // As gzip and zstd do: a file is replaced only when asked for.
-    if (!arguments.force && EntryExists(request.outputPath)) {
-        std::fprintf(stderr, "tavrin: \"%s\" already exists; use -f to replace it\n",
-                     request.outputPath.c_str());
-        return kExitWrongInput;
+    if (existing == ExistingFile::Keep && EntryExists(outputPath)) {
+        return SayOutputExists(outputPath, arguments.outputGiven);
     }
     const auto join = [&](ProgressSink& progress, Notifier& notifier) {
-        return RequestJoin(request, progress, notifier);
+        return RequestJoin(*plan, outputPath, existing, progress, notifier);
     };
-    return RunRequest(join, arguments.quiet, Output::JoinedFile);
+    return RunRequest(join, arguments.quiet, Output::JoinedFile, arguments.outputGiven);
 }
 
 // One line a piece on standard output, "<path>: OK", "damaged" or
 // "missing"; exit 0 only when every piece is OK.
 int RunCheck(const Arguments& arguments) {
     try {
-        const std::optional<Manifest> manifest = ManifestOf(arguments.input);
+        const std::optional<Manifest> manifest = IsManifestName(arguments.input)
+                                                     ? ReadManifest(arguments.input)
+                                                     : ManifestBeside(arguments.input);
         if (!manifest) {
             return Fail("\"" + arguments.input + "\" is no manifest of pieces.", kExitWrongInput);
         }
         bool allIntact = true;
         for (const PieceCheck& check : CheckPieces(*manifest)) {
-            static constexpr const char* kVerdicts[] = {"OK", "damaged", "missing"};
             if (check.state != PieceState::Intact) allIntact = false;
-            std::printf("%s: %s\n", check.path.c_str(), kVerdicts[static_cast<int>(check.state)]);
+            std::printf("%s\n", PieceCheckLine(check).c_str());
         }
         if (PrintAndExit("") != kExitDone) return kExitFileError;
         return allIntact ? kExitDone : kExitFileError;

@@ -9,8 +9,6 @@
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
-#include "ops/files/temporary_output.h"
-#include "ops/pieces/piece_order.h"
 
 namespace tavrin {
 namespace {
@@ -29,54 +27,55 @@ bool OutputIsAnInput(const std::vector<std::string>& files, std::string_view out
 
 }  // namespace
 
+std::string OutputIsAFolderText(std::string_view outputPath) {
+    return "The output \"" + FullPathOf(outputPath) + "\" is a folder; name a file to join into.";
+}
+
 bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& notifier) {
-    if (request.files.empty()) {
-        notifier.ShowMessage("Select some files to join");
-        return false;
-    }
-    if (!DirectoryExists(DirectoryPart(request.outputPath))) {
+    const std::optional<JoinPlan> plan = PlanJoin(request.files, request.order, notifier);
+    if (!plan) return false;
+    return RequestJoin(*plan, request.outputPath, request.existing, progress, notifier);
+}
+
+bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
+                 ProgressSink& progress, Notifier& notifier) {
+    if (!DirectoryExists(DirectoryPart(outputPath))) {
         notifier.ShowMessage("Can not determine output file/dir.");
         return false;
     }
-    if (OutputIsAnInput(request.files, request.outputPath)) {
+    std::vector<std::string> inputs = plan.files;
+    if (plan.manifest) inputs.push_back(plan.manifest->path);
+    if (OutputIsAnInput(inputs, outputPath)) {
         notifier.ShowMessage("Output file cannot be one of the files to join.");
         return false;
     }
-    // The pieces of a split prove themselves against their manifest, the
-    // one beside the first of them unless one was named.
-    const std::optional<Manifest> manifest =
-        request.manifest ? request.manifest : ManifestBeside(request.files.front());
-    if (request.refuseMissingPieces) {
-        // Joined without it, the output would be short by a piece and look
-        // whole. A manifest knows every piece, the last one too; without
-        // one, a gap in the numbers tells.
-        if (manifest) {
-            if (const std::optional<std::string> missing = MissingPiece(*manifest, request.files)) {
-                notifier.ShowMessage(PieceMissingText(*missing));
-                return false;
-            }
-        }
-        if (const std::optional<std::string> missing = FirstMissingPiece(request.files)) {
-            notifier.ShowMessage(PieceMissingText(FullPathOf(*missing)));
-            return false;
-        }
+    if (DirectoryExists(outputPath)) {
+        notifier.ShowMessage(OutputIsAFolderText(outputPath));
+        return false;
     }
-    JoinFiles(request.files, request.outputPath, progress, manifest ? &*manifest : nullptr);
-    notifier.ShowMessage("Done.");
+    if (existing == ExistingFile::Keep && EntryExists(outputPath)) {
+        notifier.ShowMessage("\"" + FullPathOf(outputPath) + "\" already exists.");
+        return false;
+    }
+    JoinFiles(plan, outputPath, existing, progress);
+    std::vector<std::string> remarks;
+    if (plan.unverified) remarks.emplace_back(kUnverifiedRemark);
+    notifier.ShowMessage(WithRemarks("Done.", remarks));
     progress.ResetAndHide();
     return true;
 }
 
-void JoinFiles(const std::vector<std::string>& files, std::string_view outputPath,
-               ProgressSink& progress, const Manifest* manifest) {
+void JoinFiles(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
+               ProgressSink& progress) {
+    const std::vector<std::string>& files = plan.files;
     // A new output is as private as the first entry; an existing one keeps
     // its own permissions.
     const FilePermissions permissions =
         files.empty() ? kDefaultPermissions
                       : PermissionsOf(files.front()).value_or(kDefaultPermissions);
-    TemporaryOutput output(outputPath, permissions);
+    TemporaryOutput output(outputPath, permissions, existing);
     std::optional<PieceVerifier> verifier;
-    if (manifest != nullptr) verifier.emplace(*manifest);
+    if (plan.manifest) verifier.emplace(*plan.manifest);
     const FileIdentity outputIdentity = output.File().Identity();
     ProgressTracker tracker(progress);
     std::int64_t total = 0;
@@ -95,16 +94,15 @@ void JoinFiles(const std::vector<std::string>& files, std::string_view outputPat
         // Exactly what the entry held when opened: an entry that grows while
         // it is read (the output under another mount's identity, say) cannot
         // make the join run on; one that shrinks is a read error.
-        // Hashed from the page cache on the verifier's thread while the
+        // Hashed from the page cache on the verifier's threads while the
         // kernel copies it.
         if (verifier) verifier->Add(file, input.SizeAtOpen());
         CopyBytes(input, output.File(), input.SizeAtOpen(), &counter);
         if (verifier) verifier->ThrowIfDamaged();
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
-    output.Close();
-    // Every piece matched its manifest, and every byte is stored under the
-    // temporary's name; only now does it take the output's.
+    // Every piece, and all of them together, matched the manifest; only now
+    // does the new file take the output's name.
     if (verifier) verifier->Finish();
     output.Commit();
     progress.FileWritten(std::string(outputPath));

@@ -15,6 +15,7 @@
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
+#include "ops/files/temporary_output.h"
 #include "ops/pieces/piece_stem.h"
 
 #if defined(__SSE2__)
@@ -76,11 +77,12 @@ class PieceWriter {
           buffer_(std::make_unique<char[]>(kPieceWriteSize + kShortCopy)),
           cursor_(buffer_.get()) {}
 
-    bool IsOpen() const { return file_.has_value(); }
+    bool IsOpen() const { return piece_.has_value(); }
 
-    // Never replaces a file, even one that appeared since the stem was chosen.
+    // Never replaces a file, even one that appeared since the stem was
+    // chosen; the piece has its name only once it is whole.
     void Open(const std::string& path) {
-        file_.emplace(path, OutputFile::Mode::New, permissions_);
+        piece_.emplace(path, permissions_, ExistingFile::Keep);
         path_ = path;
     }
 
@@ -102,10 +104,10 @@ class PieceWriter {
 
     // Writes what is buffered and closes the file, reporting a failure to store it.
     void Finish() {
-        file_->Write(buffer_.get(), static_cast<std::size_t>(cursor_ - buffer_.get()));
+        piece_->File().Write(buffer_.get(), static_cast<std::size_t>(cursor_ - buffer_.get()));
         cursor_ = buffer_.get();
-        file_->Close();
-        file_.reset();
+        piece_->Commit();
+        piece_.reset();
         manifest_.Add(path_);
         progress_.FileWritten(path_);
     }
@@ -114,7 +116,7 @@ class PieceWriter {
     // Writes the first kPieceWriteSize bytes and keeps the rest (less than
     // kShortCopy) for the next write.
     void WriteFull() {
-        file_->Write(buffer_.get(), kPieceWriteSize);
+        piece_->File().Write(buffer_.get(), kPieceWriteSize);
         const auto rest = static_cast<std::size_t>(cursor_ - FullMark());
         std::memmove(buffer_.get(), FullMark(), rest);
         cursor_ = buffer_.get() + rest;
@@ -125,7 +127,7 @@ class PieceWriter {
     const FilePermissions permissions_;
     std::unique_ptr<char[]> buffer_;
     char* cursor_;  // below FullMark() + kShortCopy
-    std::optional<OutputFile> file_;
+    std::optional<TemporaryOutput> piece_;
     std::string path_;
 };
 

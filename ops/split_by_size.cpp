@@ -6,6 +6,7 @@
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
+#include "ops/files/temporary_output.h"
 #include "ops/integer_text.h"
 #include "ops/pieces/piece_sizes.h"
 #include "ops/pieces/piece_stem.h"
@@ -94,10 +95,10 @@ void WritePieces(std::string_view inputPath, std::string_view outputDir, Progres
         // Never replaces a file, even one that appeared since the stem was chosen.
         counter.CheckStop();
         const std::string piecePath = prefix + std::to_string(k) + "-" + stem;
-        OutputFile piece(piecePath, OutputFile::Mode::New, input.Permissions());
+        TemporaryOutput piece(piecePath, input.Permissions(), ExistingFile::Keep);
         const std::int64_t n = sizes.SizeOf(k);
-        CopyBytes(input, piece, n, &counter);
-        piece.Close();
+        CopyBytes(input, piece.File(), n, &counter);
+        piece.Commit();
         manifest.Add(piecePath);
         progress.FileWritten(piecePath);
         position += n;

@@ -45,4 +45,9 @@ void DesktopModalUi::showError(const QString& text) {
     box.exec();
 }
 
+bool DesktopModalUi::askYesNo(QWidget* parent, const QString& text) {
+    MessageBox box(MessageBox::Kind::Question, text, parent);
+    return box.exec() == QDialog::Accepted;
+}
+
 }  // namespace tavrin

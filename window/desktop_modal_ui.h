@@ -12,6 +12,7 @@ class DesktopModalUi : public ModalUi {
     std::optional<QString> chooseDirectory(QWidget* parent, const QString& prompt) override;
     void showNotice(const QString& text) override;
     void showError(const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& text) override;
 };
 
 }  // namespace tavrin

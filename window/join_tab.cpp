@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ops/checksums/manifest.h"
+#include "ops/files/file_search.h"
 #include "ops/files/path_rules.h"
 #include "ops/join_files.h"
 #include "ops/pieces/piece_order.h"
@@ -50,17 +51,17 @@ std::optional<ManifestChoice> manifestChoice(const QStringList& files) {
     std::set<std::string> names;
     for (const QString& file : files) {
         const std::string path = toFileSystemBytes(file);
-        if (!path.ends_with(kManifestExtension)) {
+        if (!IsManifestName(path)) {
             names.insert(FileNamePart(path));
             continue;
         }
         if (manifest) return std::nullopt;  // two manifests: just files
         try {
-            manifest = ManifestOf(path);
+            manifest = ReadManifest(path);
         } catch (const std::exception&) {
-            // Unreadable: then it is just a file, which the join reports.
+            // Unreadable: it stays in the list, and the join says what is wrong.
+            return std::nullopt;
         }
-        if (!manifest) return std::nullopt;
     }
     if (!manifest) return std::nullopt;
     for (const ManifestLine& piece : manifest->pieces) names.erase(piece.name);
@@ -69,7 +70,10 @@ std::optional<ManifestChoice> manifestChoice(const QStringList& files) {
     for (const std::string& piece : PiecesBeside(*manifest)) {
         choice.pieces << fromFileSystemBytes(piece);
     }
-    choice.original = fromFileSystemBytes(PathBeside(*manifest, OriginalName(*manifest)));
+    // Only a name that is no place; else the user names the output.
+    if (const std::optional<std::string> name = OriginalName(*manifest)) {
+        choice.original = fromFileSystemBytes(PathBeside(*manifest, *name));
+    }
     return choice;
 }
 
@@ -163,7 +167,9 @@ bool JoinTab::fillFromManifest(const QStringList& files) {
     const std::optional<ManifestChoice> choice = manifestChoice(files);
     if (!choice) return false;
     m_fileList->setRows(choice->pieces);
-    if (m_outputEdit->text().isEmpty()) m_outputEdit->setText(choice->original);
+    if (m_outputEdit->text().isEmpty() && !choice->original.isEmpty()) {
+        m_outputEdit->setText(choice->original);
+    }
     return true;
 }
 
@@ -207,7 +213,17 @@ void JoinTab::removeSelected() {
 void JoinTab::join() {
     JoinRequest request;
     for (const QString& row : m_fileList->rows()) request.files.push_back(toFileSystemBytes(row));
-    request.outputPath = toFileSystemBytes(m_outputEdit->text());
+    const QString output = m_outputEdit->text();
+    request.outputPath = toFileSystemBytes(output);
+    // A file is replaced only when the user says so; No changes nothing.
+    if (!output.isEmpty() && EntryExists(request.outputPath) &&
+        !DirectoryExists(request.outputPath)) {
+        if (!m_modalUi.askYesNo(
+                this, output + QStringLiteral(" already exists. Do you want to replace it?"))) {
+            return;
+        }
+        request.existing = ExistingFile::Replace;
+    }
     m_runner.start([request](ProgressSink& progress, Notifier& notifier) {
         RequestJoin(request, progress, notifier);
     });

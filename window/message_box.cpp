@@ -120,34 +120,56 @@ MessageBox::MessageBox(Kind kind, const QString& text, QWidget* parent)
 
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
-    if (kind == Kind::Error) {
+    if (kind != Kind::Notice) {
         auto* icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("messageIcon"));
         const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(size, size));
+        const bool error = kind == Kind::Error;
+        icon->setPixmap(style()
+                            ->standardIcon(error ? QStyle::SP_MessageBoxCritical
+                                                 : QStyle::SP_MessageBoxQuestion)
+                            .pixmap(size, size));
         icon->setAlignment(Qt::AlignTop);
         // What the icon tells those who see it.
-        icon->setAccessibleName(QStringLiteral("Error"));
+        icon->setAccessibleName(error ? QStringLiteral("Error") : QStringLiteral("Question"));
         row->addWidget(icon);
     }
     row->addWidget(message, 1);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("messageOk"));
-    ok->setDefault(true);
-    ok->setMinimumWidth(75);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    const auto makeButton = [this](const QString& caption, const QString& name) {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(name);
+        button->setMinimumWidth(75);
+        return button;
+    };
+    auto* buttons = new QHBoxLayout;
+    QPushButton* chosen = nullptr;  // the default, which has the focus
+    if (kind == Kind::Question) {
+        QPushButton* yes = makeButton(QStringLiteral("&Yes"), QStringLiteral("messageYes"));
+        QPushButton* no = makeButton(QStringLiteral("&No"), QStringLiteral("messageNo"));
+        connect(yes, &QPushButton::clicked, this, &QDialog::accept);
+        connect(no, &QPushButton::clicked, this, &QDialog::reject);
+        buttons->addWidget(yes);
+        buttons->addWidget(no);
+        chosen = no;  // the answer that changes nothing
+    } else {
+        chosen = makeButton(QStringLiteral("OK"), QStringLiteral("messageOk"));
+        connect(chosen, &QPushButton::clicked, this, &QDialog::accept);
+        buttons->addWidget(chosen);
+    }
+    chosen->setDefault(true);
 
     auto* column = new QVBoxLayout(this);
     column->setSizeConstraint(QLayout::SetFixedSize);
     column->addLayout(row);
-    column->addWidget(ok, 0, Qt::AlignHCenter);
+    column->addLayout(buttons);
+    column->setAlignment(buttons, Qt::AlignHCenter);
     // Wide enough that the title bar shows the whole title next to its buttons.
     const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
     const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) * 6 / 5;
     column->addItem(new QSpacerItem(std::min(titleWidth + 120, area.width() / 2), 0));
 
-    ok->setFocus();
+    chosen->setFocus();
     adjustSize();
     move(area.center() - rect().center());
 }

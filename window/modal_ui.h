@@ -34,6 +34,8 @@ class ModalUi {
     virtual void showNotice(const QString& text) = 0;
     // A box with the error icon, the text and OK.
     virtual void showError(const QString& text) = 0;
+    // A question with Yes and No, No the default; true for Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
 };
 
 }  // namespace tavrin

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tavrin {
 
@@ -12,5 +14,13 @@ class Notifier {
     // Returns once the user has closed the notice.
     virtual void ShowMessage(const std::string& text) = 0;
 };
+
+// An operation's final notice with what the user should know beside it
+// ("Done." and, each on a line of its own, the remarks): the window shows it
+// whole, the command line keeps "Done." to itself and says the remarks.
+std::string WithRemarks(std::string_view notice, const std::vector<std::string>& remarks);
+
+// The remarks of a final notice, one a line; none for a plain notice.
+std::vector<std::string> RemarksOf(std::string_view finalNotice);
 
 }  // namespace tavrin

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
+#include <set>
 #include <utility>
 
+#include "ops/files/file_errors.h"
+#include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
 #include "ops/pieces/piece_name.h"
@@ -16,13 +18,14 @@ namespace {
 // A manifest holds a line or so a piece; anything far larger is none of ours
 // and is not read into memory.
 constexpr std::int64_t kMaxManifestBytes = std::int64_t{64} << 20;
+constexpr std::size_t kDigits = 64;
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-char LowerHex(char c) {
-    return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
 // sha256sum's escapes: "\\", "\n" and "\r"; nothing for any other.
@@ -51,34 +54,61 @@ std::optional<std::string> Unescaped(std::string_view text) {
     return name;
 }
 
-// "<64 hex>  <name>" or "<64 hex> *<name>" (sha256sum's binary mark), the
-// name escaped when the line starts with "\".
-std::optional<ManifestLine> ParseLine(std::string_view line) {
-    const bool escaped = !line.empty() && line.front() == '\\';
-    if (escaped) line.remove_prefix(1);
-    constexpr std::size_t kDigits = 64;
-    if (line.size() < kDigits + 3) return std::nullopt;
-    if (!std::all_of(line.begin(), line.begin() + kDigits, IsHexDigit)) return std::nullopt;
-    if (line[kDigits] != ' ' || (line[kDigits + 1] != ' ' && line[kDigits + 1] != '*')) {
-        return std::nullopt;
+// What is wrong with a line, or nothing.
+using Problem = std::optional<std::string>;
+
+Problem ReadDigest(std::string_view text, std::string* digest) {
+    if (text.size() != kDigits || !std::all_of(text.begin(), text.end(), IsHexDigit)) {
+        return "the checksum is not 64 hexadecimal digits";
     }
-    ManifestLine parsed;
-    std::transform(line.begin(), line.begin() + kDigits, std::back_inserter(parsed.digest),
-                   LowerHex);
-    const std::string_view name = line.substr(kDigits + 2);
-    if (!escaped) {
-        parsed.name = name;
-    } else if (std::optional<std::string> plain = Unescaped(name)) {
-        parsed.name = std::move(*plain);
-    } else {
-        return std::nullopt;
+    digest->clear();
+    for (const char c : text) {
+        digest->push_back(c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c);
     }
-    return parsed;
+    return std::nullopt;
 }
 
-std::optional<std::string> ReadSmallFile(std::string_view path) {
+// "<64 hex>  <name>" or "<64 hex> *<name>" (sha256sum's binary mark), or
+// the BSD tag form "SHA256 (<name>) = <64 hex>"; the name escaped when the
+// line starts with "\".
+Problem ParseLine(std::string_view line, ManifestLine* parsed) {
+    const bool escaped = !line.empty() && line.front() == '\\';
+    if (escaped) line.remove_prefix(1);
+    std::string_view name;
+    constexpr std::string_view kTag = "SHA256 (";
+    constexpr std::string_view kTagEnd = ") = ";
+    if (line.starts_with(kTag)) {
+        const std::size_t end = line.rfind(kTagEnd);
+        if (end == std::string_view::npos || end < kTag.size()) return "not a checksum line";
+        if (Problem problem = ReadDigest(line.substr(end + kTagEnd.size()), &parsed->digest)) {
+            return problem;
+        }
+        name = line.substr(kTag.size(), end - kTag.size());
+    } else {
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos || blank == 0) return "not a checksum line";
+        if (Problem problem = ReadDigest(line.substr(0, blank), &parsed->digest)) return problem;
+        if (blank + 1 >= line.size() || (line[blank + 1] != ' ' && line[blank + 1] != '*')) {
+            return "two blanks (or a blank and \"*\") must follow the checksum";
+        }
+        name = line.substr(blank + 2);
+    }
+    if (name.empty()) return "the name is missing";
+    if (!escaped) {
+        parsed->name = name;
+    } else if (std::optional<std::string> plain = Unescaped(name)) {
+        parsed->name = std::move(*plain);
+    } else {
+        return "the name holds an escape other than \\\\, \\n or \\r";
+    }
+    return std::nullopt;
+}
+
+std::string ReadSmallFile(std::string_view path) {
     InputFile input(path);
-    if (input.SizeAtOpen() > kMaxManifestBytes) return std::nullopt;
+    if (input.SizeAtOpen() > kMaxManifestBytes) {
+        throw ManifestError(path, 0, "far too large for a manifest");
+    }
     std::string text(static_cast<std::size_t>(input.SizeAtOpen()), '\0');
     std::size_t done = 0;
     while (done < text.size()) {
@@ -90,7 +120,47 @@ std::optional<std::string> ReadSmallFile(std::string_view path) {
     return text;
 }
 
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
+}
+
+// Windows' device names, which name a device in any folder and with any
+// extension.
+bool IsReservedDeviceName(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && (base.back() == ' ')) base.pop_back();
+    for (char& c : base) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// A name a new file of this system may take in the current folder, as it
+// stands: no place, nothing hidden, nothing the system reads as a device.
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name.front() == '.') return false;  // ".", "..", hidden
+    if (std::any_of(name.begin(), name.end(), IsControl)) return false;
+    if (name.find_first_of("/\\") != std::string_view::npos) return false;
+    if (kNativePathStyle == PathStyle::Windows) {
+        if (name.find(':') != std::string_view::npos || IsReservedDeviceName(name)) return false;
+        // The system drops a dot or blank that ends a name.
+        if (name.back() == '.' || name.back() == ' ') return false;
+    }
+    return true;
+}
+
+// The last part of a name a manifest gives for the whole input: after its
+// last "/" or "\", whichever system made it.
+std::string_view LastPart(std::string_view name) {
+    const std::size_t delimiter = name.find_last_of("/\\");
+    return delimiter == std::string_view::npos ? name : name.substr(delimiter + 1);
+}
+
 }  // namespace
+
+ManifestError::ManifestError(std::string_view path, int line, std::string_view problem)
+    : OperationError(FullPathOf(path) + (line > 0 ? ", line " + std::to_string(line) : "") + ": " +
+                     std::string(problem)) {}
 
 std::string ManifestLineText(std::string_view digest, std::string_view name) {
     const bool escape = name.find_first_of("\\\n\r") != std::string_view::npos;
@@ -118,40 +188,55 @@ std::string ManifestPath(std::string_view dir, std::string_view stem) {
     return WithTrailingDelimiter(dir) + std::string(stem) + std::string(kManifestExtension);
 }
 
-std::optional<Manifest> ReadManifest(std::string_view path) {
-    const std::optional<std::string> text = ReadSmallFile(path);
-    if (!text) return std::nullopt;
+bool IsManifestName(std::string_view path) {
+    const std::string name = FileNamePart(path);
+    return name.size() > kManifestExtension.size() && name.ends_with(kManifestExtension);
+}
+
+Manifest ReadManifest(std::string_view path) {
+    const std::string text = ReadSmallFile(path);
     Manifest manifest;
     manifest.path = path;
-    std::optional<std::string> stem;
-    std::map<std::string, std::string> digests;  // of the pieces, by name
-    std::vector<std::string> names;
-    std::string_view rest = *text;
-    while (!rest.empty()) {
+    std::set<std::string> names;
+    std::vector<ManifestLine> pieces;
+    std::string_view rest = text;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
+    for (int number = 1; !rest.empty(); ++number) {
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // edited on Windows
-        std::optional<ManifestLine> parsed = ParseLine(line);
-        if (!parsed) return std::nullopt;
-        const std::optional<PieceName> piece = FileNamePart(parsed->name) == parsed->name
-                                                   ? ParsePieceName(parsed->name)
+        if (std::all_of(line.begin(), line.end(), IsBlank)) continue;
+        ManifestLine parsed;
+        if (Problem problem = ParseLine(line, &parsed)) throw ManifestError(path, number, *problem);
+        // Pieces lie beside their manifest, under bare names.
+        const std::optional<PieceName> piece = FileNamePart(parsed.name) == parsed.name
+                                                   ? ParsePieceName(parsed.name)
                                                    : std::nullopt;
-        if (!stem && piece) stem = piece->stem;
-        if (piece && piece->stem == *stem) {
-            if (!digests.emplace(parsed->name, parsed->digest).second) return std::nullopt;
-            names.push_back(parsed->name);
+        if (piece && manifest.stem.empty()) manifest.stem = piece->stem;
+        if (piece && piece->stem == manifest.stem) {
+            if (!names.insert(parsed.name).second) {
+                throw ManifestError(path, number, "piece \"" + parsed.name + "\" is listed twice");
+            }
+            pieces.push_back(std::move(parsed));
         } else if (manifest.whole) {
-            return std::nullopt;
+            throw ManifestError(path, number,
+                                "a second line for a file that is not a piece of \"" +
+                                    manifest.stem + "\" (\"" + parsed.name + "\")");
         } else {
-            manifest.whole = std::move(*parsed);
+            manifest.whole = std::move(parsed);
         }
     }
-    if (names.empty()) return std::nullopt;
-    names = InPieceOrder(std::move(names));
-    for (std::string& name : names) {
-        std::string digest = digests[name];
-        manifest.pieces.push_back({std::move(digest), std::move(name)});
+    if (pieces.empty()) throw ManifestError(path, 0, "no piece is listed");
+    // In number order, however the lines were ordered.
+    std::vector<std::string> order;
+    for (const ManifestLine& piece : pieces) order.push_back(piece.name);
+    order = InPieceOrder(std::move(order));
+    for (const std::string& name : order) {
+        const auto line = std::find_if(pieces.begin(), pieces.end(),
+                                       [&name](const ManifestLine& l) { return l.name == name; });
+        manifest.pieces.push_back(std::move(*line));
     }
     return manifest;
 }
@@ -162,18 +247,8 @@ std::optional<Manifest> ManifestBeside(std::string_view piecePath) {
     const std::string dir = DirectoryPart(piecePath);
     const std::string path = dir.empty() ? piece->stem + std::string(kManifestExtension)
                                          : ManifestPath(dir, piece->stem);
-    if (!IdentityOf(path)) return std::nullopt;
+    if (!EntryExists(path)) return std::nullopt;
     return ReadManifest(path);
-}
-
-std::optional<Manifest> ManifestOf(std::string_view path) {
-    const std::string name = FileNamePart(path);
-    if (name.size() > kManifestExtension.size() &&
-        std::string_view(name).substr(name.size() - kManifestExtension.size()) ==
-            kManifestExtension) {
-        return IdentityOf(path) ? ReadManifest(path) : std::nullopt;
-    }
-    return ManifestBeside(path);
 }
 
 std::string PathBeside(const Manifest& manifest, std::string_view name) {
@@ -185,14 +260,36 @@ std::vector<std::string> PiecesBeside(const Manifest& manifest) {
     std::vector<std::string> paths;
     for (const ManifestLine& piece : manifest.pieces) {
         std::string path = PathBeside(manifest, piece.name);
-        if (IdentityOf(path)) paths.push_back(std::move(path));
+        if (EntryExists(path)) paths.push_back(std::move(path));
     }
     return paths;
 }
 
-std::string OriginalName(const Manifest& manifest) {
-    if (manifest.whole) return manifest.whole->name;
-    return BaseOfPieceStem(ParsePieceName(manifest.pieces.front().name)->stem);
+std::vector<std::string> UnlistedPiecesBeside(const Manifest& manifest) {
+    std::set<std::string> listed;
+    for (const ManifestLine& piece : manifest.pieces) listed.insert(piece.name);
+    std::vector<std::string> names;
+    for (std::string& name : NamesContaining(DirectoryPart(manifest.path), manifest.stem)) {
+        const std::optional<PieceName> piece = ParsePieceName(name);
+        if (piece && piece->stem == manifest.stem && listed.count(name) == 0) {
+            names.push_back(std::move(name));
+        }
+    }
+    std::vector<std::string> paths;
+    for (const std::string& name : InPieceOrder(std::move(names))) {
+        paths.push_back(PathBeside(manifest, name));
+    }
+    return paths;
+}
+
+std::optional<std::string> OriginalName(const Manifest& manifest) {
+    if (manifest.whole) {
+        const std::string_view name = LastPart(manifest.whole->name);
+        if (IsPlainName(name)) return std::string(name);
+    }
+    const std::string base = BaseOfPieceStem(manifest.stem);
+    if (IsPlainName(base)) return base;
+    return std::nullopt;
 }
 
 }  // namespace tavrin

@@ -2,6 +2,10 @@
 // one line a piece in number order, in the format of GNU sha256sum, so that
 // "sha256sum -c" checks the pieces with nothing of ours installed. A split by
 // size adds a last line for the whole input, under the input's name.
+//
+// A manifest may come from anyone (pieces travel with it), so reading one is
+// strict: it is read as the contract of one split or not at all, and what it
+// names is a file beside it, never a place.
 #pragma once
 
 #include <optional>
@@ -9,19 +13,29 @@
 #include <string_view>
 #include <vector>
 
+#include "ops/base/operation_error.h"
+
 namespace tavrin {
 
 inline constexpr std::string_view kManifestExtension = ".sha256";
 
 struct ManifestLine {
     std::string digest;  // 64 lowercase hex digits
-    std::string name;    // a file name, beside the manifest
+    std::string name;    // as the line says it
 };
 
 struct Manifest {
     std::string path;                   // where it was read from
+    std::string stem;                   // of its pieces
     std::vector<ManifestLine> pieces;   // the pieces of one split, in number order
     std::optional<ManifestLine> whole;  // the input of a split by size
+};
+
+// "<full path>, line <n>: <what is wrong>" (or "<full path>: <what is
+// wrong>" for the file as a whole): a manifest that cannot be read.
+class ManifestError : public OperationError {
+  public:
+    ManifestError(std::string_view path, int line, std::string_view problem);
 };
 
 // One line as sha256sum writes it: "<digest>  <name>" and LF. A name holding
@@ -32,20 +46,21 @@ std::string ManifestLineText(std::string_view digest, std::string_view name);
 // "<dir>/<stem>.sha256".
 std::string ManifestPath(std::string_view dir, std::string_view stem);
 
-// Reads a manifest; nothing when the file is none of ours: a line that
-// sha256sum would not read, no piece, pieces of more than one split or a
-// number twice, or more than one line that is no piece. Throws
-// FileOpenError and StreamReadError.
-std::optional<Manifest> ReadManifest(std::string_view path);
+// True when the path's name ends in ".sha256": a manifest by name.
+bool IsManifestName(std::string_view path);
+
+// Reads a manifest, as leniently as sha256sum -c with what editors and
+// tools make of one (a byte-order mark, blank lines, CR LF, BSD tag lines
+// "SHA256 (<name>) = <digest>") and strictly with everything else: every
+// line a checksum; pieces of one split only, each once, under bare names;
+// at most one other line (the whole input's); at least one piece. Throws
+// ManifestError, FileOpenError and StreamReadError.
+Manifest ReadManifest(std::string_view path);
 
 // The manifest of a piece: "<stem>.sha256" beside it, when the path names a
-// piece and that file exists and is one of ours; nothing otherwise. Throws
-// as ReadManifest.
+// piece and that entry exists; nothing otherwise. Throws as ReadManifest
+// when it is there and cannot be read.
 std::optional<Manifest> ManifestBeside(std::string_view piecePath);
-
-// The manifest a path leads to, if any: the file itself when its name ends
-// in ".sha256", else ManifestBeside.
-std::optional<Manifest> ManifestOf(std::string_view path);
 
 // The path of a file the manifest names: beside the manifest.
 std::string PathBeside(const Manifest& manifest, std::string_view name);
@@ -53,8 +68,15 @@ std::string PathBeside(const Manifest& manifest, std::string_view name);
 // The paths of the pieces that lie beside the manifest, in number order.
 std::vector<std::string> PiecesBeside(const Manifest& manifest);
 
-// The name of the file that was split: the whole input's line, else the
-// input's name the stem was made from.
-std::string OriginalName(const Manifest& manifest);
+// The paths of the entries beside the manifest named as pieces of its split
+// that it does not list: a manifest cut short, or a line taken out.
+std::vector<std::string> UnlistedPiecesBeside(const Manifest& manifest);
+
+// The name the original file may be given here: the last part of what the
+// whole input's line says, else the name the stem was made from; nothing
+// when neither is a plain name a file of this system may take (empty, "."
+// or "..", starting with ".", holding a control character, and on Windows a
+// drive, ":" or a reserved device name).
+std::optional<std::string> OriginalName(const Manifest& manifest);
 
 }  // namespace tavrin

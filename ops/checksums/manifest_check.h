@@ -9,16 +9,29 @@
 
 namespace tavrin {
 
-enum class PieceState { Intact, Damaged, Missing };
+enum class PieceState {
+    Intact,
+    Damaged,
+    Missing,
+    NotRegularFile,  // a folder, a FIFO, a device under the piece's name
+    NotListed,       // a piece of the split beside the manifest that it does not list
+};
 
 struct PieceCheck {
     std::string path;  // beside the manifest
     PieceState state;
 };
 
-// Every piece the manifest lists, in its order, hashed where it lies.
-// Throws FileOpenError and StreamReadError for a piece that is there but
-// cannot be read.
+// Every piece the manifest lists, in its order, hashed where it lies; then
+// every piece of its split beside it that it does not list. Throws
+// FileOpenError and StreamReadError for a piece that is there but cannot be
+// read.
 std::vector<PieceCheck> CheckPieces(const Manifest& manifest);
+
+// "<path>: OK", "damaged", "missing", "not a regular file" or "not listed",
+// the path escaped as sha256sum -c escapes it (a line that starts with "\"
+// when the path holds a "\" that is no delimiter, a line feed or a carriage
+// return).
+std::string PieceCheckLine(const PieceCheck& check);
 
 }  // namespace tavrin

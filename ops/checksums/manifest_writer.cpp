@@ -4,7 +4,7 @@
 
 #include "ops/checksums/manifest.h"
 #include "ops/files/file_streams.h"
-#include "ops/files/new_file.h"
+#include "ops/files/temporary_output.h"
 #include "ops/files/path_rules.h"
 
 namespace tavrin {
@@ -32,7 +32,7 @@ void ManifestWriter::Finish(ProgressSink& progress) {
 
     // The stem is in no other entry's name, so the name is not taken;
     // should it have appeared meanwhile, it is an error, not an overwrite.
-    NewFile file(path_, permissions_);
+    TemporaryOutput file(path_, permissions_, ExistingFile::Keep);
     file.File().Write(text.data(), text.size());
     file.Commit();
     progress.FileWritten(path_);

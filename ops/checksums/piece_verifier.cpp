@@ -1,7 +1,6 @@
 #include "ops/checksums/piece_verifier.h"
 
-#include <set>
-
+#include "ops/files/file_errors.h"
 #include "ops/files/path_rules.h"
 
 namespace tavrin {
@@ -11,25 +10,29 @@ PieceDamagedError::PieceDamagedError(std::string_view piecePath, std::string_vie
                      "\" is damaged: its checksum differs from " + FullPathOf(manifestPath) + ".") {
 }
 
+OriginalDiffersError::OriginalDiffersError(std::string_view originalName,
+                                           std::string_view manifestPath)
+    : OperationError("The joined file is not \"" + std::string(originalName) +
+                     "\": its checksum differs from " + FullPathOf(manifestPath) + ".") {}
+
 std::string PieceMissingText(std::string_view name) {
     return "Piece \"" + std::string(name) + "\" is missing.";
 }
 
-std::optional<std::string> MissingPiece(const Manifest& manifest,
-                                        const std::vector<std::string>& files) {
-    std::set<std::string> listed;
-    for (const std::string& file : files) listed.insert(FileNamePart(file));
-    for (const ManifestLine& piece : manifest.pieces) {
-        if (listed.count(piece.name) == 0) return piece.name;
-    }
-    return std::nullopt;
+std::string PieceNotListedText(std::string_view piecePath, std::string_view manifestPath) {
+    return "Piece \"" + FullPathOf(piecePath) + "\" is not listed in " + FullPathOf(manifestPath) +
+           ".";
 }
 
-PieceVerifier::PieceVerifier(const Manifest& manifest) : manifestPath_(manifest.path) {
+PieceVerifier::PieceVerifier(const Manifest& manifest)
+    : manifestPath_(manifest.path), whole_(manifest.whole) {
     for (const ManifestLine& piece : manifest.pieces) expected_[piece.name] = piece.digest;
+    // The two hashes run side by side, each on a core of its own.
+    if (whole_) wholeHasher_.emplace(FileHasher::Mode::AllFiles);
 }
 
 void PieceVerifier::Add(const std::string& path, std::int64_t size) {
+    if (wholeHasher_) wholeHasher_->Add(path, size);
     if (expected_.count(FileNamePart(path)) == 0) return;
     hashed_.push_back(path);
     hasher_.Add(path, size);
@@ -41,6 +44,9 @@ void PieceVerifier::ThrowIfDamaged() {
 
 void PieceVerifier::Finish() {
     Check(hasher_.Finish());
+    if (wholeHasher_ && wholeHasher_->Finish().front() != whole_->digest) {
+        throw OriginalDiffersError(whole_->name, manifestPath_);
+    }
 }
 
 void PieceVerifier::Check(const std::vector<std::string>& digests) {

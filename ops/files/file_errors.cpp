@@ -26,6 +26,9 @@ FileCreateError::FileCreateError(std::string_view path, int errorCode)
 FileCreateError::FileCreateError(std::string_view path, std::string_view reason)
     : OperationError(FileErrorText("Cannot create file ", path, reason)) {}
 
+OutputExistsError::OutputExistsError(std::string_view path)
+    : FileCreateError(path, FileExistsReason()), path_(path) {}
+
 StreamReadError::StreamReadError(std::string_view path, int errorCode)
     : StreamReadError(path, ReasonText(errorCode)) {}
 

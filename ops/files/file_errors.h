@@ -25,6 +25,17 @@ class FileCreateError : public OperationError {
     FileCreateError(std::string_view path, std::string_view reason);
 };
 
+// "Cannot create file "<full path>". <the system's words for "exists">": the
+// destination was there and was to be kept, at the start or at the end.
+class OutputExistsError : public FileCreateError {
+  public:
+    explicit OutputExistsError(std::string_view path);
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
 // The reason given for a FIFO, a device or a socket where a file's bytes
 // are wanted.
 inline constexpr std::string_view kNotRegularFileReason = "Not a regular file";
@@ -60,6 +71,9 @@ std::string SystemErrorText(int errorCode);
 // The reason for a file that is in use by this very operation (an entry
 // that turns out to be the output): the system's own words for "busy".
 std::string FileInUseReason();
+
+// The reason for a new file whose name is taken: the system's own words.
+std::string FileExistsReason();
 
 // The path as the error texts show it: absolute and without "." or ".." steps.
 std::string FullPathOf(std::string_view path);

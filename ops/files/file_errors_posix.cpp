@@ -15,6 +15,10 @@ std::string FileInUseReason() {
     return ReasonText(EBUSY);
 }
 
+std::string FileExistsReason() {
+    return ReasonText(EEXIST);
+}
+
 std::string FullPathOf(std::string_view path) {
     namespace fs = std::filesystem;
     std::error_code ignored;

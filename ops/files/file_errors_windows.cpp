@@ -26,6 +26,10 @@ std::string FileInUseReason() {
     return ReasonText(ERROR_SHARING_VIOLATION);
 }
 
+std::string FileExistsReason() {
+    return ReasonText(ERROR_FILE_EXISTS);
+}
+
 std::string FullPathOf(std::string_view path) {
     // The system's own rules: drive-relative and UNC forms, "." and ".."
     // steps, "/" taken as "\".

@@ -4,11 +4,18 @@
 
 #include <string_view>
 
+#include "ops/files/file_streams.h"
+
 namespace tavrin {
 
 // Renames from to to, never replacing an entry of that name (that is an
 // error, and both stay as they are). Throws FileCreateError naming to.
 void RenameWithoutReplacing(std::string_view from, std::string_view to);
+
+// Gives a file without a name (OutputFile::Mode::Unnamed) the name path,
+// never replacing an entry of that name (OutputExistsError naming
+// shownPath); other errors are FileCreateError naming shownPath.
+void LinkUnnamedFile(const OutputFile& file, std::string_view path, std::string_view shownPath);
 
 // Removes the file, if it can; for cleaning up after a failure, where a
 // second error would only hide the first.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string>
 
 #include "ops/files/file_errors.h"
 #include "ops/files/file_rename.h"
@@ -30,6 +31,18 @@ void RenameWithoutReplacing(std::string_view from, std::string_view to) {
     struct stat info {};
     if (::lstat(target.c_str(), &info) == 0) throw FileCreateError(to, EEXIST);
     if (::rename(source.c_str(), target.c_str()) != 0) throw FileCreateError(to, errno);
+}
+
+void LinkUnnamedFile(const OutputFile& file, std::string_view path, std::string_view shownPath) {
+    // The descriptor's entry in /proc names the file; following it (rather
+    // than AT_EMPTY_PATH, which needs a privilege) links the file itself.
+    const std::string source = "/proc/self/fd/" + std::to_string(file.Handle());
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, std::string(path).c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+        return;
+    }
+    if (errno == EEXIST) throw OutputExistsError(shownPath);
+    throw FileCreateError(shownPath, errno);
 }
 
 void RemoveFileQuietly(std::string_view path) noexcept {

@@ -15,6 +15,10 @@ void RenameWithoutReplacing(std::string_view from, std::string_view to) {
     }
 }
 
+void LinkUnnamedFile(const OutputFile&, std::string_view, std::string_view) {
+    throw UnnamedFilesUnsupported();  // every file has a name here
+}
+
 void RemoveFileQuietly(std::string_view path) noexcept {
     try {
         ::DeleteFileW(WideFromUtf8(path).c_str());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrin {
 
@@ -13,6 +14,11 @@ namespace tavrin {
 // counts it: exactly on POSIX systems, not at all on Windows. Links are
 // followed.
 bool FileExists(std::string_view pattern);
+
+// True when something of whatever kind has that name (a link to nothing
+// too); a name the system cannot even look up (wildcards on Windows) names
+// nothing.
+bool EntryExists(std::string_view path);
 
 // True when the text names an existing directory (links followed).
 bool DirectoryExists(std::string_view path);
@@ -24,5 +30,10 @@ std::int64_t FileSizeOf(std::string_view pattern);
 // True when any entry of the directory, of whatever kind, holds the fragment
 // somewhere in its name, letter case ignored. A missing directory holds nothing.
 bool AnyEntryNameContains(std::string_view directory, std::string_view fragment);
+
+// The names of the entries of the directory, of whatever kind, that hold
+// the fragment somewhere in their name, letter case ignored, in no order.
+// A missing directory holds nothing.
+std::vector<std::string> NamesContaining(std::string_view directory, std::string_view fragment);
 
 }  // namespace tavrin

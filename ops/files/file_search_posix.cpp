@@ -72,6 +72,11 @@ bool FileExists(std::string_view pattern) {
     return found && found->isRegularFile;
 }
 
+bool EntryExists(std::string_view path) {
+    struct stat info {};
+    return !path.empty() && ::lstat(std::string(path).c_str(), &info) == 0;
+}
+
 bool DirectoryExists(std::string_view path) {
     struct stat info {};
     return !path.empty() && ::stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -100,6 +105,24 @@ bool AnyEntryNameContains(std::string_view directory, std::string_view fragment)
     }
     ::closedir(stream);
     return contains;
+}
+
+std::vector<std::string> NamesContaining(std::string_view directory, std::string_view fragment) {
+    std::vector<std::string> names;
+    const std::string dir = directory.empty() ? std::string(".") : std::string(directory);
+    DIR* stream = ::opendir(dir.c_str());
+    if (stream == nullptr) return names;
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto sameLetter = [&fold](char a, char b) { return fold(a) == fold(b); };
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (std::search(name.begin(), name.end(), fragment.begin(), fragment.end(), sameLetter) !=
+            name.end()) {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(stream);
+    return names;
 }
 
 }  // namespace tavrin

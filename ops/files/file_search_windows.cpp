@@ -81,6 +81,11 @@ bool FileExists(std::string_view pattern) {
     return found && found->isRegularFile;
 }
 
+bool EntryExists(std::string_view path) {
+    if (path.empty() || path.find_first_of("*?") != std::string_view::npos) return false;
+    return ::GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool DirectoryExists(std::string_view path) {
     if (path.empty()) return false;
     const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
@@ -109,6 +114,23 @@ bool AnyEntryNameContains(std::string_view directory, std::string_view fragment)
     } while (::FindNextFileW(search, &data) != 0);
     ::FindClose(search);
     return contains;
+}
+
+std::vector<std::string> NamesContaining(std::string_view directory, std::string_view fragment) {
+    std::vector<std::string> names;
+    const std::string pattern =
+        directory.empty() ? std::string("*") : WithTrailingDelimiter(directory) + "*";
+    WIN32_FIND_DATAW data{};
+    const HANDLE search = ::FindFirstFileW(WideFromUtf8(pattern).c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    const std::wstring wanted = UpperCase(WideFromUtf8(fragment));
+    do {
+        if (UpperCase(data.cFileName).find(wanted) != std::wstring::npos) {
+            names.push_back(Utf8FromWide(data.cFileName));
+        }
+    } while (::FindNextFileW(search, &data) != 0);
+    ::FindClose(search);
+    return names;
 }
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,12 @@ class OutputFile {
         // file is removed again unless Close() succeeds: after an error or a
         // stop no half-written file is left under its name.
         New,
+        // A file with no name at all, in the folder that path names (empty:
+        // the current folder), which vanishes with the process unless it is
+        // given a name while open (file_rename.h): not even a kill leaves it
+        // behind. Where the system or the folder's file system has no such
+        // files, the constructor throws UnnamedFilesUnsupported.
+        Unnamed,
     };
     // A file that is created gets the permissions given, less the umask.
     // Error texts name shownPath (path when it is empty). Throws FileCreateError.
@@ -106,6 +113,13 @@ class OutputFile {
     SystemFile file_ = kNoFile;
     FileIdentity identity_{};
     bool removeUnlessClosed_ = false;
+};
+
+// The system, or the file system of the folder, cannot make a file without
+// a name; the caller names a temporary instead.
+class UnnamedFilesUnsupported : public std::exception {
+  public:
+    const char* what() const noexcept override { return "No unnamed files here"; }
 };
 
 // Copies exactly count bytes from the input's position to the output's.

@@ -72,12 +72,14 @@ std::string KindProblem(const struct stat& info) {
 // Opens without waiting (a FIFO would wait for its other end, a terminal or
 // modem for its line) and takes the file's facts from the open descriptor,
 // where they cannot change kind under us. Gives -1 with the reason set
-// when the open fails or what was opened is not a regular file.
+// when the open fails (errno too) or what was opened is not a regular file.
 int OpenRegularFile(const std::string& path, int flags, FilePermissions permissions,
                     struct stat* info, std::string* reason) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, permissions);
     if (fd < 0) {
-        *reason = ReasonText(errno);
+        const int error = errno;  // kept for the caller, who may look at it
+        *reason = ReasonText(error);
+        errno = error;
         return -1;
     }
     int status = -1;
@@ -151,6 +153,22 @@ OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permiss
     : path_(path), shownPath_(shownPath.empty() ? path : shownPath) {
     const std::string& name = path_;
     struct stat info {};
+    std::string reason;
+    if (mode == Mode::Unnamed) {
+        // Named later through /proc/self/fd, so that needs to be there too.
+        if (::access("/proc/self/fd", X_OK) != 0) throw UnnamedFilesUnsupported();
+        const std::string folder = name.empty() ? "." : name;
+        file_ = OpenRegularFile(folder, O_TMPFILE | O_WRONLY, permissions, &info, &reason);
+        if (file_ < 0) {
+            // Kernels and file systems without them say so in one of these ways.
+            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+                throw UnnamedFilesUnsupported();
+            }
+            throw FileCreateError(shownPath_, reason);
+        }
+        identity_ = IdentityFrom(info);
+        return;
+    }
     // Refused before opening: a FIFO would block the open or take our bytes
     // away, a device would get them. Missing is fine: it is created.
     if (mode == Mode::Replace && ::stat(name.c_str(), &info) == 0) {
@@ -158,7 +176,6 @@ OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permiss
             throw FileCreateError(shownPath_, problem);
         }
     }
-    std::string reason;
     const int flags = O_WRONLY | O_CREAT | (mode == Mode::New ? O_EXCL : O_TRUNC);
     file_ = OpenRegularFile(name, flags, permissions, &info, &reason);
     if (file_ < 0) throw FileCreateError(shownPath_, reason);

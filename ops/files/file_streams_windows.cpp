@@ -121,6 +121,8 @@ OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permiss
                        std::string_view shownPath)
     : path_(path), shownPath_(shownPath.empty() ? path : shownPath) {
     (void)permissions;  // see PermissionsOf
+    // Every file has a name here; a temporary one stands in.
+    if (mode == Mode::Unnamed) throw UnnamedFilesUnsupported();
     // Nobody else may open it while it is being written. A file that is
     // replaced is opened as it is and emptied only once it is known to be a
     // file on a disk, so that it keeps its attributes and access rules and a

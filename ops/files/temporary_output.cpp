@@ -2,26 +2,23 @@
 
 #include <random>
 
-#include "ops/files/file_errors.h"
 #include "ops/files/path_rules.h"
 
 namespace tavrin {
-namespace {
 
-// Letters enough that two joins onto one output at once never pick the
-// same name; a name taken anyway is tried again.
-std::string RandomName() {
+std::string TemporaryOutput::TemporaryNameIn(const std::string& folder) {
+    // Letters enough that two joins into one folder at once never pick the
+    // same name; a name taken anyway is tried again by the caller.
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<int> letter('a', 'z');
-    std::string name = ".tavrin-";
+    std::string name = folder + ".tavrin-";
     for (int i = 0; i < 10; ++i) name += static_cast<char>(letter(generator));
     return name;
 }
 
-}  // namespace
-
-TemporaryOutput::TemporaryOutput(std::string_view destination, FilePermissions newFilePermissions)
-    : destination_(destination) {
+TemporaryOutput::TemporaryOutput(std::string_view destination, FilePermissions newFilePermissions,
+                                 ExistingFile existing)
+    : destination_(destination), existing_(existing) {
     try {
         Open(newFilePermissions);
     } catch (...) {
@@ -37,12 +34,18 @@ TemporaryOutput::~TemporaryOutput() {
 void TemporaryOutput::CreateBeside(const std::string& target, FilePermissions permissions) {
     // The text up to the name: the same folder, however it is written.
     const std::string folder = target.substr(0, target.size() - FileNamePart(target).size());
+    target_ = target;
+    try {
+        file_.emplace(folder, OutputFile::Mode::Unnamed, permissions, destination_);
+        return;
+    } catch (const UnnamedFilesUnsupported&) {
+        // A temporary name instead, removed again on every way out but a kill.
+    }
     constexpr int kAttempts = 10;
     for (int attempt = 1;; ++attempt) {
-        const std::string candidate = folder + RandomName();
+        const std::string candidate = TemporaryNameIn(folder);
         try {
             file_.emplace(candidate, OutputFile::Mode::New, permissions, destination_);
-            target_ = target;
             temporary_ = candidate;
             return;
         } catch (const FileCreateError&) {
@@ -51,12 +54,7 @@ void TemporaryOutput::CreateBeside(const std::string& target, FilePermissions pe
     }
 }
 
-void TemporaryOutput::Close() {
-    file_->Close();
-}
-
 void TemporaryOutput::Commit() {
-    file_->Close();
     MoveIntoPlace();
     committed_ = true;
 }

@@ -1,55 +1,66 @@
-// A joined file's way into place: written under a temporary name in the
-// destination's folder and given the destination's name only once it is
-// complete, so that whatever had that name stays as it was until then, and
-// for good after an error or a stop.
+// A new file's way into place: written where no one sees it and given its
+// name only once it is complete (and, for a join, verified), so that whatever
+// had that name stays as it was until then, and for good after an error, a
+// stop or even a kill. Pieces, manifests and joined files are all made so.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "ops/files/file_errors.h"
 #include "ops/files/file_streams.h"
 
 namespace tavrin {
 
+// What to do with an entry that already has the destination's name.
+enum class ExistingFile {
+    Keep,     // refused, before anything is written and again at the end
+    Replace,  // replaced in one step
+};
+
 class TemporaryOutput {
   public:
-    // Refuses, before anything is created, a destination that is there but
-    // is no regular file (a folder, a FIFO, a device) or may not be written
-    // (on Windows also one that another program has open), with
-    // FileCreateError naming it. A symbolic link is followed: the file it
+    // Refuses, before anything is created, a destination that is there
+    // (OutputExistsError) unless it may be replaced, and then one that is no
+    // regular file (a folder, a FIFO, a device) or may not be written (on
+    // Windows also one that another program has open), with FileCreateError
+    // naming it. A symbolic link that is replaced is followed: the file it
     // leads to is replaced, the link stays.
-    // The temporary gets the permission bits of the file it will replace,
+    // The new file gets the permission bits of the file it will replace,
     // else newFilePermissions less the umask. All errors name the destination.
-    TemporaryOutput(std::string_view destination, FilePermissions newFilePermissions);
-    // Removes the temporary unless it was committed.
+    TemporaryOutput(std::string_view destination, FilePermissions newFilePermissions,
+                    ExistingFile existing);
+    // Removes what was written unless it was committed.
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput&) = delete;
     TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
-    // The temporary, to write to until Close().
+    // The new file, to write to until Commit().
     OutputFile& File() { return *file_; }
-    // Where the temporary is, for a last look at it between Close() and Commit().
-    const std::string& TemporaryPath() const { return temporary_; }
-    // Closes the temporary, so that a failure to store its bytes is
-    // reported; throws StreamWriteError.
-    void Close();
-    // Gives the temporary the destination's name, replacing what had it in
-    // one step; throws FileCreateError.
+    const std::string& Destination() const { return destination_; }
+    // Gives the new file the destination's name (replacing what had it in
+    // one step, where that is allowed) and closes it, so that a failure to
+    // store its bytes is reported: StreamWriteError, FileCreateError, and
+    // OutputExistsError when an entry took the name meanwhile and is kept.
     void Commit();
 
   private:
-    // Each system's part: the checks and the creation; the move into place;
-    // removing the temporary.
+    // Each system's part: the checks before anything is made; the move
+    // into place; removing what was made.
     void Open(FilePermissions newFilePermissions);
     void MoveIntoPlace();
     void Discard() noexcept;
-    // Creates the temporary in the folder of target under a name of its own.
+    // Makes the new file in the folder of target: one without a name where
+    // the system has them, else one under a temporary name of its own.
     void CreateBeside(const std::string& target, FilePermissions permissions);
+    // A name no entry of the folder has, for a temporary.
+    static std::string TemporaryNameIn(const std::string& folder);
 
     std::string destination_;
-    std::string target_;  // the destination, a link followed
-    std::string temporary_;
+    ExistingFile existing_;
+    std::string target_;     // the destination, a link followed
+    std::string temporary_;  // empty while the new file has no name
     std::optional<OutputFile> file_;
     bool committed_ = false;
 };

@@ -1,5 +1,8 @@
-// The joined file's way into place on POSIX systems: rename(2) replaces the
-// destination in one step, and readers see either the old file or the new.
+// A new file's way into place on POSIX systems. On Linux it has no name at
+// all until it is complete (O_TMPFILE), so that not even a kill leaves a
+// partial file or a temporary behind; linkat(2) gives it a name without
+// replacing anything, rename(2) replaces in one step, and readers see
+// either the old file or the new.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +11,17 @@
 #include <memory>
 
 #include "ops/files/file_errors.h"
+#include "ops/files/file_rename.h"
+#include "ops/files/path_rules.h"
 #include "ops/files/temporary_output.h"
 
 namespace tavrin {
 
 void TemporaryOutput::Open(FilePermissions newFilePermissions) {
     struct stat info {};
+    if (::lstat(destination_.c_str(), &info) == 0 && existing_ == ExistingFile::Keep) {
+        throw OutputExistsError(destination_);  // a link to nothing too
+    }
     if (::stat(destination_.c_str(), &info) != 0) {
         // Nothing there yet (or a link to nothing, which the file replaces).
         CreateBeside(destination_, newFilePermissions);
@@ -38,13 +46,51 @@ void TemporaryOutput::Open(FilePermissions newFilePermissions) {
 }
 
 void TemporaryOutput::MoveIntoPlace() {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const bool keep = existing_ == ExistingFile::Keep;
+    if (temporary_.empty() && keep) {
+        // Named where it belongs, never over anything; then closed, so that a
+        // failure to store the bytes is still reported, and the name taken
+        // back.
+        LinkUnnamedFile(*file_, target_, destination_);
+        try {
+            file_->Close();
+        } catch (...) {
+            RemoveFileQuietly(target_);
+            throw;
+        }
+        return;
+    }
+    if (temporary_.empty()) {
+        // To replace in one step, the new file needs a name of its own first,
+        // for the shortest time.
+        const std::string folder = target_.substr(0, target_.size() - FileNamePart(target_).size());
+        for (int attempt = 1;; ++attempt) {
+            const std::string candidate = TemporaryNameIn(folder);
+            try {
+                LinkUnnamedFile(*file_, candidate, destination_);
+                temporary_ = candidate;
+                break;
+            } catch (const OutputExistsError&) {
+                if (attempt == 10) throw;
+            }
+        }
+    }
+    file_->Close();
+    if (keep) {
+        try {
+            RenameWithoutReplacing(temporary_, target_);
+        } catch (const FileCreateError&) {
+            struct stat info {};
+            if (::lstat(target_.c_str(), &info) == 0) throw OutputExistsError(destination_);
+            throw;
+        }
+    } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         throw FileCreateError(destination_, errno);
     }
 }
 
 void TemporaryOutput::Discard() noexcept {
-    file_.reset();  // one not closed yet removes itself
+    file_.reset();  // one without a name is gone with it; one not closed removes itself
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 

@@ -1,5 +1,6 @@
-// The joined file's way into place on Windows: MoveFileEx replaces the
-// destination in one step.
+// A new file's way into place on Windows: written under a temporary name in
+// the destination's folder, which MoveFileEx gives the destination's name in
+// one step, replacing an existing file only where that is allowed.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -20,21 +21,34 @@ void TemporaryOutput::Open(FilePermissions newFilePermissions) {
     if (check == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_NOT_FOUND) {
+            // Something is there that cannot be opened so (a folder, say).
+            if (existing_ == ExistingFile::Keep && error != ERROR_PATH_NOT_FOUND &&
+                ::GetFileAttributesW(WideFromUtf8(destination_).c_str()) !=
+                    INVALID_FILE_ATTRIBUTES) {
+                throw OutputExistsError(destination_);
+            }
             throw FileCreateError(destination_, static_cast<int>(error));
         }
     } else {
         // A console, a printer port or NUL would swallow the bytes.
         const bool onDisk = ::GetFileType(check) == FILE_TYPE_DISK;
         ::CloseHandle(check);
+        if (existing_ == ExistingFile::Keep) throw OutputExistsError(destination_);
         if (!onDisk) throw FileCreateError(destination_, kNotRegularFileReason);
     }
     CreateBeside(destination_, newFilePermissions);
 }
 
 void TemporaryOutput::MoveIntoPlace() {
-    if (::MoveFileExW(WideFromUtf8(temporary_).c_str(), WideFromUtf8(target_).c_str(),
-                      MOVEFILE_REPLACE_EXISTING) == 0) {
-        throw FileCreateError(destination_, static_cast<int>(::GetLastError()));
+    file_->Close();
+    const DWORD flags = existing_ == ExistingFile::Replace ? MOVEFILE_REPLACE_EXISTING : 0;
+    if (::MoveFileExW(WideFromUtf8(temporary_).c_str(), WideFromUtf8(target_).c_str(), flags) ==
+        0) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+            throw OutputExistsError(destination_);
+        }
+        throw FileCreateError(destination_, static_cast<int>(error));
     }
 }
 

@@ -203,7 +203,18 @@ TEST_F(CommandLineTest, JoinsGlobOrderInNumberOrderUnlessAsGiven) {
 
     join.insert(join.begin() + 1, "--as-given");
     join.insert(join.begin() + 1, "-f");  // out.bin is there now
-    ASSERT_EQ(Run(join).status, 0);
+    // Their manifest beside them fixes their order.
+    const std::string manifest = LinesOf(split.out).back();
+    const ProgramResult refused = Run(join);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "The pieces of " + manifest +
+                               " are joined in its order; they cannot be joined as given.\n");
+    EXPECT_EQ(ReadFile(work_ / "out.bin"), original);
+    std::filesystem::remove(manifest);
+    const ProgramResult asGiven = Run(join);
+    ASSERT_EQ(asGiven.status, 0);
+    EXPECT_EQ(asGiven.err,
+              "No manifest lies beside the pieces: they were joined without being verified.\n");
     EXPECT_EQ(ReadFile(work_ / "out.bin"), Joined(textOrder));
 }
 
@@ -316,16 +327,16 @@ TEST_F(CommandLineTest, JoinsAManifestIntoTheOriginalsNameAndChecksIt) {
     const std::string manifest = split.back();
 
     // The manifest, or any one piece beside it: the original's name in the
-    // current folder, never in place of a file there unless forced; -o to
+    // current folder, never in place of a file there, even forced; -o to
     // choose.
     ProgramResult join = Run({"join", manifest});
     EXPECT_EQ(join.status, 0) << join.err;
     EXPECT_EQ(join.out, work_ / "in.bin" + "\n");
     EXPECT_EQ(ReadFile(work_ / "in.bin"), original);
-    join = Run({"join", split[1]});
+    join = Run({"join", "-f", split[1]});
     EXPECT_EQ(join.status, 2);
     EXPECT_EQ(join.err,
-              "tavrin: \"" + work_ / "in.bin" + "\" already exists; use -f to replace it\n");
+              "tavrin: \"" + work_ / "in.bin" + "\" already exists; name the output with -o\n");
     join = Run({"join", "-o", "copy.bin", split[1]});
     EXPECT_EQ(join.status, 0) << join.err;
     EXPECT_EQ(ReadFile(work_ / "copy.bin"), original);

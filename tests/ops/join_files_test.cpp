@@ -55,7 +55,7 @@ TEST_F(JoinFilesTest, PiecesOfASplitBySizeJoinBackInNumberOrder) {
         const std::vector<std::string> files = PiecesInOrder(pieces.Path());
         ASSERT_EQ(files.size(), c.pieceCount);
 
-        RequestJoin({files, out / "whole.bin"}, progress, notifier);
+        RequestJoin({files, out / "whole.bin", JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
         EXPECT_EQ(notifier.messages, (std::vector<std::string>{"Done", "Done."}));
         EXPECT_EQ(ReadFile(out / "whole.bin"), contents);
     }
@@ -81,7 +81,7 @@ TEST_F(JoinFilesTest, OutputIsTheEntriesOneAfterAnother) {
         SCOPED_TRACE(c.label);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestJoin({c.files, output_}, progress, notifier);
+        RequestJoin({c.files, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
         EXPECT_EQ(ReadFile(output_), c.joined);
         EXPECT_EQ(notifier.messages, std::vector<std::string>{"Done."});
     }
@@ -90,7 +90,7 @@ TEST_F(JoinFilesTest, OutputIsTheEntriesOneAfterAnother) {
 TEST_F(JoinFilesTest, ReplacesAnExistingOutput) {
     const std::string a = Make("a.bin", "short");
     Make("joined.bin", PatternBytes(5000));
-    RequestJoin({{a, a}, output_}, progress_, notifier_);
+    RequestJoin({{a, a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_, notifier_);
     EXPECT_EQ(ReadFile(output_), "shortshort");
 }
 
@@ -111,7 +111,7 @@ TEST_F(JoinFilesTest, ProgressFollowsTheEntryNumberAndIsHiddenAfterwards) {
         SCOPED_TRACE(c.count);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestJoin({std::vector<std::string>(c.count, a), output_}, progress, notifier);
+        RequestJoin({std::vector<std::string>(c.count, a), output_, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
         EXPECT_EQ(progress.positions, c.positions);
         EXPECT_EQ(progress.showCalls, 1);
         EXPECT_FALSE(progress.visible);
@@ -142,7 +142,7 @@ TEST_F(JoinFilesTest, ChecksEndTheRequestWithTheirNoticeAndCreateNothing) {
         SCOPED_TRACE(c.label);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestJoin({c.files, c.output}, progress, notifier);
+        RequestJoin({c.files, c.output, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
         EXPECT_EQ(notifier.messages, std::vector<std::string>{c.notice});
         EXPECT_EQ(progress.showCalls, 0);
         EXPECT_TRUE(progress.positions.empty());
@@ -210,7 +210,7 @@ TEST_F(JoinFilesTest, JoinThatCannotFinishLeavesAnExistingOutputAsItWas) {
     // What a shell passes on when a pattern matches nothing.
     const std::string pattern = dir_ / "*-movie.avi-0-KDF";
     const auto join = [this](std::vector<std::string> files, ProgressSink& progress) {
-        return [this, files, &progress] { RequestJoin({files, output_}, progress, notifier_); };
+        return [this, files, &progress] { RequestJoin({files, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier_); };
     };
     StoppingProgress stopping;
     ExpectEachLeavesTheOutputAsItWas({
@@ -244,10 +244,10 @@ TEST_F(JoinFilesTest, TwoJoinsOntoOneOutputEachGiveAWholeFileAndTheLastWins) {
     Overtaken first([&] {
         RecordingProgress progress;
         RecordingNotifier notifier;
-        EXPECT_TRUE(RequestJoin({{b, b}, output_}, progress, notifier));
+        EXPECT_TRUE(RequestJoin({{b, b}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier));
         afterSecond = ReadFile(output_);
     });
-    EXPECT_TRUE(RequestJoin({{a, a}, output_}, first, notifier_));
+    EXPECT_TRUE(RequestJoin({{a, a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, first, notifier_));
     EXPECT_TRUE(afterSecond == ReadFile(b) + ReadFile(b));
     EXPECT_TRUE(ReadFile(output_) == ReadFile(a) + ReadFile(a));
     EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "b.bin", "joined.bin"}));
@@ -257,37 +257,61 @@ TEST_F(JoinFilesTest, PiecesOfOneSplitWithOneMissingAreRefusedUnlessAskedFor) {
     const std::string one = Make("1-x.bin-0-ABC", "11");
     const std::string two = Make("2-x.bin-0-ABC", "22");
     const std::string four = Make("4-x.bin-0-ABC", "44");
-    EXPECT_FALSE(RequestJoin({{one, two, four}, output_}, progress_, notifier_));
+    EXPECT_FALSE(RequestJoin({{one, two, four}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_, notifier_));
     EXPECT_EQ(notifier_.messages,
               std::vector<std::string>{"Piece \"" + dir_ / "3-x.bin-0-ABC" + "\" is missing."});
     EXPECT_EQ(progress_.showCalls, 0);
     EXPECT_FALSE(fs::exists(FsPath(output_)));
 
-    EXPECT_TRUE(RequestJoin({{one, two, four}, output_, false}, progress_, notifier_));
+    EXPECT_TRUE(RequestJoin({{one, two, four}, output_, JoinOrder::AsGiven}, progress_, notifier_));
     EXPECT_EQ(ReadFile(output_), "112244");
 }
 
-TEST_F(JoinFilesTest, OutputThatCannotBeCreatedGetsNothingWritten) {
+TEST_F(JoinFilesTest, AFolderAsOutputIsRefusedWithANoticeSayingSo) {
     const std::string a = Make("a.bin", "abc");
     fs::create_directory(dir_ / "folder");
-    struct Case {
-        const char* label;
-        std::string output;
-        std::string reason;
-    };
-    const Case cases[] = {
-        {"output is a folder", dir_ / "folder", ReasonFor(Failure::CreateOverFolder)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(JoinFailing<FileCreateError>({a}, c.output),
-                  "Cannot create file \"" + c.output + "\". " + c.reason);
+    for (const ExistingFile existing : {ExistingFile::Keep, ExistingFile::Replace}) {
+        testing::RecordingNotifier notifier;
+        EXPECT_FALSE(RequestJoin({{a}, dir_ / "folder", JoinOrder::Numbers, existing}, progress_,
+                                 notifier));
+        EXPECT_EQ(notifier.messages,
+                  std::vector<std::string>{"The output \"" + dir_ / "folder" +
+                                           "\" is a folder; name a file to join into."});
         EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "folder"}));
         EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
-        EXPECT_TRUE(notifier_.messages.empty());
         EXPECT_EQ(progress_.showCalls, 0);
-        EXPECT_TRUE(progress_.positions.empty());
     }
+}
+
+// An output that is there is replaced only when the user said so; one that
+// appears while the join runs is kept too, and the joined data discarded.
+TEST_F(JoinFilesTest, AnExistingOutputIsKeptUnlessItMayBeReplaced) {
+    const std::string a = Make("a.bin", "abc");
+    Make("joined.bin", "theirs");
+    EXPECT_FALSE(RequestJoin({{a}, output_}, progress_, notifier_));
+    EXPECT_EQ(notifier_.messages, std::vector<std::string>{"\"" + output_ + "\" already exists."});
+    EXPECT_EQ(ReadFile(output_), "theirs");
+    EXPECT_EQ(progress_.showCalls, 0);
+
+    EXPECT_TRUE(RequestJoin({{a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_,
+                            notifier_));
+    EXPECT_EQ(ReadFile(output_), "abc");
+}
+
+TEST_F(JoinFilesTest, AnOutputThatAppearsDuringTheJoinIsKept) {
+    const std::string a = Make("a.bin", testing::PatternBytes(300000));
+    // Someone saves a file under the output's name while the join copies.
+    struct SavingMeanwhile : testing::RecordingProgress {
+        std::string output;
+        void BytesDone(std::int64_t, std::int64_t) override {
+            if (!fs::exists(testing::FsPath(output))) testing::WriteFile(output, "theirs");
+        }
+    } progress;
+    progress.output = output_;
+    EXPECT_THROW(RequestJoin({{a}, output_}, progress, notifier_), OutputExistsError);
+    EXPECT_EQ(ReadFile(output_), "theirs");
+    EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "joined.bin"}));
+    EXPECT_TRUE(notifier_.messages.empty());
 }
 
 }  // namespace

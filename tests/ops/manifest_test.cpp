@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "ops/files/file_errors.h"
 #include "ops/files/path_rules.h"
 #include "ops/join_files.h"
+#include "ops/join_plan.h"
+#include "ops/pieces/piece_name.h"
 #include "ops/split_by_lines.h"
 #include "ops/split_by_size.h"
 #include "tests/support/pieces_in_order.h"
@@ -25,6 +28,11 @@ using testing::RecordingNotifier;
 using testing::RecordingProgress;
 using testing::TempDir;
 using testing::WriteFile;
+
+// The manifest beside a piece.
+std::string ManifestOf(const std::string& piece) {
+    return PathBeside(Manifest{piece, {}, {}, {}}, ParsePieceName(piece)->stem + ".sha256");
+}
 
 // The one manifest in dir.
 std::string ManifestIn(const TempDir& dir) {
@@ -63,38 +71,87 @@ TEST(ManifestTest, ASplitBySizeListsEachPieceInNumberOrderThenTheWholeInput) {
     EXPECT_EQ(progress.written.back(), manifest);
 }
 
-TEST(ManifestTest, ReadsOnlyManifestsOfOneSplit) {
+// As lenient as sha256sum -c with what editors and tools make of a
+// manifest, strict with everything else: a manifest that cannot be read
+// says where and why, and is never taken for "no manifest".
+TEST(ManifestTest, ReadsWhatToolsMakeAndSaysWhereAnythingElseIsWrong) {
     const std::string digest(64, 'a');
     const std::string upper(64, 'A');
+    const std::string piece1 = digest + "  1-x.bin-0-ABC\n";
+    const std::string piece2 = digest + "  2-x.bin-0-ABC\n";
     const struct {
         const char* label;
         std::string text;
-        bool read;
+        std::size_t pieces;   // read with this many pieces...
+        std::string problem;  // ...or refused with ", line N: ..." or ": ..."
     } cases[] = {
-        {"pieces and the whole",
-         digest + "  1-x.bin-0-ABC\n" + digest + "  2-x.bin-0-ABC\n" + digest + "  x.bin\n", true},
+        {"pieces and the whole", piece1 + piece2 + digest + "  x.bin\n", 2, ""},
         {"pieces of a split by lines, binary marks, CR LF",
-         upper + " *1-x.txt-0-ABC.txt\r\n" + digest + " *2-x.txt-0-ABC.txt\r\n", true},
-        {"no piece", digest + "  x.bin\n", false},
-        {"two splits",
-         digest + "  1-x.bin-0-ABC\n" + digest + "  1-x.bin-0-ABD\n" + digest + "  2-x.bin-0-ABD\n",
-         false},
-        {"a number twice", digest + "  1-x.bin-0-ABC\n" + digest + "  1-x.bin-0-ABC\n", false},
-        {"two other files", digest + "  1-x.bin-0-ABC\n" + digest + "  a\n" + digest + "  b\n",
-         false},
-        {"one blank between", digest + " 1-x.bin-0-ABC\n", false},
-        {"a short digest", digest.substr(1) + "  1-x.bin-0-ABC\n", false},
-        {"text", "hello\n", false},
+         upper + " *1-x.txt-0-ABC.txt\r\n" + digest + " *2-x.txt-0-ABC.txt\r\n", 2, ""},
+        {"a byte-order mark, blank lines", "\xEF\xBB\xBF" + piece1 + "\n  \n" + piece2 + "\n", 2, ""},
+        {"BSD tag lines", "SHA256 (1-x.bin-0-ABC) = " + digest + "\nSHA256 (x.bin) = " + upper + "\n",
+         1, ""},
+        {"lines out of order", piece2 + piece1, 2, ""},
+        {"no piece", digest + "  x.bin\n", 0, ": no piece is listed"},
+        {"empty", "", 0, ": no piece is listed"},
+        {"two splits", piece1 + digest + "  1-x.bin-0-ABD\n" + digest + "  x.bin\n", 0,
+         ", line 3: a second line for a file that is not a piece of \"x.bin-0-ABC\" (\"x.bin\")"},
+        {"a piece twice", piece1 + piece1, 0, ", line 2: piece \"1-x.bin-0-ABC\" is listed twice"},
+        {"one blank between", piece1 + digest + " 2-x.bin-0-ABC\n", 0,
+         ", line 2: two blanks (or a blank and \"*\") must follow the checksum"},
+        {"a short digest", digest.substr(1) + "  1-x.bin-0-ABC\n", 0,
+         ", line 1: the checksum is not 64 hexadecimal digits"},
+        {"a bad digit", piece1 + "g" + digest.substr(1) + "  2-x.bin-0-ABC\n", 0,
+         ", line 2: the checksum is not 64 hexadecimal digits"},
+        {"a bad escape", piece1 + "\\" + digest + "  2-x\\t.bin-0-ABC\n", 0,
+         ", line 2: the name holds an escape other than \\\\, \\n or \\r"},
+        {"text", "hello\n", 0, ", line 1: not a checksum line"},
+        {"no name", digest + "  \n", 0, ", line 1: the name is missing"},
     };
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         WriteFile(dir / "m.sha256", c.text);
-        const std::optional<Manifest> manifest = ReadManifest(dir / "m.sha256");
-        ASSERT_EQ(manifest.has_value(), c.read);
-        if (manifest) {
-            EXPECT_EQ(manifest->pieces.front().digest, digest);
+        try {
+            const Manifest manifest = ReadManifest(dir / "m.sha256");
+            EXPECT_EQ(manifest.pieces.size(), c.pieces);
+            EXPECT_EQ(manifest.pieces.front().digest, digest);
+            EXPECT_EQ(manifest.pieces.front().name.substr(0, 2), "1-");
+            EXPECT_EQ(c.problem, "");
+        } catch (const ManifestError& e) {
+            EXPECT_EQ(e.what(), dir / "m.sha256" + c.problem);
         }
+    }
+}
+
+// The name a joined file may take comes from a stranger's file: only the
+// last part of it, and never a place, a hidden file or nothing at all.
+TEST(ManifestTest, TheOriginalsNameIsAPlainNameOrTheStemsOrNone) {
+    const std::string digest(64, 'a');
+    const struct {
+        std::string whole;  // the whole input's line's name; "" for none
+        std::string stem;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"movie.avi", "movie.avi-0-ABC", "movie.avi"},
+        {"", "movie.avi-0-ABC", "movie.avi"},
+        {"../../x", "movie.avi-0-ABC", "x"},
+        {"/etc/passwd", "movie.avi-0-ABC", "passwd"},
+        {"dir\\x.bin", "movie.avi-0-ABC", "x.bin"},
+        {".", "movie.avi-0-ABC", "movie.avi"},
+        {"..", "movie.avi-0-ABC", "movie.avi"},
+        {"a/", "movie.avi-0-ABC", "movie.avi"},
+        {".bashrc", "movie.avi-0-ABC", "movie.avi"},
+        {"../.bashrc", ".profile-0-ABC", std::nullopt},
+        {"x\ny", "movie.avi-0-ABC", "movie.avi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.whole + " / " + c.stem);
+        Manifest manifest;
+        manifest.stem = c.stem;
+        manifest.pieces.push_back({digest, "1-" + c.stem});
+        if (!c.whole.empty()) manifest.whole = ManifestLine{digest, c.whole};
+        EXPECT_EQ(OriginalName(manifest), c.name);
     }
 }
 
@@ -127,8 +184,9 @@ TEST_F(VerifiedJoinTest, EachJoinSaysWhatItFoundAndLeavesThePiecesAsTheyWere) {
         if (name.starts_with("2-") && pieces_ / name != files_[1]) otherPiece = pieces_ / name;
     }
     ASSERT_FALSE(otherPiece.empty());
-    const std::string name2 = FileNamePart(files_[1]);
     const std::string name3 = FileNamePart(files_[2]);
+    const std::string otherManifest = ManifestOf(otherPiece);
+    const std::string unverified = std::string("Done.\n") + kUnverifiedRemark;
 
     enum class Output { Original, None, AsWritten };
     const struct {
@@ -160,11 +218,11 @@ TEST_F(VerifiedJoinTest, EachJoinSaysWhatItFoundAndLeavesThePiecesAsTheyWere) {
          {files_[0], otherPiece, files_[2]},
          false,
          false,
-         {"Piece \"" + name2 + "\" is missing."},
+         {"The files are of more than one split: " + manifest_ + " and " + otherManifest + "."},
          "",
          Output::None},
-        {"no manifest, one byte flipped", files_, true, true, {"Done."}, "", Output::AsWritten},
-        {"no manifest", files_, false, true, {"Done."}, "", Output::Original},
+        {"no manifest, one byte flipped", files_, true, true, {unverified}, "", Output::AsWritten},
+        {"no manifest", files_, false, true, {unverified}, "", Output::Original},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -381,12 +381,17 @@ TEST(SplitByLinesTest, ProgressIsTheShareOfBytesReadHalvesToEven) {
     }
 }
 
-// Records each position together with how many pieces existed at that moment.
+// Records each position together with how many pieces had their names at
+// that moment (a piece being written has none yet, or a temporary one).
 class PieceCountingProgress : public ProgressSink {
   public:
     explicit PieceCountingProgress(const TempDir& out) : out_(out) {}
     void Show() override {}
-    void SetPosition(int position) override { calls.emplace_back(position, out_.Entries().size()); }
+    void SetPosition(int position) override {
+        std::size_t named = 0;
+        for (const std::string& name : out_.Entries()) named += name.starts_with(".tavrin-") ? 0 : 1;
+        calls.emplace_back(position, named);
+    }
     void ResetAndHide() override {}
 
     std::vector<std::pair<int, std::size_t>> calls;
@@ -410,7 +415,7 @@ TEST(SplitByLinesTest, ProgressFollowsTheBytesNotTheLines) {
     const std::size_t shortLines = 2 * kBlock / 64;
     EXPECT_EQ(progress.calls, (std::vector<std::pair<int, std::size_t>>{
                                   {0, 0},
-                                  {25, 1},  // the long line's piece, still open
+                                  {25, 0},  // the long line's piece, still being written
                                   {50, 1},
                                   {75, 1 + shortLines / 2},
                                   {100, 1 + shortLines},

@@ -37,16 +37,25 @@ class ScriptedModalUi : public ModalUi {
 
     void showNotice(const QString& text) override { notices.push_back(text); }
     void showError(const QString& text) override { errors.push_back(text); }
+    bool askYesNo(QWidget*, const QString& text) override {
+        questions.push_back(text);
+        if (yesNoAnswers.empty()) return false;  // unscripted: the default, No
+        const bool answer = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return answer;
+    }
 
     // Answers, consumed in order; an empty list or nullopt means "cancel".
     std::deque<QStringList> fileAnswers;
     std::deque<std::optional<QString>> directoryAnswers;
+    std::deque<bool> yesNoAnswers;
 
     // What was asked and shown.
     std::vector<FileDialogCall> fileDialogCalls;
     QStringList directoryPrompts;
     QStringList notices;
     QStringList errors;
+    QStringList questions;
 };
 
 }  // namespace tavrin::testing

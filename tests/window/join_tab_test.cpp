@@ -212,14 +212,35 @@ TEST_F(JoinTest, PiecesInNumberOrderJoinBackToTheInput) {
     join.selectFilesButton->click();
     join.outputEdit->setText(Q(output));
 
+    ui.yesNoAnswers = {true};  // replace it
     clickAndWait(join.joinButton);
 
+    EXPECT_EQ(ui.questions,
+              QStringList{Q(output) + " already exists. Do you want to replace it?"});
     EXPECT_EQ(ui.notices, QStringList{"Done."});
     EXPECT_TRUE(ui.errors.isEmpty());
     EXPECT_EQ(ReadFile(output), contents);
     EXPECT_TRUE(frame.progressBar->isHidden());
     EXPECT_EQ(frame.progressBar->value(), 0);
     EXPECT_EQ(join.fileList->rows(), Q(pieces));  // the list stays
+}
+
+// A file is replaced only when the user says so: No (the default, and what
+// closing the box means) joins nothing and keeps the file.
+TEST_F(JoinTest, AnExistingOutputIsAskedAboutAndNoKeepsIt) {
+    WriteFile(in_ / "a", "AAA");
+    const std::string output = joined_ / "out.bin";
+    WriteFile(output, "mine");
+    join.fileList->setRows({Q(in_ / "a")});
+    join.outputEdit->setText(Q(output));
+    join.joinButton->click();
+    EXPECT_EQ(ui.questions,
+              QStringList{Q(output) + " already exists. Do you want to replace it?"});
+    EXPECT_TRUE(ui.notices.isEmpty());
+    EXPECT_TRUE(ui.errors.isEmpty());
+    EXPECT_EQ(ReadFile(output), "mine");
+    EXPECT_EQ(joined_.Entries(), std::vector<std::string>{"out.bin"});
+    EXPECT_TRUE(join.joinButton->isEnabled());  // nothing started
 }
 
 TEST_F(JoinTest, ListOrderIsJoinOrder) {

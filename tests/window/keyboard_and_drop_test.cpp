@@ -177,6 +177,41 @@ TEST_F(KeyboardAndDropTest, AManifestChosenOrDroppedFillsTheListAndProposesTheOr
     EXPECT_TRUE(ui.notices.isEmpty());
 }
 
+// The name a received manifest gives is only ever proposed beside it, as a
+// plain name; with none such, nothing is proposed.
+TEST_F(KeyboardAndDropTest, AManifestsCraftedNameIsProposedInsideItsFolder) {
+    TempDir in;
+    TempDir out;
+    WriteFile(in / "data.bin", PatternBytes(3000));
+    const std::vector<std::string> pieces = splitIntoKilobytes(in, "data.bin", out);
+    std::string manifest;
+    for (const std::string& name : out.Entries()) {
+        if (name.ends_with(".sha256")) manifest = out / name;
+    }
+    ASSERT_FALSE(manifest.empty());
+    const std::string text = ReadFile(manifest);
+    const std::string pieceLines = text.substr(0, text.rfind('\n', text.size() - 2) + 1);
+    const std::string digest = text.substr(pieceLines.size(), 64);
+    const struct {
+        std::string whole;
+        QString proposed;
+    } cases[] = {
+        {"../../outside.bin", Q(out / "outside.bin")},
+        {in / "absolute.bin", Q(out / "absolute.bin")},
+        {"..", Q(out / "data.bin")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.whole);
+        WriteFile(manifest, pieceLines + digest + "  " + c.whole + "\n");
+        join.fileList->clear();
+        join.outputEdit->clear();
+        ui.fileAnswers = {{Q(manifest)}};
+        join.selectFilesButton->click();
+        EXPECT_EQ(join.fileList->rows(), Q(pieces));
+        EXPECT_EQ(join.outputEdit->text(), c.proposed);
+    }
+}
+
 TEST_F(KeyboardAndDropTest, FilesDroppedOnTheListJoinItsEnd) {
     TempDir dir;
     for (const char* name : {"a.txt", "b.txt", "2-x.bin-0-ABC", "1-x.bin-0-ABC"}) {
