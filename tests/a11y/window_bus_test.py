@@ -273,8 +273,10 @@ def notice_on_an_empty_split(desktop):
     return read_box(shown_box(desktop)), box_with_text("Enter input filename.")
 
 
-def error_for_a_join_entry_that_is_gone(desktop):
-    folder = os.path.join(desktop.home, "join")
+def join_tab_with(desktop, folder_name):
+    """The window on its Join File tab with one file in its list, chosen in
+    the real file dialog; returns the frame and the file's path."""
+    folder = os.path.join(desktop.home, folder_name)
     os.mkdir(folder)
     entry = os.path.join(folder, "piece.bin")
     with open(entry, "wb") as piece:
@@ -296,14 +298,42 @@ def error_for_a_join_entry_that_is_gone(desktop):
     desktop.keys("Return")
     files = next(o for o in subtree(frame) if o.name == "Files to join")
     wait_for("the file in the join list", lambda: [c.name for c in children(files)] == [entry])
-    os.remove(entry)
+    return frame, entry
+
+
+def set_output(frame, path):
     output = next(o for o in subtree(frame) if o.getRole() == pyatspi.ROLE_TEXT
                   and o.name == "Output Filename" and o.getState().contains(pyatspi.STATE_SHOWING))
-    output.queryEditableText().setTextContents(os.path.join(folder, "joined.bin"))
+    output.queryEditableText().setTextContents(path)
+
+
+def error_for_a_join_entry_that_is_gone(desktop):
+    frame, entry = join_tab_with(desktop, "join")
+    os.remove(entry)
+    set_output(frame, os.path.join(os.path.dirname(entry), "joined.bin"))
     press(frame, "Join")
     # The icon says "Error" to those who do not see it.
     return read_box(shown_box(desktop)), box_with_text(
         f'Cannot open file "{entry}". No such file or directory.', images=["Error"])
+
+
+def question_before_replacing_a_file(desktop):
+    frame, entry = join_tab_with(desktop, "replace")
+    existing = os.path.join(os.path.dirname(entry), "joined.bin")
+    with open(existing, "wb") as output:
+        output.write(b"mine")
+    set_output(frame, existing)
+    press(frame, "Join")
+    box = shown_box(desktop)
+    read = read_box(box)
+    # The buttons as read out, and the one the Return key would press.
+    read["buttons"] = [o.name for o in subtree(box) if o.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    read["focus"] = wait_for("the focus on a button", lambda: focus_on(
+        box, lambda f: f.getRole() == pyatspi.ROLE_PUSH_BUTTON)).name
+    expected = box_with_text(f"{existing} already exists. Do you want to replace it?",
+                             images=["Question"])
+    expected.update({"buttons": ["Yes", "No"], "focus": "No"})
+    return read, expected
 
 
 def about_balloon(desktop):
@@ -351,6 +381,7 @@ def tab_walks_every_tab(desktop):
 CASES = [
     ("a notice is read out: Split with no input", notice_on_an_empty_split),
     ("an error box is read out: a join entry that is gone", error_for_a_join_entry_that_is_gone),
+    ("a question is read out, No first: a join onto a file", question_before_replacing_a_file),
     ("the About balloon is read out with its title and text", about_balloon),
     ("Tab reaches every control, each \"...\" right after its field", tab_walks_every_tab),
 ]
