@@ -83,8 +83,12 @@ std::optional<JoinPlan> PlanWithManifest(const std::vector<std::string>& chosen,
     std::size_t pieces = 0;
     for (const std::string& path : chosen) {
         const std::optional<FileIdentity> identity = IdentityOf(path);
-        if (identity && identity == manifestIdentity) continue;
-        const auto piece = identity ? pieceAt.find(*identity) : pieceAt.end();
+        if (!identity) {
+            notifier.ShowMessage(PieceMissingText(FullPathOf(path)));
+            return std::nullopt;
+        }
+        if (identity == manifestIdentity) continue;
+        const auto piece = pieceAt.find(*identity);
         if (piece == pieceAt.end()) {
             notifier.ShowMessage(Quoted(path) + " is not one of the pieces " +
                                  FullPathOf(manifest.path) + " lists.");
@@ -132,9 +136,9 @@ std::optional<JoinPlan> PlanJoin(const std::vector<std::string>& chosen, JoinOrd
     }
     Manifests manifests = FindManifests(chosen);
     if (manifests.second) {
-        notifier.ShowMessage("The files are of more than one split: " +
-                             FullPathOf(manifests.first->path) + " and " +
-                             FullPathOf(*manifests.second) + ".");
+        notifier.ShowMessage(
+            "The files are of more than one split: " + FullPathOf(manifests.first->path) + " and " +
+            FullPathOf(*manifests.second) + ".");
         return std::nullopt;
     }
     if (manifests.first) {

@@ -17,9 +17,8 @@ std::vector<std::string> RemarksOf(std::string_view finalNotice) {
     while (end != std::string_view::npos) {
         const std::size_t start = end + 1;
         end = finalNotice.find('\n', start);
-        remarks.emplace_back(finalNotice.substr(start, end == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : end - start));
+        remarks.emplace_back(finalNotice.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start));
     }
     return remarks;
 }

@@ -211,9 +211,8 @@ Manifest ReadManifest(std::string_view path) {
         ManifestLine parsed;
         if (Problem problem = ParseLine(line, &parsed)) throw ManifestError(path, number, *problem);
         // Pieces lie beside their manifest, under bare names.
-        const std::optional<PieceName> piece = FileNamePart(parsed.name) == parsed.name
-                                                   ? ParsePieceName(parsed.name)
-                                                   : std::nullopt;
+        const std::optional<PieceName> piece =
+            FileNamePart(parsed.name) == parsed.name ? ParsePieceName(parsed.name) : std::nullopt;
         if (piece && manifest.stem.empty()) manifest.stem = piece->stem;
         if (piece && piece->stem == manifest.stem) {
             if (!names.insert(parsed.name).second) {

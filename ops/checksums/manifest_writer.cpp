@@ -4,8 +4,8 @@
 
 #include "ops/checksums/manifest.h"
 #include "ops/files/file_streams.h"
-#include "ops/files/temporary_output.h"
 #include "ops/files/path_rules.h"
+#include "ops/files/temporary_output.h"
 
 namespace tavrin {
 

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <string>
-#include <string>
 
 #include "ops/files/file_errors.h"
 #include "ops/files/file_rename.h"

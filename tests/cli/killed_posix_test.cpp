@@ -56,7 +56,8 @@ TEST(KilledTest, ASplitKilledLeavesOnlyWholePieces) {
     int pieces = 0;
     for (const std::string& name : dir.Entries()) {
         if (name == "big.bin") continue;
-        EXPECT_NE(name.find("-big.bin-0-"), std::string::npos) << name;  // no temporary, no manifest
+        EXPECT_NE(name.find("-big.bin-0-"), std::string::npos)
+            << name;  // no temporary, no manifest
         EXPECT_EQ(name.find(".sha256"), std::string::npos) << name;
         EXPECT_EQ(fs::file_size(testing::FsPath(dir / name)), kPieceSize) << name;
         ++pieces;

@@ -79,33 +79,60 @@ TEST(ManifestContractTest, EachCraftedManifestOrListEndsAsItMust) {
     } cases[] = {
         {"as written", noManifest, manifestOnly, 0, {}, {"movie.avi"}},
         {"a name with ../",
-         [](const Received& r) { return r.WithWholeName("../escaped.bin"); }, manifestOnly, 0, {},
+         [](const Received& r) { return r.WithWholeName("../escaped.bin"); },
+         manifestOnly,
+         0,
+         {},
          {"escaped.bin"}},
         {"an absolute name",
-         [](const Received& r) { return r.WithWholeName(r.root / "absolute.bin"); }, manifestOnly,
-         0, {}, {"absolute.bin"}},
-        {"the name \".\": the stem's", [](const Received& r) { return r.WithWholeName("."); },
-         manifestOnly, 0, {}, {"movie.avi"}},
-        {"a hidden name: the stem's",
-         [](const Received& r) { return r.WithWholeName("../.bashrc"); }, manifestOnly, 0, {},
+         [](const Received& r) { return r.WithWholeName(r.root / "absolute.bin"); },
+         manifestOnly,
+         0,
+         {},
+         {"absolute.bin"}},
+        {"the name \".\": the stem's",
+         [](const Received& r) { return r.WithWholeName("."); },
+         manifestOnly,
+         0,
+         {},
          {"movie.avi"}},
-        {"an empty name", [](const Received& r) { return r.WithWholeName(""); }, manifestOnly, 1,
-         [](const Received& r) { return r.manifest + ", line 4: the name is missing.\n"; }, {}},
+        {"a hidden name: the stem's",
+         [](const Received& r) { return r.WithWholeName("../.bashrc"); },
+         manifestOnly,
+         0,
+         {},
+         {"movie.avi"}},
+        {"an empty name",
+         [](const Received& r) { return r.WithWholeName(""); },
+         manifestOnly,
+         1,
+         [](const Received& r) { return r.manifest + ", line 4: the name is missing.\n"; },
+         {}},
         {"cut short",
-         [](const Received& r) { return r.Text({r.lines[0], r.lines[1]}); }, manifestOnly, 2,
+         [](const Received& r) {
+             return r.Text({r.lines[0], r.lines[1]});
+         },
+         manifestOnly,
+         2,
          [](const Received& r) {
              return "Piece \"" + r.pieces[2] + "\" is not listed in " + r.manifest + ".\n";
          },
          {}},
         {"a piece's line taken out",
-         [](const Received& r) { return r.Text({r.lines[0], r.lines[2], r.lines[3]}); },
-         manifestOnly, 2,
+         [](const Received& r) {
+             return r.Text({r.lines[0], r.lines[2], r.lines[3]});
+         },
+         manifestOnly,
+         2,
          [](const Received& r) {
              return "Piece \"" + r.pieces[1] + "\" is not listed in " + r.manifest + ".\n";
          },
          {}},
         {"a blank line at the end",
-         [](const Received& r) { return r.Text(r.lines) + "\n"; }, manifestOnly, 0, {},
+         [](const Received& r) { return r.Text(r.lines) + "\n"; },
+         manifestOnly,
+         0,
+         {},
          {"movie.avi"}},
         {"a byte-order mark and CR LF",
          [](const Received& r) {
@@ -113,7 +140,10 @@ TEST(ManifestContractTest, EachCraftedManifestOrListEndsAsItMust) {
              for (const std::string& line : r.lines) text += line + "\r\n";
              return text;
          },
-         manifestOnly, 0, {}, {"movie.avi"}},
+         manifestOnly,
+         0,
+         {},
+         {"movie.avi"}},
         {"tag lines",
          [](const Received& r) {
              std::string text;
@@ -122,46 +152,68 @@ TEST(ManifestContractTest, EachCraftedManifestOrListEndsAsItMust) {
              }
              return text;
          },
-         manifestOnly, 0, {}, {"movie.avi"}},
+         manifestOnly,
+         0,
+         {},
+         {"movie.avi"}},
         {"a bad digit",
          [](const Received& r) {
              return r.Text({r.lines[0], "x" + r.lines[1].substr(1), r.lines[2], r.lines[3]});
          },
-         intoOut, 1,
+         intoOut,
+         1,
          [](const Received& r) {
              return r.manifest + ", line 2: the checksum is not 64 hexadecimal digits.\n";
          },
          {}},
-        {"a piece given twice", noManifest,
+        {"a piece given twice",
+         noManifest,
          [](const Received& r) {
-             return std::vector<std::string>{"join",      "-o",        "out.bin",
-                                             r.pieces[0], r.pieces[0], r.pieces[1],
-                                             r.pieces[2]};
+             return std::vector<std::string>{"join",      "-o",        "out.bin",  r.pieces[0],
+                                             r.pieces[0], r.pieces[1], r.pieces[2]};
          },
-         2, [](const Received& r) { return "\"" + r.pieces[0] + "\" is given twice.\n"; }, {}},
-        {"another file in the list", noManifest,
+         2,
+         [](const Received& r) { return "\"" + r.pieces[0] + "\" is given twice.\n"; },
+         {}},
+        {"another file in the list",
+         noManifest,
          [](const Received& r) {
              WriteFile(r.root / "recv/notes.txt", "notes");
-             return std::vector<std::string>{"join",      "-o",        "out.bin",  r.manifest,
-                                             r.pieces[0], r.pieces[1], r.pieces[2],
-                                             r.root / "recv/notes.txt"};
+             return std::vector<std::string>{
+                 "join",      "-o",        "out.bin",   r.manifest,
+                 r.pieces[0], r.pieces[1], r.pieces[2], r.root / "recv/notes.txt"};
          },
          2,
          [](const Received& r) {
-             return "\"" + r.root / "recv/notes.txt" + "\" is not one of the pieces " +
-                    r.manifest + " lists.\n";
+             return "\"" + r.root / "recv/notes.txt" + "\" is not one of the pieces " + r.manifest +
+                    " lists.\n";
          },
          {}},
-        {"a pattern that also takes the manifest", noManifest,
+        {"a file that is not there",
+         noManifest,
          [](const Received& r) {
-             return std::vector<std::string>{"join",      "-o",        "out.bin",  r.pieces[0],
+             return std::vector<std::string>{"join", "-o", "out.bin", r.manifest,
+                                             r.root / "recv/gone.bin"};
+         },
+         2,
+         [](const Received& r) {
+             return "Piece \"" + r.root / "recv/gone.bin" + "\" is missing.\n";
+         },
+         {}},
+        {"a pattern that also takes the manifest",
+         noManifest,
+         [](const Received& r) {
+             return std::vector<std::string>{"join",      "-o",        "out.bin", r.pieces[0],
                                              r.pieces[1], r.pieces[2], r.manifest};
          },
-         0, {}, {"out.bin"}},
-        {"a piece missing, as given", noManifest,
+         0,
+         {},
+         {"out.bin"}},
+        {"a piece missing, as given",
+         noManifest,
          [](const Received& r) {
-             return std::vector<std::string>{"join", "-o", "out.bin", "--as-given", r.pieces[0],
-                                             r.pieces[2]};
+             return std::vector<std::string>{"join",       "-o",        "out.bin",
+                                             "--as-given", r.pieces[0], r.pieces[2]};
          },
          2,
          [](const Received& r) {
@@ -204,7 +256,8 @@ TEST(ManifestContractTest, ANameFromTheManifestNeverReplacesAFile) {
     WriteFile(here + "/movie.avi", "mine");
     ProgramResult join = RunProgram({"join", "-f", r.manifest}, here, r.logs.Path());
     EXPECT_EQ(join.status, 2);
-    EXPECT_EQ(join.err, "tavrin: \"" + here + "/movie.avi\" already exists; name the output with -o\n");
+    EXPECT_EQ(join.err,
+              "tavrin: \"" + here + "/movie.avi\" already exists; name the output with -o\n");
     EXPECT_EQ(ReadFile(here + "/movie.avi"), "mine");
     join = RunProgram({"join", "-f", "-o", "movie.avi", r.manifest}, here, r.logs.Path());
     EXPECT_EQ(join.status, 0) << join.err;

@@ -76,7 +76,8 @@ TEST(FileStreams, LongOperationsReportBytesBetweenPositions) {
     EXPECT_EQ(bySize.lastTotal, size);
 
     ChunkCounter join;
-    RequestJoin({{dir / "big.txt"}, dir / "joined", JoinOrder::Numbers, ExistingFile::Replace}, join, notifier);
+    RequestJoin({{dir / "big.txt"}, dir / "joined", JoinOrder::Numbers, ExistingFile::Replace},
+                join, notifier);
     EXPECT_GE(join.calls, 3);
     EXPECT_EQ(join.lastDone, size);
     EXPECT_EQ(join.lastTotal, size);
@@ -103,8 +104,10 @@ TEST(FileStreams, AStopEndsEachOperationAtItsNextChunkLeavingNoPartialFile) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.txt"});
 
     ChunkCounter join(1);
-    EXPECT_THROW(RequestJoin({{dir / "big.txt"}, dir / "joined", JoinOrder::Numbers, ExistingFile::Replace}, join, notifier),
-                 OperationStopped);
+    EXPECT_THROW(
+        RequestJoin({{dir / "big.txt"}, dir / "joined", JoinOrder::Numbers, ExistingFile::Replace},
+                    join, notifier),
+        OperationStopped);
     EXPECT_LT(join.lastDone, size);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.txt"});
 

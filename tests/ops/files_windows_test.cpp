@@ -149,7 +149,8 @@ TEST(WindowsFiles, NamesOutsideTheCodePageSplitAndJoinBack) {
     ASSERT_EQ(pieces.size(), 5u);
     std::sort(pieces.begin(), pieces.end());  // "1-" to "5-"
     const std::string joined = in / ("\xe2\x86\x92 " + name);
-    ASSERT_TRUE(RequestJoin({pieces, joined, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier));
+    ASSERT_TRUE(RequestJoin({pieces, joined, JoinOrder::Numbers, ExistingFile::Replace}, progress,
+                            notifier));
     EXPECT_EQ(ReadFile(joined), contents);
 
     const std::vector<std::string> lines = byLines.Entries();
@@ -187,7 +188,9 @@ TEST(WindowsFiles, PathsTypedWithSlashesWorkAsTheSystemTakesThem) {
                                    progress, notifier));
     ASSERT_TRUE(
         RequestSplitByLines({slashes + "/in.txt", slashes + "/out/", 2}, progress, notifier));
-    ASSERT_TRUE(RequestJoin({{slashes + "/in.txt"}, slashes + "/joined.txt", JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier));
+    ASSERT_TRUE(RequestJoin(
+        {{slashes + "/in.txt"}, slashes + "/joined.txt", JoinOrder::Numbers, ExistingFile::Replace},
+        progress, notifier));
     const std::regex piece(R"([1-3]-in\.txt-0-[A-O]{3}(\.txt)?)");
     const std::regex manifest(R"(in\.txt-0-[A-O]{3}\.sha256)");
     int pieces = 0;
@@ -224,7 +227,8 @@ TEST(WindowsFiles, InputHeldOpenForWritingElsewhereCannotBeOpened) {
             return RequestSplitByLines({input, out.Path(), 1}, p, n);
         },
         [&](auto& p, auto& n) {
-            return RequestJoin({{input}, out / "joined", JoinOrder::Numbers, ExistingFile::Replace}, p, n);
+            return RequestJoin({{input}, out / "joined", JoinOrder::Numbers, ExistingFile::Replace},
+                               p, n);
         },
     };
     for (const auto& operation : operations) {
@@ -254,7 +258,8 @@ TEST(WindowsFiles, OutputHeldOpenElsewhereCannotBeCreated) {
     RecordingProgress progress;
     RecordingNotifier notifier;
     try {
-        RequestJoin({{dir / "a.bin"}, output, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+        RequestJoin({{dir / "a.bin"}, output, JoinOrder::Numbers, ExistingFile::Replace}, progress,
+                    notifier);
         ADD_FAILURE() << "no error";
     } catch (const FileCreateError& e) {
         EXPECT_EQ(e.what(),
@@ -293,13 +298,15 @@ TEST(WindowsFiles, OthersMayReadTheInputButNotWriteItAndNotOpenTheOutput) {
         }
         return beingWritten;
     });
-    ASSERT_TRUE(RequestJoin({{input, input}, output, JoinOrder::Numbers, ExistingFile::Replace}, intoNewFile, notifier));
+    ASSERT_TRUE(RequestJoin({{input, input}, output, JoinOrder::Numbers, ExistingFile::Replace},
+                            intoNewFile, notifier));
     EXPECT_NE(beingWritten, "");
     ASSERT_TRUE(intoNewFile.attempts);
     EXPECT_FALSE(intoNewFile.attempts->read);
     EXPECT_FALSE(intoNewFile.attempts->write);
     OpeningProgress fromInput([&] { return input; });
-    ASSERT_TRUE(RequestJoin({{input}, output, JoinOrder::Numbers, ExistingFile::Replace}, fromInput, notifier));
+    ASSERT_TRUE(RequestJoin({{input}, output, JoinOrder::Numbers, ExistingFile::Replace}, fromInput,
+                            notifier));
     EXPECT_TRUE(fromInput.attempts->read);
     EXPECT_FALSE(fromInput.attempts->write);
 }
@@ -317,7 +324,9 @@ TEST(WindowsFiles, OutputAmongTheInputsUnderAnotherSpelling) {
         SCOPED_TRACE(spelling);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        EXPECT_FALSE(RequestJoin({{dir / "a.bin", spelling}, output, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier));
+        EXPECT_FALSE(RequestJoin(
+            {{dir / "a.bin", spelling}, output, JoinOrder::Numbers, ExistingFile::Replace},
+            progress, notifier));
         EXPECT_EQ(notifier.messages,
                   std::vector<std::string>{"Output file cannot be one of the files to join."});
         EXPECT_EQ(ReadFile(output), "earlier");
@@ -333,7 +342,8 @@ TEST(WindowsFiles, EntryNamingTheOutputBeforeItExistsIsAMissingFile) {
     RecordingProgress progress;
     RecordingNotifier notifier;
     try {
-        RequestJoin({{dir / "a.bin", output}, output, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+        RequestJoin({{dir / "a.bin", output}, output, JoinOrder::Numbers, ExistingFile::Replace},
+                    progress, notifier);
         ADD_FAILURE() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(e.what(),
@@ -350,14 +360,17 @@ TEST(WindowsFiles, DevicesAreNeitherReadNorWritten) {
     RecordingProgress progress;
     RecordingNotifier notifier;
     try {
-        RequestJoin({{dir / "a.bin", "\\\\.\\NUL"}, output, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+        RequestJoin(
+            {{dir / "a.bin", "\\\\.\\NUL"}, output, JoinOrder::Numbers, ExistingFile::Replace},
+            progress, notifier);
         ADD_FAILURE() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(e.what(), std::string("Cannot open file \"\\\\.\\NUL\". Not a regular file"));
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.bin"});
     try {
-        RequestJoin({{dir / "a.bin"}, dir / "NUL", JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+        RequestJoin({{dir / "a.bin"}, dir / "NUL", JoinOrder::Numbers, ExistingFile::Replace},
+                    progress, notifier);
         ADD_FAILURE() << "no error";
     } catch (const FileCreateError& e) {
         const std::string text = e.what();
@@ -379,7 +392,8 @@ TEST(WindowsFiles, ReasonsAreTheSystemsMessagesWithoutTheirEnding) {
     RecordingProgress progress;
     RecordingNotifier notifier;
     try {
-        RequestJoin({{missing}, dir / "joined.bin", JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+        RequestJoin({{missing}, dir / "joined.bin", JoinOrder::Numbers, ExistingFile::Replace},
+                    progress, notifier);
         ADD_FAILURE() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(e.what(),

@@ -51,7 +51,8 @@ class JoinFilesTest : public ::testing::Test {
     template <typename Error>
     std::string JoinFailing(const std::vector<std::string>& files, const std::string& output) {
         try {
-            RequestJoin({files, output, JoinOrder::Numbers, ExistingFile::Replace}, progress_, notifier_);
+            RequestJoin({files, output, JoinOrder::Numbers, ExistingFile::Replace}, progress_,
+                        notifier_);
         } catch (const Error& e) {
             return e.what();
         }
@@ -73,7 +74,8 @@ class JoinFilesTest : public ::testing::Test {
             SCOPED_TRACE(c.label);
             testing::RecordingProgress progress;
             testing::RecordingNotifier notifier;
-            RequestJoin({c.files, c.output, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+            RequestJoin({c.files, c.output, JoinOrder::Numbers, ExistingFile::Replace}, progress,
+                        notifier);
             EXPECT_EQ(notifier.messages,
                       std::vector<std::string>{"Output file cannot be one of the files to join."});
             EXPECT_EQ(progress.showCalls, 0);

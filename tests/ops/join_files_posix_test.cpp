@@ -41,7 +41,8 @@ TEST_F(JoinFilesTest, EntryOfTheProcFileSystemGivesWhatItsSizeSays) {
     // proc file system says 0, so it gives nothing.
     const std::string a = Make("a.bin", PatternBytes(70000, 1));
     const std::string b = Make("b.bin", PatternBytes(1000, 2));
-    RequestJoin({{b, "/proc/version", a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_, notifier_);
+    RequestJoin({{b, "/proc/version", a}, output_, JoinOrder::Numbers, ExistingFile::Replace},
+                progress_, notifier_);
     EXPECT_EQ(ReadFile(output_), ReadFile(b) + ReadFile(a));
     EXPECT_EQ(notifier_.messages, std::vector<std::string>{"Done."});
 }
@@ -122,7 +123,8 @@ TEST_F(JoinFilesTest, EntryGivesOnlyWhatItHeldWhenOpened) {
     EntryChangingProgress progress(grows, 3, [](const std::string& entry) {
         std::ofstream(entry, std::ios::binary | std::ios::app) << PatternBytes(100000, 4);
     });
-    RequestJoin({{a, grows, a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier_);
+    RequestJoin({{a, grows, a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress,
+                notifier_);
     EXPECT_TRUE(progress.changed());
     EXPECT_EQ(notifier_.messages, std::vector<std::string>{"Done."});
     EXPECT_TRUE(ReadFile(output_) == "abc" + before + "abc");
@@ -140,12 +142,14 @@ TEST_F(JoinFilesTest, JoinThatCannotFinishLeavesAnExistingOutputAsItWasOnPosix) 
     ExpectEachLeavesTheOutputAsItWas({
         {"an entry a FIFO",
          [&] {
-             RequestJoin({{a, fifo}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_, notifier_);
+             RequestJoin({{a, fifo}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_,
+                         notifier_);
          },
          "Cannot open file \"" + fifo + "\". Not a regular file"},
         {"an entry that shrinks while it is read",
          [&] {
-             RequestJoin({{a, shrinks, a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, shrinking, notifier_);
+             RequestJoin({{a, shrinks, a}, output_, JoinOrder::Numbers, ExistingFile::Replace},
+                         shrinking, notifier_);
          },
          "Stream read error. Cannot read from file \"" + shrinks +
              "\". The file got shorter while it was read"},
@@ -153,7 +157,8 @@ TEST_F(JoinFilesTest, JoinThatCannotFinishLeavesAnExistingOutputAsItWasOnPosix) 
          [&] {
              const FileSizeLimit limit(6000);
              ASSERT_TRUE(limit.ok());
-             RequestJoin({{a, b, a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_, notifier_);
+             RequestJoin({{a, b, a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_,
+                         notifier_);
          },
          "Stream write error. Cannot write to file \"" + output_ + "\". File too large"},
     });
@@ -168,7 +173,8 @@ std::optional<std::string> JoinErrorWithin(std::vector<std::string> files, std::
         RecordingProgress progress;
         RecordingNotifier notifier;
         try {
-            RequestJoin({files, output, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+            RequestJoin({files, output, JoinOrder::Numbers, ExistingFile::Replace}, progress,
+                        notifier);
         } catch (const OperationError& e) {
             return std::string(e.what());
         }
@@ -231,7 +237,8 @@ TEST_F(JoinFilesTest, NewOutputTakesTheFirstEntrysPermissionsAReplacedOneKeepsIt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove(output_);
-        RequestJoin({c.files, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_, notifier_);
+        RequestJoin({c.files, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_,
+                    notifier_);
         EXPECT_EQ(modeOf(output_), c.mode);
     }
 
@@ -241,7 +248,8 @@ TEST_F(JoinFilesTest, NewOutputTakesTheFirstEntrysPermissionsAReplacedOneKeepsIt
     for (const unsigned mode : {0640u, 0666u}) {
         SCOPED_TRACE(mode);
         fs::permissions(output_, fs::perms(mode));
-        RequestJoin({{secret}, dir_ / "link.bin", JoinOrder::Numbers, ExistingFile::Replace}, progress_, notifier_);
+        RequestJoin({{secret}, dir_ / "link.bin", JoinOrder::Numbers, ExistingFile::Replace},
+                    progress_, notifier_);
         EXPECT_EQ(ReadFile(output_), "key");
         EXPECT_EQ(modeOf(output_), mode);
         EXPECT_TRUE(fs::is_symlink(dir_ / "link.bin"));

@@ -55,7 +55,8 @@ TEST_F(JoinFilesTest, PiecesOfASplitBySizeJoinBackInNumberOrder) {
         const std::vector<std::string> files = PiecesInOrder(pieces.Path());
         ASSERT_EQ(files.size(), c.pieceCount);
 
-        RequestJoin({files, out / "whole.bin", JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+        RequestJoin({files, out / "whole.bin", JoinOrder::Numbers, ExistingFile::Replace}, progress,
+                    notifier);
         EXPECT_EQ(notifier.messages, (std::vector<std::string>{"Done", "Done."}));
         EXPECT_EQ(ReadFile(out / "whole.bin"), contents);
     }
@@ -81,7 +82,8 @@ TEST_F(JoinFilesTest, OutputIsTheEntriesOneAfterAnother) {
         SCOPED_TRACE(c.label);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestJoin({c.files, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+        RequestJoin({c.files, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress,
+                    notifier);
         EXPECT_EQ(ReadFile(output_), c.joined);
         EXPECT_EQ(notifier.messages, std::vector<std::string>{"Done."});
     }
@@ -111,7 +113,9 @@ TEST_F(JoinFilesTest, ProgressFollowsTheEntryNumberAndIsHiddenAfterwards) {
         SCOPED_TRACE(c.count);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestJoin({std::vector<std::string>(c.count, a), output_, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+        RequestJoin({std::vector<std::string>(c.count, a), output_, JoinOrder::Numbers,
+                     ExistingFile::Replace},
+                    progress, notifier);
         EXPECT_EQ(progress.positions, c.positions);
         EXPECT_EQ(progress.showCalls, 1);
         EXPECT_FALSE(progress.visible);
@@ -142,7 +146,8 @@ TEST_F(JoinFilesTest, ChecksEndTheRequestWithTheirNoticeAndCreateNothing) {
         SCOPED_TRACE(c.label);
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestJoin({c.files, c.output, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier);
+        RequestJoin({c.files, c.output, JoinOrder::Numbers, ExistingFile::Replace}, progress,
+                    notifier);
         EXPECT_EQ(notifier.messages, std::vector<std::string>{c.notice});
         EXPECT_EQ(progress.showCalls, 0);
         EXPECT_TRUE(progress.positions.empty());
@@ -210,7 +215,10 @@ TEST_F(JoinFilesTest, JoinThatCannotFinishLeavesAnExistingOutputAsItWas) {
     // What a shell passes on when a pattern matches nothing.
     const std::string pattern = dir_ / "*-movie.avi-0-KDF";
     const auto join = [this](std::vector<std::string> files, ProgressSink& progress) {
-        return [this, files, &progress] { RequestJoin({files, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier_); };
+        return [this, files, &progress] {
+            RequestJoin({files, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress,
+                        notifier_);
+        };
     };
     StoppingProgress stopping;
     ExpectEachLeavesTheOutputAsItWas({
@@ -244,10 +252,12 @@ TEST_F(JoinFilesTest, TwoJoinsOntoOneOutputEachGiveAWholeFileAndTheLastWins) {
     Overtaken first([&] {
         RecordingProgress progress;
         RecordingNotifier notifier;
-        EXPECT_TRUE(RequestJoin({{b, b}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress, notifier));
+        EXPECT_TRUE(RequestJoin({{b, b}, output_, JoinOrder::Numbers, ExistingFile::Replace},
+                                progress, notifier));
         afterSecond = ReadFile(output_);
     });
-    EXPECT_TRUE(RequestJoin({{a, a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, first, notifier_));
+    EXPECT_TRUE(RequestJoin({{a, a}, output_, JoinOrder::Numbers, ExistingFile::Replace}, first,
+                            notifier_));
     EXPECT_TRUE(afterSecond == ReadFile(b) + ReadFile(b));
     EXPECT_TRUE(ReadFile(output_) == ReadFile(a) + ReadFile(a));
     EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.bin", "b.bin", "joined.bin"}));
@@ -257,7 +267,8 @@ TEST_F(JoinFilesTest, PiecesOfOneSplitWithOneMissingAreRefusedUnlessAskedFor) {
     const std::string one = Make("1-x.bin-0-ABC", "11");
     const std::string two = Make("2-x.bin-0-ABC", "22");
     const std::string four = Make("4-x.bin-0-ABC", "44");
-    EXPECT_FALSE(RequestJoin({{one, two, four}, output_, JoinOrder::Numbers, ExistingFile::Replace}, progress_, notifier_));
+    EXPECT_FALSE(RequestJoin({{one, two, four}, output_, JoinOrder::Numbers, ExistingFile::Replace},
+                             progress_, notifier_));
     EXPECT_EQ(notifier_.messages,
               std::vector<std::string>{"Piece \"" + dir_ / "3-x.bin-0-ABC" + "\" is missing."});
     EXPECT_EQ(progress_.showCalls, 0);
@@ -272,8 +283,8 @@ TEST_F(JoinFilesTest, AFolderAsOutputIsRefusedWithANoticeSayingSo) {
     fs::create_directory(dir_ / "folder");
     for (const ExistingFile existing : {ExistingFile::Keep, ExistingFile::Replace}) {
         testing::RecordingNotifier notifier;
-        EXPECT_FALSE(RequestJoin({{a}, dir_ / "folder", JoinOrder::Numbers, existing}, progress_,
-                                 notifier));
+        EXPECT_FALSE(
+            RequestJoin({{a}, dir_ / "folder", JoinOrder::Numbers, existing}, progress_, notifier));
         EXPECT_EQ(notifier.messages,
                   std::vector<std::string>{"The output \"" + dir_ / "folder" +
                                            "\" is a folder; name a file to join into."});

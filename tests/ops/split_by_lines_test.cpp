@@ -389,7 +389,8 @@ class PieceCountingProgress : public ProgressSink {
     void Show() override {}
     void SetPosition(int position) override {
         std::size_t named = 0;
-        for (const std::string& name : out_.Entries()) named += name.starts_with(".tavrin-") ? 0 : 1;
+        for (const std::string& name : out_.Entries())
+            named += name.starts_with(".tavrin-") ? 0 : 1;
         calls.emplace_back(position, named);
     }
     void ResetAndHide() override {}

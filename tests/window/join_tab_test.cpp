@@ -215,8 +215,7 @@ TEST_F(JoinTest, PiecesInNumberOrderJoinBackToTheInput) {
     ui.yesNoAnswers = {true};  // replace it
     clickAndWait(join.joinButton);
 
-    EXPECT_EQ(ui.questions,
-              QStringList{Q(output) + " already exists. Do you want to replace it?"});
+    EXPECT_EQ(ui.questions, QStringList{Q(output) + " already exists. Do you want to replace it?"});
     EXPECT_EQ(ui.notices, QStringList{"Done."});
     EXPECT_TRUE(ui.errors.isEmpty());
     EXPECT_EQ(ReadFile(output), contents);
@@ -234,8 +233,7 @@ TEST_F(JoinTest, AnExistingOutputIsAskedAboutAndNoKeepsIt) {
     join.fileList->setRows({Q(in_ / "a")});
     join.outputEdit->setText(Q(output));
     join.joinButton->click();
-    EXPECT_EQ(ui.questions,
-              QStringList{Q(output) + " already exists. Do you want to replace it?"});
+    EXPECT_EQ(ui.questions, QStringList{Q(output) + " already exists. Do you want to replace it?"});
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_TRUE(ui.errors.isEmpty());
     EXPECT_EQ(ReadFile(output), "mine");
