@@ -132,9 +132,13 @@ void ComputeShare(const Batch& batch, bool inspect, std::size_t share, CombineWo
                   const std::vector<galois16::RegionFactor>& factors,
                   const std::vector<std::uint8_t*>& outputs, std::size_t begin, std::size_t end) {
     if (inspect) {
-        for (std::size_t i = share; i < batch.count; i += 2) {
-            work.InspectSource(batch.first + i, batch.blocks[i].get());
-        }
+        // The first thread the first half of the batch, the other the rest.
+        const std::size_t half = (batch.count + 1) / 2;
+        const std::size_t from = share == 0 ? 0 : half;
+        const std::size_t to = share == 0 ? half : batch.count;
+        std::vector<const std::uint8_t*> blocks;
+        for (std::size_t i = from; i < to; ++i) blocks.push_back(batch.blocks[i].get());
+        if (!blocks.empty()) work.InspectSources(batch.first + from, blocks.size(), blocks.data());
     }
     for (std::size_t at = begin; at < end; at += kSpan) {
         const std::size_t size = std::min(kSpan, end - at);

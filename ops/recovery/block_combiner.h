@@ -44,11 +44,14 @@ class CombineWork {
     // Fills the block (blockSize bytes) with the source, zero-padded; on a
     // reading thread of its own, sources in order, every pass.
     virtual void ReadSource(std::size_t pass, std::size_t source, std::uint8_t* block) = 0;
-    // In the first pass only, each source block once, from the computing
-    // threads in any order, at the same time as others: for checksums.
-    virtual void InspectSource(std::size_t source, const std::uint8_t* block) {
-        (void)source;
-        (void)block;
+    // In the first pass only, each source block once, a run of sources
+    // first to first + count - 1 at a time, from both computing threads at
+    // once, in any order: for checksums.
+    virtual void InspectSources(std::size_t first, std::size_t count,
+                                const std::uint8_t* const* blocks) {
+        (void)first;
+        (void)count;
+        (void)blocks;
     }
     // After each batch, on the calling thread: the source bytes dealt with.
     // May throw (OperationStopped) to end the computation.

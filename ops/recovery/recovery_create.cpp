@@ -7,6 +7,7 @@
 #include "file_errors.h"
 #include "file_streams.h"
 #include "ops/checksums/crc32.h"
+#include "ops/checksums/md5_lanes.h"
 #include "ops/recovery/block_combiner.h"
 #include "ops/recovery/galois16.h"
 #include "ops/recovery/packets.h"
@@ -90,11 +91,14 @@ class CreateWork : public CombineWork {
         if (pass == 0) file.md5.Update(block, size);
     }
 
-    void InspectSource(std::size_t source, const std::uint8_t* block) override {
+    void InspectSources(std::size_t first, std::size_t count,
+                        const std::uint8_t* const* blocks) override {
         const auto size = static_cast<std::size_t>(blockSize_);
-        Md5 md5;
-        md5.Update(block, size);
-        slices_[source] = {md5.Finish(), Crc32Of(block, size)};
+        std::vector<Md5Digest> digests(count);
+        Md5OfEach(blocks, count, size, digests.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            slices_[first + i] = {digests[i], Crc32Of(blocks[i], size)};
+        }
     }
 
     void BatchDone(std::size_t bytes) override {

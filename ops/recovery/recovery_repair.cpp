@@ -14,6 +14,7 @@
 #include "file_errors.h"
 #include "file_streams.h"
 #include "ops/checksums/crc32.h"
+#include "ops/checksums/md5_lanes.h"
 #include "ops/recovery/block_combiner.h"
 #include "ops/recovery/galois16.h"
 #include "ops/recovery/read_at.h"
@@ -25,8 +26,9 @@ using galois16::Element;
 
 // ---- Scan ----
 
-// Checks one file's blocks where they belong; done counts the bytes.
-FileScan ScanFile(const RecoverySet& set, const ProtectedFile& file,
+// Checks one file's blocks where they belong, up to group of them at a
+// time (their MD5s are computed side by side); done counts the bytes.
+FileScan ScanFile(const RecoverySet& set, const ProtectedFile& file, std::size_t group,
                   std::atomic<std::int64_t>& done, const std::atomic<bool>& stop) {
     FileScan scan;
     const auto blocks = static_cast<std::uint32_t>(file.blocks.size());
@@ -41,33 +43,44 @@ FileScan ScanFile(const RecoverySet& set, const ProtectedFile& file,
     }
     scan.sizeFound = input->SizeAtOpen();
     const auto blockSize = static_cast<std::size_t>(set.blockSize);
-    std::vector<std::uint8_t> buffer(blockSize);
-    Md5 md5;
+    std::vector<std::uint8_t> buffer(blockSize * group);
+    std::vector<const std::uint8_t*> read;
+    std::vector<std::uint32_t> readBlocks;
+    std::vector<Md5Digest> digests(group);
     bool readable = true;
-    for (std::uint32_t b = 0; b < blocks; ++b) {
+    for (std::uint32_t first = 0; first < blocks; first += static_cast<std::uint32_t>(group)) {
         if (stop) throw OperationStopped();
-        const std::int64_t offset = static_cast<std::int64_t>(b) * set.blockSize;
-        const auto size =
-            static_cast<std::size_t>(std::min<std::int64_t>(set.blockSize, file.size - offset));
-        std::size_t got = 0;
-        if (readable) {
-            try {
-                got = ReadAt(*input, offset, buffer.data(), size);
-            } catch (const StreamReadError&) {
-                readable = false;  // the rest counts as lost
+        read.clear();
+        readBlocks.clear();
+        const std::uint32_t end = std::min<std::uint32_t>(blocks, first + static_cast<std::uint32_t>(group));
+        for (std::uint32_t b = first; b < end; ++b) {
+            const std::int64_t offset = static_cast<std::int64_t>(b) * set.blockSize;
+            const auto size =
+                static_cast<std::size_t>(std::min<std::int64_t>(set.blockSize, file.size - offset));
+            std::uint8_t* block = buffer.data() + (b - first) * blockSize;
+            std::size_t got = 0;
+            if (readable) {
+                try {
+                    got = ReadAt(*input, offset, block, size);
+                } catch (const StreamReadError&) {
+                    readable = false;  // the rest counts as lost
+                }
+            }
+            done += static_cast<std::int64_t>(size);
+            std::memset(block + size, 0, blockSize - size);
+            // A block read whole and with the right CRC goes on to its MD5.
+            if (readable && got == size && Crc32Of(block, blockSize) == file.blocks[b].crc) {
+                read.push_back(block);
+                readBlocks.push_back(b);
+            } else {
+                scan.badBlocks.push_back(b);
             }
         }
-        bool good = readable && got == size;
-        if (good) {
-            std::memset(buffer.data() + size, 0, blockSize - size);
-            good = Crc32Of(buffer.data(), blockSize) == file.blocks[b].crc;
-            if (good) {
-                md5.Update(buffer.data(), blockSize);
-                good = md5.Finish() == file.blocks[b].md5;
-            }
+        Md5OfEach(read.data(), read.size(), blockSize, digests.data());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            if (digests[i] != file.blocks[readBlocks[i]].md5) scan.badBlocks.push_back(readBlocks[i]);
         }
-        if (!good) scan.badBlocks.push_back(b);
-        done += static_cast<std::int64_t>(size);
+        std::sort(scan.badBlocks.begin(), scan.badBlocks.end());
     }
     if (!scan.badBlocks.empty() || scan.sizeFound != file.size) {
         scan.condition = FileCondition::Damaged;
@@ -340,8 +353,12 @@ bool RecoveryScan::AllIntact() const {
                        [](const FileScan& f) { return f.condition == FileCondition::Intact; });
 }
 
-RecoveryScan ScanRecoverySet(const RecoverySet& set, ProgressSink& progress) {
+RecoveryScan ScanRecoverySet(const RecoverySet& set, ProgressSink& progress,
+                             std::size_t memoryBudget) {
     RecoveryScan scan;
+    // Two threads, each with up to 8 blocks in hand.
+    const std::size_t group = std::clamp<std::size_t>(
+        memoryBudget / 2 / static_cast<std::size_t>(std::max<std::int64_t>(set.blockSize, 1)), 1, 8);
     scan.files.resize(set.files.size());
     scan.recoveryBlocks = static_cast<std::uint32_t>(set.recoveryBlocks.size());
     std::int64_t total = 0;
@@ -357,7 +374,7 @@ RecoveryScan ScanRecoverySet(const RecoverySet& set, ProgressSink& progress) {
     auto worker = [&] {
         try {
             for (std::size_t f; (f = next++) < set.files.size();) {
-                scan.files[f] = ScanFile(set, set.files[f], done, stop);
+                scan.files[f] = ScanFile(set, set.files[f], group, done, stop);
             }
         } catch (...) {
             std::lock_guard lock(mutex);

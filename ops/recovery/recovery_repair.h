@@ -41,7 +41,8 @@ struct RecoveryScan {
 // Checks every block of every file of the set where it lies (each block
 // where it belongs: data moved within a file counts as damage), two files
 // at a time. Throws OperationStopped when asked to stop.
-RecoveryScan ScanRecoverySet(const RecoverySet& set, ProgressSink& progress);
+RecoveryScan ScanRecoverySet(const RecoverySet& set, ProgressSink& progress,
+                             std::size_t memoryBudget = kDefaultRecoveryMemory);
 
 // Where rebuilt files go, each one's bytes in order from first to last.
 class RebuiltFileSink {

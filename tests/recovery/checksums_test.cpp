@@ -1,11 +1,14 @@
 // MD5 and CRC-32 against published values, and their pieces against the whole.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "ops/checksums/crc32.h"
 #include "ops/checksums/md5.h"
+#include "ops/checksums/md5_lanes.h"
 
 namespace tavrin {
 namespace {
@@ -56,6 +59,28 @@ TEST(ChecksumsTest, Md5InPartsEqualsTheWholeAndStartsAnewAfterEachDigest) {
         }
         md5.Update(data.data() + at, data.size() - at);
         EXPECT_EQ(md5.Finish(), whole) << "round " << round;
+    }
+}
+
+TEST(ChecksumsTest, Md5InLanesEqualsOneAtATime) {
+    if (!Md5LanesAvailable()) std::printf("MD5 in lanes: not on this CPU, one at a time\n");
+    // Lengths around the 64-byte chunks and the 56 bytes that leave room for
+    // the length in the last one; counts around the eight lanes.
+    for (const std::size_t size : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 1000u, 4100u}) {
+        for (const std::size_t count : {1u, 3u, 8u, 9u, 17u}) {
+            std::vector<std::string> data;
+            std::vector<const std::uint8_t*> buffers;
+            for (std::size_t i = 0; i < count; ++i) {
+                data.push_back(RandomBytes(size, static_cast<unsigned>(100 * size + i)));
+            }
+            for (const std::string& d : data) {
+                buffers.push_back(reinterpret_cast<const std::uint8_t*>(d.data()));
+            }
+            std::vector<Md5Digest> lanes(count), single(count);
+            Md5OfEach(buffers.data(), count, size, lanes.data());
+            for (std::size_t i = 0; i < count; ++i) single[i] = Md5Of(data[i].data(), size);
+            EXPECT_EQ(lanes, single) << size << " bytes, " << count << " buffers";
+        }
     }
 }
 
