@@ -2,6 +2,8 @@
 // independent look-ups, several times the speed of the byte-at-a-time loop.
 #include "ops/checksums/crc32.h"
 
+#include "ops/checksums/crc32_folding.h"
+
 #include <array>
 #include <cstring>
 
@@ -47,7 +49,7 @@ std::uint32_t MultiplyModulo(std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
-std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t size) {
+std::uint32_t Crc32UpdateByTables(std::uint32_t crc, const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
     crc = ~crc;
     const auto& t = kTables;
@@ -65,6 +67,39 @@ std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t size)
     }
     while (size-- > 0) crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
     return ~crc;
+}
+
+namespace {
+
+// x^n modulo the polynomial, in the reflected order.
+std::uint32_t PowerOfX(std::uint64_t n) {
+    std::uint32_t result = 0x80000000u;  // x^0
+    std::uint32_t power = 0x40000000u;   // x^1
+    for (; n != 0; n >>= 1) {
+        if (n & 1) result = MultiplyModulo(result, power);
+        power = MultiplyModulo(power, power);
+    }
+    return result;
+}
+
+// Folding over d bytes multiplies a 64-bit half by x^(8d + 31) (the low
+// half) or x^(8d - 33) (the high half): the offsets that carry-less
+// multiplication in the reflected order asks for.
+crc32_folding::Constants MakeFoldingConstants() {
+    return {PowerOfX(8 * 64 + 31), PowerOfX(8 * 64 - 33), PowerOfX(8 * 16 + 31),
+            PowerOfX(8 * 16 - 33)};
+}
+
+}  // namespace
+
+std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t size) {
+    // Below a few hundred bytes the tables are as quick.
+    if (size >= 256 && crc32_folding::CpuHasFolding()) {
+        static const crc32_folding::Constants constants = MakeFoldingConstants();
+        return crc32_folding::Crc32UpdateFolding(crc, static_cast<const std::uint8_t*>(data),
+                                                 size, constants);
+    }
+    return Crc32UpdateByTables(crc, data, size);
 }
 
 std::uint32_t Crc32ExtendByZeros(std::uint32_t crc, std::uint64_t count) {

@@ -9,7 +9,10 @@
 namespace tavrin {
 
 // The CRC of data following what crc was computed over; start with 0.
+// Folds with carry-less multiplication where the CPU has it.
 std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t size);
+// The same through the tables only, on any CPU.
+std::uint32_t Crc32UpdateByTables(std::uint32_t crc, const void* data, std::size_t size);
 
 inline std::uint32_t Crc32Of(const void* data, std::size_t size) {
     return Crc32Update(0, data, size);

@@ -106,6 +106,32 @@ TEST(ChecksumsTest, Crc32InPartsEqualsTheWholeAtEveryAlignment) {
     EXPECT_EQ(crc, whole);
 }
 
+// Bit by bit, as the polynomial is defined.
+std::uint32_t BitwiseCrc32(const std::string& data) {
+    std::uint32_t reg = 0xFFFFFFFFu;
+    for (const char c : data) {
+        reg ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) reg = (reg >> 1) ^ ((reg & 1) ? 0xEDB88320u : 0);
+    }
+    return ~reg;
+}
+
+TEST(ChecksumsTest, Crc32AgreesWithTheBitwiseDefinitionAtEverySize) {
+    // Sizes around the folding path's 64- and 16-byte steps and its start.
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 400; ++size) sizes.push_back(size);
+    for (const std::size_t size : {1000u, 4096u, 4109u, 100003u}) sizes.push_back(size);
+    for (const std::size_t size : sizes) {
+        const std::string data = RandomBytes(size + 3, static_cast<unsigned>(size));
+        for (const std::size_t offset : {0u, 3u}) {
+            const std::string part = data.substr(offset, size);
+            const std::uint32_t expected = BitwiseCrc32(part);
+            ASSERT_EQ(Crc32Of(part.data(), size), expected) << size << " at " << offset;
+            ASSERT_EQ(Crc32UpdateByTables(0, part.data(), size), expected) << size;
+        }
+    }
+}
+
 TEST(ChecksumsTest, ExtendingByZerosEqualsHashingThem) {
     const std::string data = RandomBytes(77, 3);
     const std::uint32_t start = Crc32Of(data.data(), data.size());
