@@ -151,17 +151,30 @@ class RepairWork : public CombineWork {
                 }
             }
         }
+        // Any m recovery blocks will do; the first m nearly always give a
+        // system with a solution, else the next ones are tried.
         const std::size_t m = lost_.size();
-        for (std::size_t j = 0; j < m; ++j) exponents_.push_back(set.recoveryBlocks[j].exponent);
-        std::vector<Element> system(m * m);
-        for (std::size_t j = 0; j < m; ++j) {
-            for (std::size_t l = 0; l < m; ++l) {
-                system[j * m + l] = galois16::RecoveryFactor(lost_[l], exponents_[j]);
+        for (std::size_t skip = 0; m > 0 && skip + m <= set.recoveryBlocks.size(); ++skip) {
+            exponents_.clear();
+            chosen_.clear();
+            for (std::size_t j = 0; j < m; ++j) {
+                chosen_.push_back(skip + j);
+                exponents_.push_back(set.recoveryBlocks[skip + j].exponent);
+            }
+            std::vector<Element> system(m * m);
+            for (std::size_t j = 0; j < m; ++j) {
+                for (std::size_t l = 0; l < m; ++l) {
+                    system[j * m + l] = galois16::RecoveryFactor(lost_[l], exponents_[j]);
+                }
+            }
+            if (auto inverse = Inverse(std::move(system), m)) {
+                inverse_ = std::move(*inverse);
+                break;
             }
         }
-        auto inverse = Inverse(std::move(system), m);
-        if (!inverse) throw OperationError("The recovery blocks at hand cannot rebuild the lost blocks");
-        inverse_ = std::move(*inverse);
+        if (m > 0 && inverse_.empty()) {
+            throw OperationError("The recovery blocks at hand cannot rebuild the lost blocks");
+        }
         total_ = static_cast<std::int64_t>(Sources()) * set.blockSize *
                  static_cast<std::int64_t>(passes);
         for (const std::size_t f : files) total_ += set.files[f].size;
@@ -214,7 +227,7 @@ class RepairWork : public CombineWork {
             size = static_cast<std::size_t>(std::min<std::int64_t>(set_.blockSize, file.size - offset));
             got = ReadAt(Open(path), offset, block, size);
         } else {
-            const RecoveryBlockPlace& place = set_.recoveryBlocks[source - present_.size()];
+            const RecoveryBlockPlace& place = set_.recoveryBlocks[chosen_[source - present_.size()]];
             path = place.path;
             got = ReadAt(Open(path), place.offset, block, size);
         }
@@ -314,6 +327,7 @@ class RepairWork : public CombineWork {
     std::vector<Present> present_;
     std::vector<Output> outputs_;
     std::vector<std::uint32_t> exponents_;
+    std::vector<std::size_t> chosen_;  // the recovery blocks used, in the set's list
     std::vector<Element> inverse_;
     std::vector<Element> factors_;
     std::size_t passFirst_ = 0;

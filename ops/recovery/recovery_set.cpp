@@ -163,6 +163,8 @@ RecoverySet ReadRecoverySet(std::string_view path) {
     Found found;
     ReadRecoveryFile(std::string(path), found);
     set.recoveryFiles.push_back(std::string(path));
+    std::vector<Md5Digest> preferred;
+    for (const auto& [id, list] : found.descriptions) preferred.push_back(id);
     for (const std::string& name : EntryNamesIn(set.folder)) {
         if (name == named || !name.starts_with(stem) || !name.ends_with(".par2")) continue;
         try {
@@ -172,21 +174,25 @@ RecoverySet ReadRecoverySet(std::string_view path) {
             // An unreadable extra file only means fewer recovery blocks.
         }
     }
+    for (const auto& [id, list] : found.descriptions) preferred.push_back(id);
 
-    // The set: the first one with a main packet in the named file, else any.
+    // The set: the first with a main packet, those of the named file first.
+    // Its identity is taken as the packets give it: another program may
+    // compute it otherwise.
     std::optional<packets::MainPacket> main;
-    for (const auto& [id, list] : found.descriptions) {
-        for (const DescriptionPacket& packet : list) {
-            if (packet.type != packets::kMainType) continue;
-            if (Md5Of(packet.body.data(), packet.body.size()) != id) continue;
-            if ((main = packets::ParseMain(packet.body))) {
+    for (const Md5Digest& id : preferred) {
+        for (const DescriptionPacket& packet : found.descriptions[id]) {
+            if (packet.type == packets::kMainType && (main = packets::ParseMain(packet.body))) {
                 set.id = id;
                 break;
             }
         }
         if (main) break;
     }
-    if (!main) throw OperationError("The recovery files hold no intact description of their set: " + std::string(path));
+    if (!main) {
+        throw OperationError("The recovery files hold no intact description of their set: " +
+                             std::string(path));
+    }
     set.blockSize = static_cast<std::int64_t>(main->sliceSize);
     set.skippedPackets = found.skipped;
 
