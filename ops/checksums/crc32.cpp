@@ -2,10 +2,10 @@
 // independent look-ups, several times the speed of the byte-at-a-time loop.
 #include "ops/checksums/crc32.h"
 
-#include "ops/checksums/crc32_folding.h"
-
 #include <array>
 #include <cstring>
+
+#include "ops/checksums/crc32_folding.h"
 
 namespace tavrin {
 namespace {
@@ -96,8 +96,8 @@ std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t size)
     // Below a few hundred bytes the tables are as quick.
     if (size >= 256 && crc32_folding::CpuHasFolding()) {
         static const crc32_folding::Constants constants = MakeFoldingConstants();
-        return crc32_folding::Crc32UpdateFolding(crc, static_cast<const std::uint8_t*>(data),
-                                                 size, constants);
+        return crc32_folding::Crc32UpdateFolding(crc, static_cast<const std::uint8_t*>(data), size,
+                                                 constants);
     }
     return Crc32UpdateByTables(crc, data, size);
 }

@@ -73,13 +73,14 @@ inline void Compress(State& state, const std::uint8_t* const* chunks, const std:
     for (int half = 0; half < 2; ++half) {
         Vector rows[8];
         for (int lane = 0; lane < 8; ++lane) {
-            rows[lane] = _mm256_loadu_si256(reinterpret_cast<const Vector*>(chunks[lane] + 32 * half));
+            rows[lane] =
+                _mm256_loadu_si256(reinterpret_cast<const Vector*>(chunks[lane] + 32 * half));
         }
         Transpose(rows, m + 8 * half);
     }
     Vector a = state.a, b = state.b, c = state.c, d = state.d;
-#define TAVRIN_MD5_STEP(f, a, b, c, d, word, shift, i)                                         \
-    a = Add(b, RotateLeft<shift>(Add(Add(a, f(b, c, d)),                                      \
+#define TAVRIN_MD5_STEP(f, a, b, c, d, word, shift, i)   \
+    a = Add(b, RotateLeft<shift>(Add(Add(a, f(b, c, d)), \
                                      Add(m[word], _mm256_set1_epi32(static_cast<int>(k[i]))))))
     TAVRIN_MD5_STEP(F, a, b, c, d, 0, 7, 0);
     TAVRIN_MD5_STEP(F, d, a, b, c, 1, 12, 1);

@@ -162,8 +162,7 @@ CombinePlan PlanCombine(const CombineShape& shape) {
     // Two batches of at least two sources; the rest for outputs, all in one
     // pass if they fit, else in as few passes as they need, of equal size.
     constexpr std::size_t kMinBatch = 2;
-    const std::size_t forOutputs =
-        budgetBlocks > 2 * kMinBatch ? budgetBlocks - 2 * kMinBatch : 1;
+    const std::size_t forOutputs = budgetBlocks > 2 * kMinBatch ? budgetBlocks - 2 * kMinBatch : 1;
     plan.passes = (outputs + forOutputs - 1) / forOutputs;
     plan.outputsPerPass = (outputs + plan.passes - 1) / plan.passes;
     const std::size_t left =

@@ -156,7 +156,8 @@ std::optional<SliceChecksums> ParseSliceChecksums(std::string_view body) {
     result.fileId = DigestAt(body.data());
     for (std::size_t at = 16; at < body.size(); at += 20) {
         result.slices.push_back(
-            {DigestAt(body.data() + at), static_cast<std::uint32_t>(ReadLittleEndian(body.data() + at + 16, 4))});
+            {DigestAt(body.data() + at),
+             static_cast<std::uint32_t>(ReadLittleEndian(body.data() + at + 16, 4))});
     }
     return result;
 }

@@ -21,11 +21,11 @@ inline constexpr std::size_t kHeaderSize = 64;
 // Where the part the packet's MD5 covers starts: the set's identity.
 inline constexpr std::size_t kHashedFrom = 32;
 
-inline constexpr Type kMainType = {'P', 'A', 'R', ' ', '2', '.', '0', '\0',
+inline constexpr Type kMainType = {'P', 'A', 'R', ' ', '2',  '.',  '0',  '\0',
                                    'M', 'a', 'i', 'n', '\0', '\0', '\0', '\0'};
 inline constexpr Type kFileDescriptionType = {'P', 'A', 'R', ' ', '2', '.', '0', '\0',
                                               'F', 'i', 'l', 'e', 'D', 'e', 's', 'c'};
-inline constexpr Type kSliceChecksumsType = {'P', 'A', 'R', ' ', '2', '.', '0', '\0',
+inline constexpr Type kSliceChecksumsType = {'P', 'A', 'R', ' ', '2',  '.',  '0',  '\0',
                                              'I', 'F', 'S', 'C', '\0', '\0', '\0', '\0'};
 inline constexpr Type kRecoverySliceType = {'P', 'A', 'R', ' ', '2', '.', '0', '\0',
                                             'R', 'e', 'c', 'v', 'S', 'l', 'i', 'c'};

@@ -57,8 +57,8 @@ std::vector<Volume> PlanVolumes(const std::string& prefix, std::string_view stem
 class CreateWork : public CombineWork {
   public:
     CreateWork(std::vector<SourceFile>& files, std::int64_t blockSize, const std::string& creator,
-               const std::vector<Volume>& volumes, RecoveryOutputs& outputs,
-               ProgressSink& progress, std::int64_t totalBytes)
+               const std::vector<Volume>& volumes, RecoveryOutputs& outputs, ProgressSink& progress,
+               std::int64_t totalBytes)
         : files_(files),
           blockSize_(blockSize),
           creator_(creator),
@@ -81,7 +81,8 @@ class CreateWork : public CombineWork {
 
     void ReadSource(std::size_t pass, std::size_t source, std::uint8_t* block) override {
         SourceFile& file = files_[owner_[source]];
-        const std::int64_t offset = (static_cast<std::int64_t>(source) - file.firstBlock) * blockSize_;
+        const std::int64_t offset =
+            (static_cast<std::int64_t>(source) - file.firstBlock) * blockSize_;
         const auto size = static_cast<std::size_t>(
             std::min<std::int64_t>(blockSize_, file.description.size - offset));
         if (ReadAt(*file.input, offset, block, size) != size) {
@@ -150,8 +151,9 @@ class CreateWork : public CombineWork {
         for (const SourceFile& file : files_) {
             const std::vector<packets::SliceChecksum> slices(
                 slices_.begin() + file.firstBlock, slices_.begin() + file.firstBlock + file.blocks);
-            description_ += packets::Packet(setId_, packets::kSliceChecksumsType,
-                                            packets::SliceChecksumsBody(file.description.id, slices));
+            description_ +=
+                packets::Packet(setId_, packets::kSliceChecksumsType,
+                                packets::SliceChecksumsBody(file.description.id, slices));
         }
         description_ +=
             packets::Packet(setId_, packets::kCreatorType, packets::CreatorBody(creator_));
@@ -208,17 +210,17 @@ std::vector<std::string> CreateRecoveryFiles(std::string_view folder,
         if (file.input->SizeAtOpen() != piece.size) {
             throw StreamReadError(file.path, "The file's size changed since it was written");
         }
-        std::string first(static_cast<std::size_t>(
-                               std::min<std::int64_t>(piece.size, packets::kFirstPartSize)),
-                           '\0');
+        std::string first(
+            static_cast<std::size_t>(std::min<std::int64_t>(piece.size, packets::kFirstPartSize)),
+            '\0');
         if (ReadAt(*file.input, 0, first.data(), first.size()) != first.size()) {
             throw StreamReadError(file.path, kShrankReason);
         }
         file.description.md5First16k = Md5Of(first.data(), first.size());
         file.description.size = static_cast<std::uint64_t>(piece.size);
         file.description.name = piece.name;
-        file.description.id = packets::FileIdOf(file.description.md5First16k,
-                                                file.description.size, piece.name);
+        file.description.id =
+            packets::FileIdOf(file.description.md5First16k, file.description.size, piece.name);
         file.blocks = static_cast<std::uint32_t>((piece.size + blockSize - 1) / blockSize);
         nameBytes += PaddedSize(piece.name.size());
         files.push_back(std::move(file));
@@ -230,7 +232,8 @@ std::vector<std::string> CreateRecoveryFiles(std::string_view folder,
     std::uint64_t inputBlocks = 0;
     std::int64_t totalBytes = 0;
     for (SourceFile& file : files) {
-        file.firstBlock = static_cast<std::uint32_t>(std::min<std::uint64_t>(inputBlocks, UINT32_MAX));
+        file.firstBlock =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(inputBlocks, UINT32_MAX));
         inputBlocks += file.blocks;
         totalBytes += static_cast<std::int64_t>(file.description.size);
     }
@@ -255,7 +258,8 @@ std::vector<std::string> CreateRecoveryFiles(std::string_view folder,
         }
         perVolume = static_cast<std::uint32_t>(std::min<std::int64_t>(fit, perVolume));
     }
-    const std::vector<Volume> volumes = PlanVolumes(prefix, stem, options.recoveryBlocks, perVolume);
+    const std::vector<Volume> volumes =
+        PlanVolumes(prefix, stem, options.recoveryBlocks, perVolume);
     const std::string indexPath = prefix + RecoveryIndexName(stem);
     RecoveryOutputs::CheckFree(indexPath);
     for (const Volume& volume : volumes) RecoveryOutputs::CheckFree(volume.path);

@@ -15,12 +15,12 @@
 namespace tavrin {
 
 struct RecoveryPiece {
-    std::string name;  // a bare name in the folder
+    std::string name;       // a bare name in the folder
     std::int64_t size = 0;  // as it was written; an empty piece carries no blocks
 };
 
 struct RecoveryCreateOptions {
-    std::int64_t blockSize = 0;       // a multiple of 4
+    std::int64_t blockSize = 0;        // a multiple of 4
     std::uint32_t recoveryBlocks = 0;  // at least 1
     // No recovery file larger than this (0: no limit). The volumes hold
     // 1, 2, 4, ... blocks up to what fits.

@@ -96,17 +96,16 @@ RecoveryLayout ChooseRecoveryLayout(const std::vector<std::int64_t>& pieceSizes,
             if (size > 0) inputBlocks += CeilDiv(size, blockSize);
         }
         if (inputBlocks > kMaxBlocks) break;
-        const std::int64_t description = DescriptionBytes(
-            static_cast<std::size_t>(pieces), pieces * kNameBytesEstimate,
-            static_cast<std::uint64_t>(inputBlocks));
+        const std::int64_t description =
+            DescriptionBytes(static_cast<std::size_t>(pieces), pieces * kNameBytesEstimate,
+                             static_cast<std::uint64_t>(inputBlocks));
         if (description + RecoveryPacketBytes(blockSize) <= largest) {
             RecoveryLayout layout;
             layout.blockSize = blockSize;
             layout.inputBlocks = static_cast<std::uint32_t>(inputBlocks);
             layout.recoveryBlocks = static_cast<std::uint32_t>(CeilDiv(inputBlocks * percent, 100));
             layout.blocksPerPiece = static_cast<std::uint32_t>(CeilDiv(largest, blockSize));
-            layout.piecesRebuildable =
-                PiecesRebuildable(layout.recoveryBlocks, blockSize, largest);
+            layout.piecesRebuildable = PiecesRebuildable(layout.recoveryBlocks, blockSize, largest);
             return layout;
         }
         blocks = std::max(blocks + 1, blocks * 5 / 4);

@@ -52,7 +52,8 @@ FileScan ScanFile(const RecoverySet& set, const ProtectedFile& file, std::size_t
         if (stop) throw OperationStopped();
         read.clear();
         readBlocks.clear();
-        const std::uint32_t end = std::min<std::uint32_t>(blocks, first + static_cast<std::uint32_t>(group));
+        const std::uint32_t end =
+            std::min<std::uint32_t>(blocks, first + static_cast<std::uint32_t>(group));
         for (std::uint32_t b = first; b < end; ++b) {
             const std::int64_t offset = static_cast<std::int64_t>(b) * set.blockSize;
             const auto size =
@@ -78,7 +79,8 @@ FileScan ScanFile(const RecoverySet& set, const ProtectedFile& file, std::size_t
         }
         Md5OfEach(read.data(), read.size(), blockSize, digests.data());
         for (std::size_t i = 0; i < read.size(); ++i) {
-            if (digests[i] != file.blocks[readBlocks[i]].md5) scan.badBlocks.push_back(readBlocks[i]);
+            if (digests[i] != file.blocks[readBlocks[i]].md5)
+                scan.badBlocks.push_back(readBlocks[i]);
         }
         std::sort(scan.badBlocks.begin(), scan.badBlocks.end());
     }
@@ -131,8 +133,8 @@ struct BlockPlace {
 class RepairWork : public CombineWork {
   public:
     RepairWork(const RecoverySet& set, const RecoveryScan& scan,
-               const std::vector<std::size_t>& files, RebuiltFileSink& sink,
-               ProgressSink& progress, std::size_t passes)
+               const std::vector<std::size_t>& files, RebuiltFileSink& sink, ProgressSink& progress,
+               std::size_t passes)
         : set_(set), scan_(scan), files_(files), sink_(sink), tracker_(progress) {
         // Every block lost anywhere is an unknown; the survivors and the
         // recovery blocks are the sources.
@@ -200,8 +202,8 @@ class RepairWork : public CombineWork {
                 Element sum = 0;
                 for (std::size_t j = 0; j < m; ++j) {
                     if (row[j] != 0) {
-                        sum ^= galois16::Multiply(row[j],
-                                                  galois16::PowerOfTwo(constantLog * exponents_[j]));
+                        sum ^= galois16::Multiply(
+                            row[j], galois16::PowerOfTwo(constantLog * exponents_[j]));
                     }
                 }
                 out[s] = sum;
@@ -224,10 +226,12 @@ class RepairWork : public CombineWork {
             const ProtectedFile& file = set_.files[place.file];
             path = set_.PathOf(file);
             const std::int64_t offset = static_cast<std::int64_t>(place.block) * set_.blockSize;
-            size = static_cast<std::size_t>(std::min<std::int64_t>(set_.blockSize, file.size - offset));
+            size = static_cast<std::size_t>(
+                std::min<std::int64_t>(set_.blockSize, file.size - offset));
             got = ReadAt(Open(path), offset, block, size);
         } else {
-            const RecoveryBlockPlace& place = set_.recoveryBlocks[chosen_[source - present_.size()]];
+            const RecoveryBlockPlace& place =
+                set_.recoveryBlocks[chosen_[source - present_.size()]];
             path = place.path;
             got = ReadAt(Open(path), place.offset, block, size);
         }
@@ -372,7 +376,8 @@ RecoveryScan ScanRecoverySet(const RecoverySet& set, ProgressSink& progress,
     RecoveryScan scan;
     // Two threads, each with up to 8 blocks in hand.
     const std::size_t group = std::clamp<std::size_t>(
-        memoryBudget / 2 / static_cast<std::size_t>(std::max<std::int64_t>(set.blockSize, 1)), 1, 8);
+        memoryBudget / 2 / static_cast<std::size_t>(std::max<std::int64_t>(set.blockSize, 1)), 1,
+        8);
     scan.files.resize(set.files.size());
     scan.recoveryBlocks = static_cast<std::uint32_t>(set.recoveryBlocks.size());
     std::int64_t total = 0;

@@ -98,8 +98,7 @@ void ReadRecoveryFile(const std::string& path, Found& found) {
         const bool fits = header && header->length <= static_cast<std::uint64_t>(end - at);
         const bool recovery = fits && header->type == packets::kRecoverySliceType &&
                               header->length >= packets::kHeaderSize + 4;
-        const bool description =
-            fits && !recovery && header->length <= kMaxDescriptionPacket;
+        const bool description = fits && !recovery && header->length <= kMaxDescriptionPacket;
         std::string body;
         std::uint32_t exponent = 0;
         if ((recovery || description) &&
@@ -142,9 +141,9 @@ std::string DescribeName(std::string_view name) {
 }  // namespace
 
 std::uint32_t RecoverySet::InputBlocks() const {
-    return files.empty() ? 0
-                         : files.back().firstBlock +
-                               static_cast<std::uint32_t>(files.back().blocks.size());
+    return files.empty()
+               ? 0
+               : files.back().firstBlock + static_cast<std::uint32_t>(files.back().blocks.size());
 }
 
 std::string RecoverySet::PathOf(const ProtectedFile& file) const {
@@ -157,7 +156,8 @@ RecoverySet ReadRecoverySet(std::string_view path) {
     if (stem.empty()) throw FileOpenError(path, "Not a recovery file (.par2)");
     RecoverySet set;
     set.folder = DirectoryPart(path);
-    const std::string prefix = set.folder.empty() ? std::string() : WithTrailingDelimiter(set.folder);
+    const std::string prefix =
+        set.folder.empty() ? std::string() : WithTrailingDelimiter(set.folder);
 
     // The named file first: its set is the one wanted when the folder holds several.
     Found found;
@@ -200,9 +200,11 @@ RecoverySet ReadRecoverySet(std::string_view path) {
     std::map<Md5Digest, packets::SliceChecksums> checksums;
     for (const DescriptionPacket& packet : found.descriptions[set.id]) {
         if (packet.type == packets::kFileDescriptionType) {
-            if (auto file = packets::ParseFileDescription(packet.body)) descriptions.emplace(file->id, *file);
+            if (auto file = packets::ParseFileDescription(packet.body))
+                descriptions.emplace(file->id, *file);
         } else if (packet.type == packets::kSliceChecksumsType) {
-            if (auto sums = packets::ParseSliceChecksums(packet.body)) checksums.emplace(sums->fileId, *sums);
+            if (auto sums = packets::ParseSliceChecksums(packet.body))
+                checksums.emplace(sums->fileId, *sums);
         } else if (packet.type == packets::kCreatorType && set.creator.empty()) {
             set.creator = packets::ParseCreator(packet.body);
         }
@@ -230,7 +232,8 @@ RecoverySet ReadRecoverySet(std::string_view path) {
                                  "\" in " + std::string(path));
         }
         const std::uint64_t blocks = (d.size + main->sliceSize - 1) / main->sliceSize;
-        if (d.size > static_cast<std::uint64_t>(INT64_MAX) || sums->second.slices.size() != blocks) {
+        if (d.size > static_cast<std::uint64_t>(INT64_MAX) ||
+            sums->second.slices.size() != blocks) {
             throw OperationError("The recovery files describe a file inconsistently: \"" +
                                  DescribeName(d.name) + "\" in " + std::string(path));
         }

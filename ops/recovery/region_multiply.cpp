@@ -61,9 +61,10 @@ bool RegionPathAvailable(RegionPath path) {
 }
 
 RegionPath FastestRegionPath() {
-    static const RegionPath fastest = RegionPathAvailable(RegionPath::Avx2)    ? RegionPath::Avx2
-                                      : RegionPathAvailable(RegionPath::Ssse3) ? RegionPath::Ssse3
-                                                                               : RegionPath::Portable;
+    static const RegionPath fastest = RegionPathAvailable(RegionPath::Avx2) ? RegionPath::Avx2
+                                      : RegionPathAvailable(RegionPath::Ssse3)
+                                          ? RegionPath::Ssse3
+                                          : RegionPath::Portable;
     return fastest;
 }
 

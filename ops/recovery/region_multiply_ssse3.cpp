@@ -22,8 +22,7 @@ void MultiplyAddRegionSsse3(const RegionFactor& factor, const std::uint8_t* sour
     for (; i + 32 <= size; i += 32) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 16));
-        const __m128i lo =
-            _mm_packus_epi16(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes));
+        const __m128i lo = _mm_packus_epi16(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes));
         const __m128i hi = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
         const __m128i n0 = _mm_and_si128(lo, nibble);
         const __m128i n1 = _mm_and_si128(_mm_srli_epi16(lo, 4), nibble);

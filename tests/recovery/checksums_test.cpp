@@ -3,8 +3,8 @@
 
 #include <cstdio>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "ops/checksums/crc32.h"
 #include "ops/checksums/md5.h"

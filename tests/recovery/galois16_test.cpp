@@ -33,11 +33,11 @@ TEST(Galois16Test, ProductsWorkedOutByHand) {
     const Case cases[] = {
         {0, 0x1234, 0},
         {1, 0xFFFF, 0xFFFF},
-        {3, 3, 5},                 // (x + 1)^2 = x^2 + 1
-        {2, 0x8000, 0x100B},       // x^16 = x^12 + x^3 + x + 1
-        {0x100, 0x100, 0x100B},    // x^8 * x^8
-        {4, 0x8000, 0x2016},       // x^17 = x^13 + x^4 + x^2 + x
-        {0x8001, 2, 0x1009},       // x^16 + x = x^12 + x^3 + 1
+        {3, 3, 5},               // (x + 1)^2 = x^2 + 1
+        {2, 0x8000, 0x100B},     // x^16 = x^12 + x^3 + x + 1
+        {0x100, 0x100, 0x100B},  // x^8 * x^8
+        {4, 0x8000, 0x2016},     // x^17 = x^13 + x^4 + x^2 + x
+        {0x8001, 2, 0x1009},     // x^16 + x = x^12 + x^3 + 1
         // x^24 = x^8 x^16 = x^20 + x^11 + x^9 + x^8, and x^20 = x^4 x^16 =
         // x^16 + x^7 + x^5 + x^4 = x^12 + x^7 + x^5 + x^4 + x^3 + x + 1.
         {0x1000, 0x1000, 0x1BBB},
@@ -126,11 +126,10 @@ TEST(Galois16Test, EveryRegionPathGivesThePortableBytes) {
                     std::vector<std::uint8_t> expected = start, actual = start;
                     MultiplyAddRegion(RegionPath::Portable, factor, source.data() + offset,
                                       expected.data() + offset, size);
-                    MultiplyAddRegion(path, factor, source.data() + offset,
-                                      actual.data() + offset, size);
-                    ASSERT_EQ(actual, expected)
-                        << "path " << static_cast<int>(path) << " factor " << f << " size "
-                        << size << " offset " << offset;
+                    MultiplyAddRegion(path, factor, source.data() + offset, actual.data() + offset,
+                                      size);
+                    ASSERT_EQ(actual, expected) << "path " << static_cast<int>(path) << " factor "
+                                                << f << " size " << size << " offset " << offset;
                 }
             }
         }

@@ -1,8 +1,7 @@
 // Our recovery files against Debian's par2 program, both ways: it verifies
 // and repairs with ours, we repair with its. Skipped where it is missing.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +29,7 @@ bool Par2Available() {
 
 // Runs par2 in the folder; its exit status.
 int Par2(const TempDir& dir, const std::string& arguments) {
-    const std::string command =
-        "cd '" + dir.Path() + "' && par2 " + arguments + " >par2.log 2>&1";
+    const std::string command = "cd '" + dir.Path() + "' && par2 " + arguments + " >par2.log 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -94,10 +92,11 @@ TEST(Par2InteropTest, OursRebuildsFromRecoveryFilesPar2Made) {
     TempDir dir;
     const Pieces pieces(dir, {400000, 400000, 400000, 123456, 0}, 7);
     const RecoveryLayout layout = ChooseRecoveryLayout(pieces.Sizes(), 40);
-    ASSERT_EQ(Par2(dir, "create -q -s" + std::to_string(layout.blockSize) + " -c" +
-                            std::to_string(layout.recoveryBlocks) +
-                            " data.bin.par2 1-data.bin 2-data.bin 3-data.bin 4-data.bin 5-data.bin"),
-              0)
+    ASSERT_EQ(
+        Par2(dir, "create -q -s" + std::to_string(layout.blockSize) + " -c" +
+                      std::to_string(layout.recoveryBlocks) +
+                      " data.bin.par2 1-data.bin 2-data.bin 3-data.bin 4-data.bin 5-data.bin"),
+        0)
         << ReadFile(dir / "par2.log");
     Remove(dir / "1-data.bin");
     Damage(dir / "4-data.bin", 60000, 100);

@@ -10,7 +10,8 @@ namespace {
 
 std::vector<std::int64_t> Pieces(std::int64_t total, std::int64_t pieceSize) {
     std::vector<std::int64_t> sizes;
-    for (; total > 0; total -= std::min(total, pieceSize)) sizes.push_back(std::min(total, pieceSize));
+    for (; total > 0; total -= std::min(total, pieceSize))
+        sizes.push_back(std::min(total, pieceSize));
     return sizes;
 }
 
@@ -47,8 +48,10 @@ TEST(RecoveryLayoutTest, EveryRecoveryFileFitsInAPieceAndTheBlocksInTheFormat) {
     // Many small pieces: more blocks a piece until the description and a
     // block fit in one piece.
     for (const auto& [total, pieceSize] :
-         {std::pair<std::int64_t, std::int64_t>{1073741824, 1048576}, {50000000, 10000},
-          {1073741824, 104857601}, {7, 3}}) {
+         {std::pair<std::int64_t, std::int64_t>{1073741824, 1048576},
+          {50000000, 10000},
+          {1073741824, 104857601},
+          {7, 3}}) {
         SCOPED_TRACE(std::to_string(total) + " / " + std::to_string(pieceSize));
         const std::vector<std::int64_t> pieces = Pieces(total, pieceSize);
         try {

@@ -81,13 +81,17 @@ TEST(RecoveryRoundTripTest, RebuildsMissingAndDamagedPiecesByteForByte) {
         return dir / (std::to_string(k) + "-data.bin");
     };
     const Harm harms[] = {
-        {"deleted", [&](const TempDir& d) { std::filesystem::remove(testing::FsPath(piece(d, 2))); },
+        {"deleted",
+         [&](const TempDir& d) { std::filesystem::remove(testing::FsPath(piece(d, 2))); },
          {FileCondition::Intact, FileCondition::Missing, FileCondition::Intact}},
-        {"damaged in the middle", [&](const TempDir& d) { Damage(piece(d, 1), 15000, 10); },
+        {"damaged in the middle",
+         [&](const TempDir& d) { Damage(piece(d, 1), 15000, 10); },
          {FileCondition::Damaged, FileCondition::Intact, FileCondition::Intact}},
-        {"cut short", [&](const TempDir& d) { WriteFile(piece(d, 3), ReadFile(piece(d, 3)).substr(0, 5000)); },
+        {"cut short",
+         [&](const TempDir& d) { WriteFile(piece(d, 3), ReadFile(piece(d, 3)).substr(0, 5000)); },
          {FileCondition::Intact, FileCondition::Intact, FileCondition::Damaged}},
-        {"too long", [&](const TempDir& d) { WriteFile(piece(d, 3), ReadFile(piece(d, 3)) + "xyz"); },
+        {"too long",
+         [&](const TempDir& d) { WriteFile(piece(d, 3), ReadFile(piece(d, 3)) + "xyz"); },
          {FileCondition::Intact, FileCondition::Intact, FileCondition::Damaged}},
         {"one deleted, another damaged",
          [&](const TempDir& d) {
@@ -177,7 +181,8 @@ TEST(RecoveryRoundTripTest, MoreLostThanRecoverableIsRefusedAndNothingIsWritten)
     EXPECT_EQ(scan.lostBlocks, 32u);
     EXPECT_EQ(scan.BlocksLacking(), 1u);
     std::vector<std::pair<std::size_t, std::string>> outputs;
-    for (std::size_t f = 0; f < set.files.size(); ++f) outputs.emplace_back(f, dir / ("out" + std::to_string(f)));
+    for (std::size_t f = 0; f < set.files.size(); ++f)
+        outputs.emplace_back(f, dir / ("out" + std::to_string(f)));
     try {
         RepairFiles(set, scan, outputs, progress);
         ADD_FAILURE() << "no error";
@@ -235,8 +240,8 @@ TEST(RecoveryRoundTripTest, ANameThatLeavesTheFolderIsRefused) {
     TempDir dir;
     WriteSetNaming(dir / "good.par2", "abcd.txt");
     EXPECT_EQ(ReadRecoverySet(dir / "good.par2").files.at(0).name, "abcd.txt");
-    const std::vector<std::string> names = {"../x", "/etc/x", "sub/x", "a\\x",
-                                            "C:x",  "..",     std::string("x\0y", 3)};
+    const std::vector<std::string> names = {
+        "../x", "/etc/x", "sub/x", "a\\x", "C:x", "..", std::string("x\0y", 3)};
     for (const std::string& name : names) {
         WriteSetNaming(dir / "bad.par2", name);
         try {

@@ -7,8 +7,8 @@ namespace tavrin {
 namespace {
 
 TEST(WindowsRecoveryNamesTest, DeviceNamesAndTrimmedNamesAreRefused) {
-    for (const char* bad : {"NUL", "nul.txt", "CON", "com1", "LPT9.log", "aux", "x.", "x ",
-                            "a?b", "a*b", "a|b", "a<b", "a\"b"}) {
+    for (const char* bad : {"NUL", "nul.txt", "CON", "com1", "LPT9.log", "aux", "x.", "x ", "a?b",
+                            "a*b", "a|b", "a<b", "a\"b"}) {
         EXPECT_FALSE(IsBareFileName(bad)) << bad;
     }
     for (const char* good : {"null", "com10", "console.txt", "x.y"}) {
