@@ -54,6 +54,8 @@ std::vector<Volume> PlanVolumes(const std::string& prefix, std::string_view stem
     return volumes;
 }
 
+void OpenUnchanged(SourceFile& file);
+
 class CreateWork : public CombineWork {
   public:
     CreateWork(std::vector<SourceFile>& files, std::int64_t blockSize, const std::string& creator,
@@ -81,6 +83,9 @@ class CreateWork : public CombineWork {
 
     void ReadSource(std::size_t pass, std::size_t source, std::uint8_t* block) override {
         SourceFile& file = files_[owner_[source]];
+        // One piece open at a time: a split may have more pieces than the
+        // system lets a program keep open.
+        if (!file.input) OpenUnchanged(file);
         const std::int64_t offset =
             (static_cast<std::int64_t>(source) - file.firstBlock) * blockSize_;
         const auto size = static_cast<std::size_t>(
@@ -90,6 +95,7 @@ class CreateWork : public CombineWork {
         }
         std::memset(block + size, 0, static_cast<std::size_t>(blockSize_) - size);
         if (pass == 0) file.md5.Update(block, size);
+        if (source + 1 == file.firstBlock + file.blocks) file.input.reset();
     }
 
     void InspectSources(std::size_t first, std::size_t count,
@@ -175,6 +181,14 @@ class CreateWork : public CombineWork {
     OutputFile* current_ = nullptr;
 };
 
+// Opens the piece, refusing one whose size is not the size it was given.
+void OpenUnchanged(SourceFile& file) {
+    file.input = std::make_unique<InputFile>(file.path);
+    if (file.input->SizeAtOpen() != static_cast<std::int64_t>(file.description.size)) {
+        throw StreamReadError(file.path, "The file's size changed since it was written");
+    }
+}
+
 std::int64_t PaddedSize(std::size_t size) {
     return static_cast<std::int64_t>((size + 3) / 4 * 4);
 }
@@ -206,18 +220,16 @@ std::vector<std::string> CreateRecoveryFiles(std::string_view folder,
         if (piece.size == 0) continue;
         SourceFile file;
         file.path = prefix + piece.name;
-        file.input = std::make_unique<InputFile>(file.path);
-        if (file.input->SizeAtOpen() != piece.size) {
-            throw StreamReadError(file.path, "The file's size changed since it was written");
-        }
+        file.description.size = static_cast<std::uint64_t>(piece.size);
+        OpenUnchanged(file);
         std::string first(
             static_cast<std::size_t>(std::min<std::int64_t>(piece.size, packets::kFirstPartSize)),
             '\0');
         if (ReadAt(*file.input, 0, first.data(), first.size()) != first.size()) {
             throw StreamReadError(file.path, kShrankReason);
         }
+        file.input.reset();
         file.description.md5First16k = Md5Of(first.data(), first.size());
-        file.description.size = static_cast<std::uint64_t>(piece.size);
         file.description.name = piece.name;
         file.description.id =
             packets::FileIdOf(file.description.md5First16k, file.description.size, piece.name);

@@ -228,12 +228,12 @@ class RepairWork : public CombineWork {
             const std::int64_t offset = static_cast<std::int64_t>(place.block) * set_.blockSize;
             size = static_cast<std::size_t>(
                 std::min<std::int64_t>(set_.blockSize, file.size - offset));
-            got = ReadAt(Open(path), offset, block, size);
+            got = ReadAt(*Open(path), offset, block, size);
         } else {
             const RecoveryBlockPlace& place =
                 set_.recoveryBlocks[chosen_[source - present_.size()]];
             path = place.path;
-            got = ReadAt(Open(path), place.offset, block, size);
+            got = ReadAt(*Open(path), place.offset, block, size);
         }
         if (got != size) throw StreamReadError(path, kShrankReason);
         std::memset(block + size, 0, blockSize - size);
@@ -260,14 +260,17 @@ class RepairWork : public CombineWork {
     };
 
     // The reading thread and the calling thread both read (positioned
-    // reads do not disturb each other); the map of open files is shared.
-    const InputFile& Open(const std::string& path) {
+    // reads do not disturb each other) and share the few files kept open:
+    // a set may have more files than the system lets a program keep open.
+    std::shared_ptr<InputFile> Open(const std::string& path) {
         std::lock_guard lock(openMutex_);
-        auto found = open_.find(path);
-        if (found == open_.end()) {
-            found = open_.emplace(path, std::make_unique<InputFile>(path)).first;
+        for (const auto& [name, file] : open_) {
+            if (name == path) return file;
         }
-        return *found->second;
+        constexpr std::size_t kKeptOpen = 4;
+        if (open_.size() == kKeptOpen) open_.erase(open_.begin());
+        open_.emplace_back(path, std::make_shared<InputFile>(path));
+        return open_.back().second;
     }
 
     void Advance(std::int64_t bytes) {
@@ -300,7 +303,7 @@ class RepairWork : public CombineWork {
                     ++nextOutput_;
                 } else {
                     buffer_.resize(blockSize);
-                    if (ReadAt(Open(set_.PathOf(file)), offset, buffer_.data(), size) != size) {
+                    if (ReadAt(*Open(set_.PathOf(file)), offset, buffer_.data(), size) != size) {
                         throw StreamReadError(set_.PathOf(file), kShrankReason);
                     }
                     data = buffer_.data();
@@ -335,7 +338,7 @@ class RepairWork : public CombineWork {
     std::vector<Element> inverse_;
     std::vector<Element> factors_;
     std::size_t passFirst_ = 0;
-    std::map<std::string, std::unique_ptr<InputFile>> open_;
+    std::vector<std::pair<std::string, std::shared_ptr<InputFile>>> open_;  // oldest first
     std::mutex openMutex_;
     // Where the handing on stands.
     std::size_t fileAt_ = 0;
