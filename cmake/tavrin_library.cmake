@@ -71,3 +71,33 @@ function(tavrin_system_sources target)
         endif()
     endforeach()
 endfunction()
+
+# Code for one processor's instructions lives in files named <name>_x86.cpp
+# (chosen at run time inside, where the processor has the instructions) and
+# <name>_other.cpp (the portable code alone, for any other processor).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x64)$")
+    set(TAVRIN_CPU x86)
+else()
+    set(TAVRIN_CPU other)
+endif()
+function(tavrin_cpu_sources target)
+    foreach(name IN LISTS ARGN)
+        target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${name}_${TAVRIN_CPU}.cpp)
+    endforeach()
+endfunction()
+
+# tavrin_instruction_set_sources(<target> <options> <file>...): files built
+# for an instruction set the processor may lack (only ever called after a
+# check at run time). On mingw, GCC aligns the vector spills of such code to
+# 32 bytes on a stack that 64-bit Windows aligns to 16 only; unaligned moves
+# make that harmless.
+function(tavrin_instruction_set_sources target options)
+    if(MINGW)
+        list(APPEND options -Wa,-muse-unaligned-vector-move)
+    endif()
+    foreach(file IN LISTS ARGN)
+        target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+        set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file}
+            TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${options}")
+    endforeach()
+endfunction()

@@ -10,6 +10,8 @@ packages=(
     libgtest-dev
     libcli11-dev
     libssl-dev
+    # The recovery tests check our recovery files against Debian's own client.
+    par2
     fontconfig fonts-dejavu-core fonts-liberation
     # The Debian package (cpack, dpkg-shlibdeps) and its test's checkers.
     dpkg-dev file lintian desktop-file-utils appstream

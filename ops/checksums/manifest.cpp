@@ -120,33 +120,10 @@ std::string ReadSmallFile(std::string_view path) {
     return text;
 }
 
-bool IsControl(char c) {
-    return static_cast<unsigned char>(c) < 32 || c == 127;
-}
-
-// Windows' device names, which name a device in any folder and with any
-// extension.
-bool IsReservedDeviceName(std::string_view name) {
-    std::string base(name.substr(0, name.find('.')));
-    while (!base.empty() && (base.back() == ' ')) base.pop_back();
-    for (char& c : base) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-           base[3] >= '1' && base[3] <= '9';
-}
-
 // A name a new file of this system may take in the current folder, as it
 // stands: no place, nothing hidden, nothing the system reads as a device.
 bool IsPlainName(std::string_view name) {
-    if (name.empty() || name.front() == '.') return false;  // ".", "..", hidden
-    if (std::any_of(name.begin(), name.end(), IsControl)) return false;
-    if (name.find_first_of("/\\") != std::string_view::npos) return false;
-    if (kNativePathStyle == PathStyle::Windows) {
-        if (name.find(':') != std::string_view::npos || IsReservedDeviceName(name)) return false;
-        // The system drops a dot or blank that ends a name.
-        if (name.back() == '.' || name.back() == ' ') return false;
-    }
-    return true;
+    return IsBareFileName(name) && name.front() != '.';
 }
 
 // The last part of a name a manifest gives for the whole input: after its

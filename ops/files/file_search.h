@@ -36,4 +36,8 @@ bool AnyEntryNameContains(std::string_view directory, std::string_view fragment)
 // A missing directory holds nothing.
 std::vector<std::string> NamesContaining(std::string_view directory, std::string_view fragment);
 
+// The names of the folder's entries ("." and ".." left out), sorted; none
+// when the folder cannot be read.
+std::vector<std::string> EntryNamesIn(std::string_view folder);
+
 }  // namespace tavrin

@@ -133,4 +133,19 @@ std::vector<std::string> NamesContaining(std::string_view directory, std::string
     return names;
 }
 
+std::vector<std::string> EntryNamesIn(std::string_view folder) {
+    std::vector<std::string> names;
+    const std::string pattern = WithTrailingDelimiter(folder.empty() ? "." : folder) + "*";
+    WIN32_FIND_DATAW data;
+    const HANDLE search = ::FindFirstFileW(WideFromUtf8(pattern).c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = Utf8FromWide(data.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileW(search, &data) != 0);
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace tavrin

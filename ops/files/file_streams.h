@@ -60,6 +60,10 @@ class InputFile {
     std::int64_t SizeAtOpen() const { return sizeAtOpen_; }
     // Reads up to size bytes; returns how many, 0 at the end. Throws StreamReadError.
     std::size_t ReadSome(char* buffer, std::size_t size);
+    // Reads up to size bytes from the offset, fewer only at the end of the
+    // file, for reading blocks in any order; not to be mixed with ReadSome.
+    // Throws StreamReadError.
+    std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t size) const;
     FileIdentity Identity() const { return identity_; }
     FilePermissions Permissions() const { return permissions_; }
 

@@ -148,6 +148,23 @@ std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
     }
 }
 
+// Positioned reads leave the descriptor's offset alone.
+std::size_t InputFile::ReadAt(std::int64_t offset, void* buffer, std::size_t size) const {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(static_cast<int>(file_), bytes + done, size - done,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw StreamReadError(path_, errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permissions,
                        std::string_view shownPath)
     : path_(path), shownPath_(shownPath.empty() ? path : shownPath) {

@@ -117,6 +117,30 @@ std::size_t InputFile::ReadSome(char* buffer, std::size_t size) {
     return got;
 }
 
+// The offset comes with each read; the handle's own position is not used
+// by anything that reads at an offset.
+std::size_t InputFile::ReadAt(std::int64_t offset, void* buffer, std::size_t size) const {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const std::uint64_t at = static_cast<std::uint64_t>(offset) + done;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const std::size_t left = size - done;
+        const DWORD part = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        DWORD read = 0;
+        if (!::ReadFile(AsHandle(file_), bytes + done, part, &read, &where)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF) break;
+            throw StreamReadError(path_, static_cast<int>(error));
+        }
+        if (read == 0) break;
+        done += read;
+    }
+    return done;
+}
+
 OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permissions,
                        std::string_view shownPath)
     : path_(path), shownPath_(shownPath.empty() ? path : shownPath) {

@@ -57,4 +57,13 @@ std::string WithTrailingDelimiter(std::string_view path, PathStyle style) {
     return result;
 }
 
+bool IsBareFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+    }
+    return !IsReservedName(name);
+}
+
 }  // namespace tavrin

@@ -32,4 +32,15 @@ std::string ExtensionOf(std::string_view path, PathStyle style = kNativePathStyl
 // ("\" on Windows, where a "/" at the end counts as one too).
 std::string WithTrailingDelimiter(std::string_view path, PathStyle style = kNativePathStyle);
 
+// Whether a name read from a file that came from anyone (a manifest,
+// recovery data) may be used as the name of a file beside that file: a name
+// and not a place. Not empty, "." or ".."; no "/", "\\", ":" or control
+// character; nothing this system reads as a device or trims to another
+// name (on Windows "NUL.txt", "a.").
+bool IsBareFileName(std::string_view name);
+
+// Whether this system reads the name as something else than a file of that
+// name (Windows' device names, a name it trims); never on POSIX systems.
+bool IsReservedName(std::string_view name);
+
 }  // namespace tavrin

@@ -5,4 +5,10 @@ namespace tavrin {
 
 const PathStyle kNativePathStyle = PathStyle::Posix;
 
+// Any name without "/" and NUL is taken for what it says.
+bool IsReservedName(std::string_view name) {
+    (void)name;
+    return false;
+}
+
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "ops/files/file_rename.h"
 #include "ops/files/path_rules.h"
 
 namespace tavrin {
@@ -52,6 +53,10 @@ void TemporaryOutput::CreateBeside(const std::string& target, FilePermissions pe
             if (attempt == kAttempts || !IdentityOf(candidate)) throw;
         }
     }
+}
+
+void RemoveCommittedQuietly(const std::string& path) noexcept {
+    RemoveFileQuietly(path);
 }
 
 void TemporaryOutput::Commit() {

@@ -65,4 +65,9 @@ class TemporaryOutput {
     bool committed_ = false;
 };
 
+// Takes away a file that Commit() named, when a later step of the same
+// operation fails and the file would be a part without its whole; quietly,
+// since a second error would only hide the first.
+void RemoveCommittedQuietly(const std::string& path) noexcept;
+
 }  // namespace tavrin
