@@ -1,12 +1,16 @@
 // tavrin.exe hands its arguments to tavrin-window.exe as one command line:
 // each must come back whole from the system's own parser, as the window
 // program reads it.
+// shellapi.h needs what windows.h declares, so it comes after.
+// clang-format off
 #define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
 #include "launcher/argument_quoting_windows.h"
 
 #include <gtest/gtest.h>
-#include <shellapi.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
