@@ -60,7 +60,7 @@ class BlockHasher {
     static constexpr std::size_t kWholeReader = 1;
 
     void Run(std::size_t reader);
-    void HashPieces(const Block& block);
+    void HashPieces(const Block& block, char* staging);
     void RethrowError();
 
     const std::size_t blockSize_;
