@@ -3,6 +3,7 @@
 #   bench/run.sh                      all of them
 #   bench/run.sh split-size join      only those named
 #   bench/run.sh split-size:100KB     one case of split-size (100MB or 100KB)
+#   bench/run.sh checksums:lines      one case of checksums (100MB, 100KB, lines, btrfs)
 # Environment: PAIRS (rounds, default 11), BUILD_DIR, BENCH_OUT, KEEP_INPUTS=1
 # to leave the generated inputs for another run.
 set -euo pipefail
@@ -10,7 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 trap cleanup_outputs EXIT
 
 jobs=("$@")
-((${#jobs[@]})) || jobs=(split-size split-lines join manifest)
+((${#jobs[@]})) || jobs=(split-size split-lines join manifest checksums)
 
 mkdir -p "$OUT"
 : >"$SUMMARY"
@@ -24,8 +25,9 @@ for job in "${jobs[@]}"; do
         split-lines) script=split_lines.sh ;;
         join) script=join.sh ;;
         manifest) script=manifest.sh ;;
+        checksums) script=checksums.sh ;;
         *)
-            echo "unknown benchmark: $name (split-size, split-lines, join, manifest)" >&2
+            echo "unknown benchmark: $name (split-size, split-lines, join, manifest, checksums)" >&2
             exit 2
             ;;
     esac

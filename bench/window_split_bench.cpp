@@ -1,13 +1,14 @@
-// Times one split by size started from the window, as a person would start
-// it: the fields of the Split Binary File tab filled in, Split clicked, and
-// the window's event loop turning until the operation has ended. The
-// window's own dialogs are replaced by a stand-in that answers nothing and
-// keeps the notices, so that nothing waits for a person.
+// Times one split started from the window, as a person would start it: the
+// fields of the Split Binary File tab (or of Split Text File) filled in,
+// Split clicked, and the window's event loop turning until the operation
+// has ended. The window's own dialogs are replaced by a stand-in that
+// answers nothing and keeps the notices, so that nothing waits for a person.
 //
 //   tavrin_window_split_bench INPUT OUTDIR [SIZE [UNIT]]
 //
 // SIZE is the Split Size field's text (default 100), UNIT the unit box's
-// item (B, KB, MB or GB; default MB). Prints one line to standard output:
+// item (B, KB, MB or GB; default MB); with UNIT "lines", SIZE is Lines Per
+// File on the Split Text File tab instead. Prints one line to standard output:
 //   seconds=<click to end> click=<s> done=<s> cpu=<s> progress_updates=<n> queued_calls=<n>
 // where click is how long the click itself took (what the window does
 // before the work starts), done is the time from the click to the "Done"
@@ -16,6 +17,7 @@
 // Exits 1 when the split showed an error or any notice but its "Done".
 #include <sys/resource.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -108,7 +110,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3 || args.size() > 5) {
-        std::fputs("usage: tavrin_window_split_bench INPUT OUTDIR [SIZE [B|KB|MB|GB]]\n", stderr);
+        std::fputs("usage: tavrin_window_split_bench INPUT OUTDIR [SIZE [B|KB|MB|GB|lines]]\n",
+                   stderr);
         return 2;
     }
     const QString size = args.size() > 3 ? args[3] : QStringLiteral("100");
@@ -117,18 +120,23 @@ int main(int argc, char* argv[]) {
     QElapsedTimer timer;
     RecordingModalUi modalUi(timer);
     tavrin::MainWindow window(modalUi);
-    auto* tab = childOf<QWidget>(&window, "splitBySizeTab");
+    const bool byLines = unit == QLatin1String("lines");
+    auto* tab = childOf<QWidget>(&window, byLines ? "splitByLinesTab" : "splitBySizeTab");
     childOf<QTabWidget>(&window, "tabs")->setCurrentWidget(tab);
     childOf<QLineEdit>(tab, "inputEdit")->setText(args[1]);
     childOf<QLineEdit>(tab, "outputFolderEdit")->setText(args[2]);
-    childOf<QLineEdit>(tab, "pieceSizeEdit")->setText(size);
-    auto* unitCombo = childOf<QComboBox>(tab, "unitCombo");
-    const int unitIndex = unitCombo->findText(unit);
-    if (unitIndex < 0) {
-        std::fprintf(stderr, "no unit %s\n", qPrintable(unit));
-        return 2;
+    if (byLines) {
+        childOf<QAbstractSpinBox>(tab, "linesPerFileEdit")->findChild<QLineEdit*>()->setText(size);
+    } else {
+        childOf<QLineEdit>(tab, "pieceSizeEdit")->setText(size);
+        auto* unitCombo = childOf<QComboBox>(tab, "unitCombo");
+        const int unitIndex = unitCombo->findText(unit);
+        if (unitIndex < 0) {
+            std::fprintf(stderr, "no unit %s\n", qPrintable(unit));
+            return 2;
+        }
+        unitCombo->setCurrentIndex(unitIndex);
     }
-    unitCombo->setCurrentIndex(unitIndex);
     auto* splitButton = childOf<QPushButton>(tab, "splitButton");
 
     long progressUpdates = 0;
@@ -168,7 +176,8 @@ int main(int argc, char* argv[]) {
         failed = true;
     }
     for (const QString& notice : modalUi.notices) {
-        if (notice == QLatin1String("Done")) continue;
+        // The split by lines says it with a full stop.
+        if (notice == QLatin1String("Done") || notice == QLatin1String("Done.")) continue;
         std::fprintf(stderr, "notice: %s\n", qPrintable(notice));
         failed = true;
     }

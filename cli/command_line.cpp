@@ -36,9 +36,9 @@ constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v" TAVRIN_V
 constexpr const char* kSynopsis =
     "Usage: tavrin                                   open the window\n"
     "       tavrin FILE...                           open the window with the FILEs\n"
-    "       tavrin split -b SIZE [-q] INPUT [DIR]\n"
-    "       tavrin split -n PIECES [-q] INPUT [DIR]\n"
-    "       tavrin split -l LINES [--header] [-q] INPUT [DIR]\n"
+    "       tavrin split -b SIZE [--no-manifest] [-q] INPUT [DIR]\n"
+    "       tavrin split -n PIECES [--no-manifest] [-q] INPUT [DIR]\n"
+    "       tavrin split -l LINES [--header] [--no-manifest] [-q] INPUT [DIR]\n"
     "       tavrin join -o OUTPUT [-f] [--as-given] [-q] FILE...\n"
     "       tavrin join [-o OUTPUT] [-f] [-q] MANIFEST\n"
     "       tavrin check MANIFEST\n"
@@ -57,6 +57,9 @@ constexpr const char* kDetails =
     "                  negative number all lines in one piece\n"
     "  --header        with -l: INPUT's first line opens every piece, followed by\n"
     "                  LINES lines of the rest\n"
+    "  --no-manifest   write no <stem>.sha256 beside the pieces: the split then\n"
+    "                  runs at the speed of a copy (of a clone, where the file\n"
+    "                  system clones), but its pieces cannot be verified\n"
     "  DIR             the folder for the pieces; the input's folder when left out\n"
     "  join -o OUTPUT  write the FILEs one after another into OUTPUT, which takes\n"
     "                  that name only once complete; pieces of one split are joined\n"
@@ -78,11 +81,12 @@ constexpr const char* kDetails =
     "\n"
     "A split never replaces a file: the stem is the input's name, a counter and\n"
     "three letters that no file in DIR carries yet. Beside the pieces it writes\n"
-    "their SHA-256 manifest <stem>.sha256, which \"sha256sum -c\" reads too; a join\n"
-    "of pieces with their manifest verifies every piece and the whole. The path\n"
-    "of every file written is printed on standard output, one per line. Ctrl+C\n"
-    "stops at the next chunk; the file in progress is removed, so every file left\n"
-    "is whole, and a joined OUTPUT that was there before stays as it was.\n"
+    "their SHA-256 manifest <stem>.sha256 (unless --no-manifest), which\n"
+    "\"sha256sum -c\" reads too; a join of pieces with their manifest verifies\n"
+    "every piece and the whole. The path of every file written is printed on\n"
+    "standard output, one per line. Ctrl+C stops at the next chunk; the file in\n"
+    "progress is removed, so every file left is whole, and a joined OUTPUT that\n"
+    "was there before stays as it was.\n"
     "\n"
     "Exit status: 0 done, 1 file error, damaged piece or unreadable manifest\n"
     "(check: any piece not OK), 2 wrong input or usage, 130 stopped by Ctrl+C.\n"
@@ -202,6 +206,7 @@ struct Arguments {
     std::vector<std::string> files;
     SplitKind splitKind = SplitKind::ByLines;
     bool header = false;
+    bool noManifest = false;
     bool dirGiven = false;
     bool asGiven = false;
     bool force = false;
@@ -217,7 +222,8 @@ int RunSplit(const Arguments& arguments) {
         const SizeArgument size = arguments.splitKind == SplitKind::BySize
                                       ? ReadSizeArgument(arguments.size)
                                       : SizeArgument{arguments.pieces, SizeUnit::Pieces};
-        const SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unit};
+        const SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unit,
+                                         !arguments.noManifest};
         return RunRequest(
             [&](ProgressSink& progress, Notifier& notifier) {
                 return RequestSplitBySize(request, progress, notifier);
@@ -228,7 +234,8 @@ int RunSplit(const Arguments& arguments) {
     if (!lines) {
         return UsageError("-l: LINES must be a whole number from -2147483648 to 2147483647");
     }
-    const SplitByLinesRequest request{arguments.input, dir, *lines, arguments.header};
+    const SplitByLinesRequest request{arguments.input, dir, *lines, arguments.header,
+                                      !arguments.noManifest};
     return RunRequest(
         [&](ProgressSink& progress, Notifier& notifier) {
             return RequestSplitByLines(request, progress, notifier);
@@ -326,6 +333,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     bySize->excludes(intoPieces)->excludes(byLines);
     intoPieces->excludes(byLines);
     split->add_flag("--header", arguments.header)->needs(byLines);
+    split->add_flag("--no-manifest", arguments.noManifest);
     split->add_option("INPUT", arguments.input)->required();
     CLI::Option* dir = split->add_option("DIR", arguments.dir);
     split->add_flag("-q", arguments.quiet);

@@ -62,20 +62,36 @@ inline Breaks64 Scan64(const char* data) {
 // the last bytes of a block be scanned 64 at a time.
 constexpr std::size_t kShortCopy = 128;
 
-// One piece file at a time, written through a buffer so that short lines do
-// not each cost a system call. Full buffers go out as writes of exactly
+// Pieces are written from blocks that hold this many runs of
+// kPieceWriteSize bytes (or as many small pieces as fit), with room after
+// them for a short copy. With a manifest the full block then goes to the
+// hasher whole, so that the bytes are hashed where they are, never read back.
+constexpr std::size_t kRunsPerBlock = 4;
+constexpr std::size_t kWriteBlockSize = kRunsPerBlock * kPieceWriteSize + kShortCopy;
+
+// One piece file at a time, written through a block so that short lines do
+// not each cost a system call. Full runs go out as writes of exactly
 // kPieceWriteSize bytes, so every write but a piece's last starts on a page
-// boundary and the kernel can keep the file in large pages. The cutter puts
-// short lines straight at Cursor() while it is below FullMark(), which
-// leaves kShortCopy bytes of room.
+// boundary of the file and the kernel can keep it in large pages. The
+// cutter puts short lines straight at Cursor() while it is below
+// FullMark(), which leaves kShortCopy bytes of room.
 class PieceWriter {
   public:
-    PieceWriter(ProgressSink& progress, FilePermissions permissions, ManifestWriter& manifest)
+    // Without a manifest, one block of its own is used over and over.
+    PieceWriter(ProgressSink& progress, FilePermissions permissions, ManifestWriter* manifest)
         : progress_(progress),
           manifest_(manifest),
-          permissions_(permissions),
-          buffer_(std::make_unique<char[]>(kPieceWriteSize + kShortCopy)),
-          cursor_(buffer_.get()) {}
+          hasher_(manifest != nullptr ? &manifest->Blocks() : nullptr),
+          permissions_(permissions) {
+        if (hasher_ != nullptr) {
+            block_ = &hasher_->Take();
+        } else {
+            ownMemory_ = std::make_unique<char[]>(kWriteBlockSize);
+            ownBlock_.data = ownMemory_.get();
+            block_ = &ownBlock_;
+        }
+        base_ = cursor_ = block_->data;
+    }
 
     bool IsOpen() const { return piece_.has_value(); }
 
@@ -84,11 +100,12 @@ class PieceWriter {
     void Open(const std::string& path) {
         piece_.emplace(path, permissions_, ExistingFile::Keep);
         path_ = path;
+        written_ = 0;
     }
 
     char* Cursor() const { return cursor_; }
     void SetCursor(char* cursor) { cursor_ = cursor; }
-    char* FullMark() const { return buffer_.get() + kPieceWriteSize; }
+    char* FullMark() const { return base_ + kPieceWriteSize; }
 
     void Append(const char* data, std::size_t size) {
         for (;;) {
@@ -104,31 +121,67 @@ class PieceWriter {
 
     // Writes what is buffered and closes the file, reporting a failure to store it.
     void Finish() {
-        piece_->File().Write(buffer_.get(), static_cast<std::size_t>(cursor_ - buffer_.get()));
-        cursor_ = buffer_.get();
+        Write(static_cast<std::size_t>(cursor_ - base_));
+        if (hasher_ != nullptr) {
+            block_->pieceEnds.push_back(static_cast<std::size_t>(base_ - block_->data));
+        }
         piece_->Commit();
         piece_.reset();
-        manifest_.Add(path_);
+        if (manifest_ != nullptr) manifest_->Add(path_, written_);
         progress_.FileWritten(path_);
+        MakeRoom();
+    }
+
+    // After the last piece: what the hasher has not had yet.
+    void HandOverLast() {
+        if (hasher_ == nullptr) return;
+        block_->size = static_cast<std::size_t>(base_ - block_->data);
+        hasher_->Hand();
     }
 
   private:
-    // Writes the first kPieceWriteSize bytes and keeps the rest (less than
-    // kShortCopy) for the next write.
+    // Writes the first kPieceWriteSize bytes; the rest (less than
+    // kShortCopy) stays for the next write.
     void WriteFull() {
-        piece_->File().Write(buffer_.get(), kPieceWriteSize);
-        const auto rest = static_cast<std::size_t>(cursor_ - FullMark());
-        std::memmove(buffer_.get(), FullMark(), rest);
-        cursor_ = buffer_.get() + rest;
+        Write(kPieceWriteSize);
+        MakeRoom();
+    }
+
+    void Write(std::size_t size) {
+        piece_->File().Write(base_, size);
+        base_ += size;
+        written_ += static_cast<std::int64_t>(size);
+    }
+
+    // Keeps room for a full run and a short copy after base_: when the
+    // block has none left, the written part goes to the hasher and what
+    // is not written yet moves to the start of the next block.
+    void MakeRoom() {
+        if (base_ + kPieceWriteSize + kShortCopy <= block_->data + kWriteBlockSize) return;
+        const char* const rest = base_;
+        const auto restSize = static_cast<std::size_t>(cursor_ - base_);
+        if (hasher_ != nullptr) {
+            block_->size = static_cast<std::size_t>(base_ - block_->data);
+            hasher_->Hand();
+            block_ = &hasher_->Take();
+        }
+        std::memmove(block_->data, rest, restSize);
+        base_ = block_->data;
+        cursor_ = base_ + restSize;
     }
 
     ProgressSink& progress_;
-    ManifestWriter& manifest_;
+    ManifestWriter* const manifest_;  // none: no manifest
+    BlockHasher* const hasher_;
     const FilePermissions permissions_;
-    std::unique_ptr<char[]> buffer_;
-    char* cursor_;  // below FullMark() + kShortCopy
+    std::unique_ptr<char[]> ownMemory_;
+    BlockHasher::Block ownBlock_;
+    BlockHasher::Block* block_ = nullptr;
+    char* base_ = nullptr;    // the first byte of the open piece not written yet
+    char* cursor_ = nullptr;  // below FullMark() + kShortCopy
     std::optional<TemporaryOutput> piece_;
     std::string path_;
+    std::int64_t written_ = 0;  // bytes of the open piece written so far
 };
 
 // Cuts the input, block after block, into pieces of linesPerFile lines,
@@ -155,7 +208,7 @@ class LineCutter {
         // Kept in locals while lines are short and the piece goes on, since
         // every byte stored could otherwise be a write to the members.
         char* out = piece_.Cursor();
-        char* const fullMark = piece_.FullMark();
+        char* fullMark = piece_.FullMark();
         std::int64_t linesLeft = linesLeft_;
         std::uint64_t crBefore = crBefore_ ? 1 : 0;
         for (const char* chunk = data; chunk < end; chunk += 64) {
@@ -181,6 +234,7 @@ class LineCutter {
                         linesLeft_ = linesLeft;
                         EndLine(lineStart, length);
                         out = piece_.Cursor();
+                        fullMark = piece_.FullMark();
                         linesLeft = linesLeft_;
                     }
                 }
@@ -277,14 +331,14 @@ bool RequestSplitByLines(const SplitByLinesRequest& request, ProgressSink& progr
     }
     progress.Show();
     SplitByLines(request.inputPath, request.outputDir, request.linesPerFile,
-                 request.repeatFirstLine, progress);
+                 request.repeatFirstLine, progress, request.writeManifest);
     notifier.ShowMessage("Done.");
     progress.ResetAndHide();
     return true;
 }
 
 void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::int32_t linesPerFile,
-                  bool repeatFirstLine, ProgressSink& progress) {
+                  bool repeatFirstLine, ProgressSink& progress, bool writeManifest) {
     ProgressTracker tracker(progress);
     tracker.Set(0);
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
@@ -294,8 +348,13 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
     // split going. An input that ends sooner was cut short under us.
     const std::int64_t size = input.SizeAtOpen();
     ByteCounter counter(progress, size);
-    ManifestWriter manifest(outputDir, stem, input.Permissions());
-    PieceWriter piece(progress, input.Permissions(), manifest);
+    // No whole input's line: the pieces, with their CR LFs, are not its bytes.
+    std::optional<ManifestWriter> manifest;
+    if (writeManifest) {
+        manifest.emplace(outputDir, stem, input.Permissions(), std::string(),
+                         ManifestWriter::FromMemory{kWriteBlockSize});
+    }
+    PieceWriter piece(progress, input.Permissions(), manifest ? &*manifest : nullptr);
     LineCutter cutter(linesPerFile, repeatFirstLine, WithTrailingDelimiter(outputDir),
                       "-" + stem + ExtensionOf(inputPath), piece);
     const auto block = std::make_unique<char[]>(kTextBlockSize + kShortCopy);
@@ -314,8 +373,9 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
         if (consumed < size) tracker.Set(std::min(PercentOf(consumed, size), 99));
     }
     cutter.End();
+    piece.HandOverLast();
     tracker.Set(100);
-    manifest.Finish(progress);
+    if (manifest) manifest->Finish(progress);
 }
 
 }  // namespace tavrin

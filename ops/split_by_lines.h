@@ -17,6 +17,7 @@ struct SplitByLinesRequest {
     std::string outputDir;
     std::int32_t linesPerFile = 10;
     bool repeatFirstLine = false;  // the input's first line at the top of every piece
+    bool writeManifest = true;     // the pieces' "<stem>.sha256" beside them
 };
 
 // Checks the input and the output directory, ending at the first failure
@@ -45,7 +46,9 @@ inline constexpr std::size_t kPieceWriteSize = 262144;
 // With repeatFirstLine, the input's first line opens every piece and
 // linesPerFile counts the lines after it; an input of that line alone gives
 // one piece holding it. That line is held in memory for the whole split.
+// With writeManifest, the pieces' manifest follows them, each piece hashed
+// from the blocks it was written from, on a thread beside the split.
 void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::int32_t linesPerFile,
-                  bool repeatFirstLine, ProgressSink& progress);
+                  bool repeatFirstLine, ProgressSink& progress, bool writeManifest = true);
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #include "ops/split_by_size.h"
 
 #include <functional>
+#include <optional>
 
 #include "ops/checksums/manifest_writer.h"
 #include "ops/files/file_search.h"
@@ -67,9 +68,11 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
 
     progress.Show();
     if (inPieces) {
-        SplitIntoPieces(request.inputPath, pieceSize, request.outputDir, progress);
+        SplitIntoPieces(request.inputPath, pieceSize, request.outputDir, progress,
+                        request.writeManifest);
     } else {
-        SplitBySize(request.inputPath, pieceSize, request.outputDir, progress);
+        SplitBySize(request.inputPath, pieceSize, request.outputDir, progress,
+                    request.writeManifest);
     }
     notifier.ShowMessage("Done");
     progress.ResetAndHide();
@@ -80,12 +83,15 @@ namespace {
 
 // Writes the pieces that sizesFor gives for the input's size when opened.
 void WritePieces(std::string_view inputPath, std::string_view outputDir, ProgressSink& progress,
+                 bool writeManifest,
                  const std::function<PieceSizes(std::int64_t fileSize)>& sizesFor) {
     ProgressTracker tracker(progress);
     tracker.Set(0);
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
     InputFile input(inputPath);
-    ManifestWriter manifest(outputDir, stem, input.Permissions(), FileNamePart(inputPath));
+    std::optional<ManifestWriter> manifest;
+    if (writeManifest)
+        manifest.emplace(outputDir, stem, input.Permissions(), FileNamePart(inputPath));
     const std::int64_t fileSize = input.SizeAtOpen();
     ByteCounter counter(progress, fileSize);
     const PieceSizes sizes = sizesFor(fileSize);
@@ -99,26 +105,26 @@ void WritePieces(std::string_view inputPath, std::string_view outputDir, Progres
         const std::int64_t n = sizes.SizeOf(k);
         CopyBytes(input, piece.File(), n, &counter);
         piece.Commit();
-        manifest.Add(piecePath);
+        if (manifest) manifest->Add(piecePath, n);
         progress.FileWritten(piecePath);
         position += n;
         tracker.Set(PercentOf(position, fileSize));
     }
-    manifest.Finish(progress);
+    if (manifest) manifest->Finish(progress);
 }
 
 }  // namespace
 
 void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
-                 ProgressSink& progress) {
-    WritePieces(inputPath, outputDir, progress, [pieceSize](std::int64_t fileSize) {
+                 ProgressSink& progress, bool writeManifest) {
+    WritePieces(inputPath, outputDir, progress, writeManifest, [pieceSize](std::int64_t fileSize) {
         return PieceSizes::OfSize(fileSize, pieceSize);
     });
 }
 
 void SplitIntoPieces(std::string_view inputPath, std::int64_t count, std::string_view outputDir,
-                     ProgressSink& progress) {
-    WritePieces(inputPath, outputDir, progress,
+                     ProgressSink& progress, bool writeManifest) {
+    WritePieces(inputPath, outputDir, progress, writeManifest,
                 [count](std::int64_t fileSize) { return PieceSizes::InNumber(fileSize, count); });
 }
 

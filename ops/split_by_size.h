@@ -21,6 +21,7 @@ struct SplitBySizeRequest {
     std::string outputDir;
     std::string sizeText;
     SizeUnit unit = SizeUnit::Kilobytes;
+    bool writeManifest = true;  // the pieces' "<stem>.sha256" beside them
 };
 
 // Checks the request in order, ending at the first failure with a notice
@@ -33,14 +34,17 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
 // outputDir; the last holds the rest and is empty when the size divides the
 // input evenly. pieceSize must be at least 1. The pieces hold the bytes
 // the input had when opened and get its permissions. Tells the sink of
-// every piece written. File errors and a stop leave as exceptions.
+// every piece written. File errors and a stop leave as exceptions. With
+// writeManifest, their manifest follows them (ManifestWriter), its last
+// line the whole input's; without, the pieces are all the work, copied (or
+// cloned) by the kernel and never read.
 void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
-                 ProgressSink& progress);
+                 ProgressSink& progress, bool writeManifest = true);
 
 // Writes count pieces (at least 1), named as above, whose sizes differ by
 // at most one byte, the first ones the longer (PieceSizes::InNumber);
 // otherwise as SplitBySize.
 void SplitIntoPieces(std::string_view inputPath, std::int64_t count, std::string_view outputDir,
-                     ProgressSink& progress);
+                     ProgressSink& progress, bool writeManifest = true);
 
 }  // namespace tavrin

@@ -43,7 +43,8 @@ std::string Sha256OfFile(std::string_view path) {
     return hash.HexDigest();
 }
 
-FileHasher::FileHasher(Mode mode) : mode_(mode), thread_([this] { Run(); }) {}
+FileHasher::FileHasher(Mode mode, std::int64_t batchBytes)
+    : mode_(mode), batchBytes_(batchBytes), thread_([this] { Run(); }) {}
 
 FileHasher::~FileHasher() {
     {
@@ -59,6 +60,9 @@ void FileHasher::Add(std::string path, std::int64_t size) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back({std::move(path), size});
+        waiting_ += std::max<std::int64_t>(size, 0);
+        if (waiting_ < batchBytes_) return;
+        waiting_ = 0;
     }
     wake_.notify_all();
 }

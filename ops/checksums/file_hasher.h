@@ -32,7 +32,11 @@ class FileHasher {
         AllFiles,  // one digest for all files, one after another
     };
 
-    explicit FileHasher(Mode mode);
+    // batchBytes: the thread is woken only once files of this many bytes
+    // (by the sizes given) wait for it, or at Finish, rather than for every
+    // file; 0 wakes it for every file. Only for callers that take the
+    // digests at Finish.
+    explicit FileHasher(Mode mode, std::int64_t batchBytes = 0);
     // Abandons what is left (after an error or a stop) and waits for the thread.
     ~FileHasher();
     FileHasher(const FileHasher&) = delete;
@@ -59,6 +63,8 @@ class FileHasher {
     void RethrowError();
 
     const Mode mode_;
+    const std::int64_t batchBytes_;
+    std::int64_t waiting_ = 0;  // bytes added since the thread was last woken
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;

@@ -173,6 +173,43 @@ TEST_F(CommandLineTest, SplitsIntoANumberOfPiecesAndJoinsBack) {
     EXPECT_EQ(ReadFile(work_ / "out.bin"), original);
 }
 
+// --no-manifest: only the pieces, printed and written, and they join back.
+TEST_F(CommandLineTest, WithoutTheManifestOnlyThePiecesAreWrittenAndJoinBack) {
+    const std::string original = PatternBytes(250000);
+    const std::string text = "a\r\nb\r\nc\r\nd\r\ne\r\n";
+    WriteFile(work_ / "in.bin", original);
+    WriteFile(work_ / "in.txt", text);
+    const struct {
+        std::vector<std::string> how;
+        const char* input;
+        const std::string& contents;
+        std::size_t pieces;
+    } cases[] = {
+        {{"-b", "100K"}, "in.bin", original, 3},
+        {{"-n", "4"}, "in.bin", original, 4},
+        {{"-l", "2"}, "in.txt", text, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how.front());
+        TempDir out;
+        std::vector<std::string> split = {"split", "--no-manifest"};
+        split.insert(split.end(), c.how.begin(), c.how.end());
+        split.insert(split.end(), {c.input, out.Path()});
+        const ProgramResult result = Run(split);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        const std::vector<std::string> pieces = LinesOf(result.out);
+        ASSERT_EQ(pieces.size(), c.pieces) << result.out;
+        EXPECT_EQ(out.Entries().size(), c.pieces);
+
+        std::vector<std::string> join = {"join", "-o", out / "joined"};
+        join.insert(join.end(), pieces.begin(), pieces.end());
+        const ProgramResult joined = Run(join);
+        EXPECT_EQ(joined.status, 0) << joined.err;
+        EXPECT_TRUE(ReadFile(out / "joined") == c.contents);
+    }
+}
+
 TEST_F(CommandLineTest, SplitsByLinesUnderTheFirstLine) {
     WriteFile(work_ / "table.csv", "id,name\r\n1,a\r\n2,b\r\n3,c\r\n");
     const ProgramResult split = Run({"split", "-l", "2", "--header", "table.csv"});

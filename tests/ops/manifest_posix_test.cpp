@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -59,23 +60,64 @@ TEST(PosixManifestTest, ReadsAnEscapedName) {
     EXPECT_EQ(manifest->pieces.front().name, "1-a\\b-0-ABC");
 }
 
+// How many lines sha256sum found "OK".
+std::size_t OksIn(const std::string& out) {
+    std::size_t oks = 0;
+    for (std::size_t at = 0; (at = out.find(": OK\n", at)) != std::string::npos; ++at) ++oks;
+    return oks;
+}
+
+// Text of short lines, and halfway one line longer than the blocks pieces
+// are written from.
+std::string LinesOfText(std::size_t lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines; ++i) {
+        text += "line " + std::to_string(i) + std::string(i % 70, 'x') + "\n";
+        if (i == lines / 2) text += std::string(1300000, 'y') + "\n";
+    }
+    return text;
+}
+
 TEST(PosixManifestTest, Sha256sumChecksEveryPieceAndTheWholeInput) {
-    // Split by size into the input's own folder, so that the whole input's
-    // line finds it; a backslash in the name makes sha256sum's escaped form.
-    for (const std::string name : {"data.bin", "back\\slash.bin"}) {
-        SCOPED_TRACE(name);
+    const std::string text = LinesOfText(60000);
+    enum class Split { BySize, ByLines, ByLinesUnderFirst };
+    const struct {
+        const char* label;
+        std::string name;
+        std::string contents;
+        Split split;
+        std::int64_t size;  // of a piece, in bytes or lines
+    } cases[] = {
+        {"by size", "data.bin", PatternBytes(5000), Split::BySize, 2000},
+        // sha256sum writes the name escaped.
+        {"by size, a backslash in the name", "back\\slash.bin", PatternBytes(5000), Split::BySize,
+         2000},
+        // More than the hashers are handed at a time.
+        {"by size, many small pieces", "many.bin", PatternBytes(10000000), Split::BySize, 4000},
+        // Many pieces to a block, and pieces over several.
+        {"by lines, small pieces", "notes.txt", text, Split::ByLines, 25},
+        {"by lines, small pieces under the first line", "notes.txt", text, Split::ByLinesUnderFirst,
+         25},
+        {"by lines, large pieces", "notes.txt", text, Split::ByLines, 25000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Into the input's own folder, so that the whole input's line finds it.
         TempDir dir;
-        WriteFile(dir / name, PatternBytes(5000));
+        WriteFile(dir / c.name, c.contents);
         RecordingProgress progress;
-        SplitBySize(dir / name, 2000, dir.Path(), progress);
+        if (c.split == Split::BySize) {
+            SplitBySize(dir / c.name, c.size, dir.Path(), progress);
+        } else {
+            SplitByLines(dir / c.name, dir.Path(), static_cast<std::int32_t>(c.size),
+                         c.split == Split::ByLinesUnderFirst, progress);
+        }
         const CommandResult result = CheckWithSha256sum(ManifestIn(dir));
         EXPECT_EQ(result.status, 0) << result.out;
-        // Three pieces and the input, each "OK".
-        std::size_t oks = 0;
-        for (std::size_t at = 0; (at = result.out.find(": OK\n", at)) != std::string::npos; ++at) {
-            ++oks;
-        }
-        EXPECT_EQ(oks, 4u) << result.out;
+        // Every piece (all but the input and the manifest), and the input
+        // after a split by size.
+        const std::size_t pieces = dir.Entries().size() - 2;
+        EXPECT_EQ(OksIn(result.out), pieces + (c.split == Split::BySize ? 1 : 0));
     }
 
     TempDir in, out;

@@ -44,7 +44,8 @@ struct Scratch {
              const std::string& inputName = "in.txt", bool repeatFirstLine = false) {
         input = in / inputName;
         testing::WriteFile(input, contents);
-        RequestSplitByLines({input, out.Path(), linesPerFile, repeatFirstLine}, progress, notifier);
+        RequestSplitByLines({input, out.Path(), linesPerFile, repeatFirstLine, writeManifest},
+                            progress, notifier);
     }
 
     // The pieces' contents in piece-number order; checks that every piece
@@ -63,6 +64,7 @@ struct Scratch {
     testing::TempDir in;
     testing::TempDir out;
     std::string input;
+    bool writeManifest = true;
     testing::RecordingProgress progress;
     testing::RecordingNotifier notifier;
 };

@@ -126,8 +126,8 @@ TEST(SplitByLinesTest, LinesAndBreaksAcrossReadBlocks) {
     };
     const std::string almostBlock = TextBytes(kBlock - 1);
     const std::string block = TextBytes(kBlock);
-    // Longer than a read block and than a piece's write buffer.
-    const std::string longLine = TextBytes(2 * std::max(kBlock, kPieceWriteSize) + 17, 2);
+    // Longer than a read block and than the blocks pieces are written from.
+    const std::string longLine = TextBytes(5 * std::max(kBlock, kPieceWriteSize) + 17, 2);
     const Case cases[] = {
         {"CR ends a block, LF starts the next", almostBlock + "\r\nnext\n", {almostBlock, "next"}},
         {"CR ends a block, text follows", almostBlock + "\rB", {almostBlock, "B"}},
@@ -483,7 +483,11 @@ std::string RandomText(std::size_t size, unsigned seed, bool shortLinesOnly) {
 
 TEST(SplitByLinesTest, PiecesMatchAPlainModelOnRandomText) {
     for (unsigned seed = 1; seed <= 8; ++seed) {
-        std::string text = RandomText(3 * kBlock + seed * 1001, seed, /*shortLinesOnly=*/seed > 4);
+        // The last two fill several of the blocks pieces are written from:
+        // many small pieces in one, one piece over several.
+        const std::size_t blocks = seed > 6 ? 10 : 3;
+        std::string text =
+            RandomText(blocks * kBlock + seed * 1001, seed, /*shortLinesOnly=*/seed > 4);
         if (seed % 4 < 2) {
             // Breaks across the block ends: CR | LF, CR | text, LF | LF, CR LF | CR.
             text.replace(kBlock - 1, 2, seed % 2 ? "\r\n" : "\rq");
@@ -498,9 +502,17 @@ TEST(SplitByLinesTest, PiecesMatchAPlainModelOnRandomText) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(linesPerFile) +
                          " lines per file");
             Scratch s;
+            // With a manifest the pieces are written from the hasher's blocks,
+            // without it from one block of the writer's own.
+            s.writeManifest = seed % 2 == 0;
             s.Run(text, linesPerFile);
             const std::vector<std::string> pieces = s.Pieces();
             const std::vector<std::string> expected = ModelPieces(text, linesPerFile);
+            const std::vector<std::string> entries = s.out.Entries();
+            EXPECT_EQ(
+                std::count_if(entries.begin(), entries.end(),
+                              [](const std::string& name) { return name.ends_with(".sha256"); }),
+                s.writeManifest && !expected.empty() ? 1 : 0);
             ASSERT_EQ(pieces.size(), expected.size());
             for (std::size_t k = 0; k < pieces.size(); ++k) {
                 ASSERT_TRUE(pieces[k] == expected[k]) << "piece " << k + 1;
