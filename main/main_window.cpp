@@ -16,6 +16,7 @@
 #include "balloon_control.h"
 #include "join_tab.h"
 #include "operation_runner.h"
+#include "program_icon.h"
 #include "split_by_lines_tab.h"
 #include "split_by_size_tab.h"
 #include "tab_widgets.h"
@@ -61,7 +62,7 @@ MainWindow::MainWindow(ModalUi& modalUi, QWidget* parent)
     (void)accessibleAsFrame;
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(kApplicationTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/tavrin/tavrin.png")));
+    setWindowIcon(ProgramIcon());
     setFont(designFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
