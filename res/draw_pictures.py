@@ -7,11 +7,15 @@ any machine: shapes are signed-distance functions, and each pixel is
 supersampled so edges come out smooth without an image library.
 
 Run:  python3 res/draw_pictures.py
+The build also draws the program icon at the sizes a Windows icon holds:
+      python3 res/draw_pictures.py --program-icon DIR SIZE...
+writes DIR/tavrin-<SIZE>.png for each SIZE.
 """
 
 import math
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -396,9 +400,11 @@ def placed(layers, s=1.0, dx=0.0, dy=0.0, angle=0.0, cx=0.0, cy=0.0):
 
 def program_icon_layers(size):
     """A sheet of paper cut in two along a dashed line by a pair of scissors:
-    reads as "split & join" even at 48 px.  Drawn on a 256 grid and scaled;
-    the small size gets bolder strokes and fewer text lines."""
+    reads as "split & join" even at 16 px.  Drawn on a 256 grid and scaled;
+    the smaller the size, the bolder the strokes and the fewer the details,
+    so that every line stays at least a pixel wide."""
     small = size < 100
+    tiny = size <= 32
     ink = (40, 58, 90)
     paper = (255, 255, 255)
     fold_fill = (210, 224, 242)
@@ -406,14 +412,18 @@ def program_icon_layers(size):
     accent = (234, 82, 40)
     accent_dark = (156, 40, 14)
 
-    stroke = 12 if small else 8
-    lw = 16 if small else 10
+    pixel = 256.0 / size                 # grid units a pixel holds
+    stroke = max(12 if small else 8, 1.3 * pixel) if tiny else (12 if small else 8)
+    lw = max(16 if small else 10, 1.6 * pixel) if tiny else (16 if small else 10)
     cut_y = 128.0
     L = []
 
     # Upper piece carries the folded corner so the whole reads as a document.
-    fold = 46
-    x0, x1, y0, y1 = 70.0, 214.0, 16.0, 108.0
+    fold = 56 if tiny else 46
+    # At the smallest sizes the pieces pull apart further, or their outlines
+    # would close the gap the cut runs through.
+    gap_grow = 10.0 if tiny else 0.0
+    x0, x1, y0, y1 = 70.0, 214.0, 16.0, 108.0 - gap_grow
     top = polygon([(x0, y0), (x1 - fold, y0), (x1, y0 + fold),
                    (x1, y1), (x0, y1)])
     ear = polygon([(x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold)])
@@ -423,26 +433,42 @@ def program_icon_layers(size):
         (grow(ear, stroke / 2), ink),
         (grow(ear, 1 - stroke / 2), fold_fill),
     ]
-    rows = ([(92, 48, 150), (92, 80, 184)] if small else
-            [(92, 42, 136), (92, 64, 170), (92, 86, 190)])
+    if size <= 16:
+        rows = [(96, 58, 150)]
+    elif tiny:
+        rows = [(96, 50, 146), (96, 78, 184)]
+    elif small:
+        rows = [(92, 48, 150), (92, 80, 184)]
+    else:
+        rows = [(92, 42, 136), (92, 64, 170), (92, 86, 190)]
     piece += [(capsule(a, y, b, y, lw / 2), text) for a, y, b in rows]
     L += placed(piece, angle=-3.0, cx=142, cy=62, dy=-2)
 
     # Lower piece, turned the other way: the two halves are coming apart.
-    y0, y1 = 148.0, 240.0
+    y0, y1 = 148.0 + gap_grow, 240.0
     low = box(x0, y0, x1, y1)
     piece = [
         (grow(low, stroke / 2 + 3), ink),
         (grow(low, 3 - stroke / 2), paper),
     ]
-    rows = ([(92, 178, 176), (92, 210, 150)] if small else
-            [(92, 174, 190), (92, 196, 176), (92, 218, 150)])
+    if size <= 16:
+        rows = [(96, 200, 176)]
+    elif tiny:
+        rows = [(96, 186, 184), (96, 214, 150)]
+    elif small:
+        rows = [(92, 178, 176), (92, 210, 150)]
+    else:
+        rows = [(92, 174, 190), (92, 196, 176), (92, 218, 150)]
     piece += [(capsule(a, y, b, y, lw / 2), text) for a, y, b in rows]
     L += placed(piece, angle=3.0, cx=142, cy=194, dy=2)
 
     # Dashed cut line through the gap, starting where the blades end.
-    dash, gap = (26, 16) if small else (18, 11)
-    dw = 10 if small else 7
+    if tiny:
+        dash, gap, dw = 44, 28, max(10, 1.6 * pixel)
+    elif small:
+        dash, gap, dw = 26, 16, 10
+    else:
+        dash, gap, dw = 18, 11, 7
     x = 128.0
     while x < 248:
         L.append((capsule(x, cut_y, min(x + dash, 248), cut_y, dw / 2),
@@ -451,7 +477,8 @@ def program_icon_layers(size):
 
     # Scissors on the left, turned to cut along the line.
     sc = scissors_layers(accent, accent_dark, spread=7.4,
-                         edge=1.2 if small else 0.8, blade_r=2.8)
+                         edge=max(1.2, 0.9 * pixel / 4.6) if tiny else
+                         (1.2 if small else 0.8), blade_r=2.8)
     L += placed(sc, s=4.6, angle=90.0, cx=13.0, cy=11.6,
                 dx=62 - 13.0, dy=cut_y - 11.6)
     # Pull in a little so nothing touches the edge of the canvas.
@@ -459,7 +486,19 @@ def program_icon_layers(size):
     return placed(L, s=size / 256.0)
 
 
+def draw_program_icon(size, path):
+    # 4x4 is plenty at 256 px and keeps the run to a few seconds.
+    img = render(size, size, program_icon_layers(size),
+                 ss=4 if size > 100 else 8)
+    write_png(path, img)
+
+
 def main():
+    if sys.argv[1:2] == ["--program-icon"] and len(sys.argv) > 3:
+        folder = sys.argv[2]
+        for size in (int(text) for text in sys.argv[3:]):
+            draw_program_icon(size, os.path.join(folder, f"tavrin-{size}.png"))
+        return
     jobs = [
         ("info.bmp", 16, balloon_info()),
         ("error.bmp", 16, balloon_error()),

@@ -13,6 +13,8 @@ packages=(
     # The recovery tests check our recovery files against Debian's own client.
     par2
     fontconfig fonts-dejavu-core fonts-liberation
+    # The program icon, drawn by the build (res/draw_pictures.py).
+    python3
     # The Debian package (cpack, dpkg-shlibdeps) and its test's checkers.
     dpkg-dev file lintian desktop-file-utils appstream
     # The window read through the accessibility bus (tests/a11y): an X display,
@@ -22,8 +24,10 @@ packages=(
 if [[ ${1:-} == --windows ]]; then
     # cmake/mingw-w64-x86_64.cmake, and running its programs under Wine;
     # Qt for Windows built from Debian's source (scripts/build-qt-windows.sh);
-    # the window started on a virtual display.
-    packages+=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev ninja-build xvfb openbox xdotool)
+    # the window started on a virtual display; the icon packed into a
+    # Windows icon and the installer made (icoutils, nsis).
+    packages+=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev ninja-build xvfb openbox xdotool
+        icoutils nsis)
 fi
 
 missing=()

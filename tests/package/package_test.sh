@@ -73,6 +73,9 @@ echo "--- the installed programs"
 [[ $("$tavrin" --version) == "Tavrin File Splitter & Joiner. v$version" ]] \
     || fail "tavrin --version: $("$tavrin" --version)"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
+# The licence, GPL 3 or later, as Debian and the software centre name it.
+grep -qx 'License: GPL-3+' "$root/usr/share/doc/tavrin/copyright" || fail "the copyright file's licence"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "the metainfo's licence"
 zcat "$root/usr/share/man/man1/tavrin.1.gz" | head -n1 | grep -qF "\"Tavrin $version\"" \
     || fail "the man page's version is not $version"
 

@@ -86,6 +86,15 @@ TEST_F(MainWindowTest, StartsWithTheDesignValues) {
     EXPECT_EQ(ui.fileDialogCalls[1].settings.title, "");
 }
 
+// The title bar, the task bar and the window switcher each get a picture
+// drawn for their size, the same one the programs' files show on Windows.
+TEST_F(MainWindowTest, IconHoldsThePictureAtEverySizeItIsDrawnAt) {
+    const QList<QSize> sizes = window.windowIcon().availableSizes();
+    for (int side : {16, 20, 24, 32, 40, 48, 64, 256}) {
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side << " px";
+    }
+}
+
 TEST_F(MainWindowTest, CaptionsAreMeasuredInTheWindowsFont) {
     // A caption sized before its tab joined the window would be measured in
     // another font and sit a pixel off.
