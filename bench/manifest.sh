@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The manifest: a split by size at 100 MB pieces, which writes its manifest,
 # against GNU split -b followed by sha256sum of the pieces (and cp as the
-# floor); and a join that verifies every piece against its manifest, against
-# sha256sum -c followed by cat.
+# floor); and a join that verifies every piece and the whole against its
+# manifest, against sha256sum -c followed by cat, and against one SHA-256
+# pass over the output (openssl dgst), the floor of a join that checks the
+# whole input's line.
 #   bench/manifest.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 require_tools
 command -v sha256sum >/dev/null || die "GNU sha256sum is missing"
+command -v openssl >/dev/null || die "openssl is missing (apt-get install -y openssl)"
 build_program
 prepare_dirs
 trap cleanup_outputs EXIT
@@ -56,8 +59,12 @@ run_join_gnu() {
         'cd "$1" && sha256sum -c --quiet --ignore-missing "$2" >&2 && shift 2 && cat "$@"' _ \
         "$SPLIT" "$MANIFEST" "${PIECE_LIST[@]}"
 }
+run_join_sha() {
+    timed openssl dgst -sha256 "$INPUT"
+}
 clean_join_ours() { rm -rf "$W/join-ours"; }
 clean_join_gnu() { rm -rf "$W/join-gnu"; }
+clean_join_sha() { :; }
 
 # One untimed round that warms the cache and checks every output.
 check_outputs() {
@@ -96,13 +103,19 @@ unset WALL RSS
 declare -A WALL RSS
 run_ours() { run_join_ours; }
 run_gnu() { run_join_gnu; }
+run_sha() { run_join_sha; }
 clean_ours() { clean_join_ours; }
 clean_gnu() { clean_join_gnu; }
-compare ours gnu
+clean_sha() { clean_join_sha; }
+compare ours gnu sha
 vs_gnu=$(ratios ours gnu)
+vs_sha=$(ratios ours sha)
 note "verified join, ours/(sha256sum -c + cat) per round: $vs_gnu"
-note "median wall: ours $(median_wall ours)s, GNU $(median_wall gnu)s"
+note "verified join, ours/openssl dgst of the output per round: $vs_sha"
+note "median wall: ours $(median_wall ours)s, GNU $(median_wall gnu)s, openssl $(median_wall sha)s"
 m_gnu=$(median $vs_gnu)
+m_sha=$(median $vs_sha)
 record "manifest verified join" "ours/(sha256sum -c+cat)" "$m_gnu" "<= 0.6" "$(meets "$m_gnu" 0.6)"
+record "manifest verified join" "ours/openssl dgst" "$m_sha" "<= 1.1" "$(meets "$m_sha" 1.1)"
 record_memory "manifest verified join"
 rm -rf "$SPLIT"

@@ -245,7 +245,7 @@ std::vector<std::string> UnlistedPiecesBeside(const Manifest& manifest) {
     std::set<std::string> listed;
     for (const ManifestLine& piece : manifest.pieces) listed.insert(piece.name);
     std::vector<std::string> names;
-    for (std::string& name : NamesContaining(DirectoryPart(manifest.path), manifest.stem)) {
+    for (std::string& name : EntryNamesIn(DirectoryPart(manifest.path))) {
         const std::optional<PieceName> piece = ParsePieceName(name);
         if (piece && piece->stem == manifest.stem && listed.count(name) == 0) {
             names.push_back(std::move(name));

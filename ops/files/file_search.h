@@ -31,11 +31,6 @@ std::int64_t FileSizeOf(std::string_view pattern);
 // somewhere in its name, letter case ignored. A missing directory holds nothing.
 bool AnyEntryNameContains(std::string_view directory, std::string_view fragment);
 
-// The names of the entries of the directory, of whatever kind, that hold
-// the fragment somewhere in their name, letter case ignored, in no order.
-// A missing directory holds nothing.
-std::vector<std::string> NamesContaining(std::string_view directory, std::string_view fragment);
-
 // The names of the folder's entries ("." and ".." left out), sorted; none
 // when the folder cannot be read.
 std::vector<std::string> EntryNamesIn(std::string_view folder);

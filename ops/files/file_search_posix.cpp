@@ -107,24 +107,6 @@ bool AnyEntryNameContains(std::string_view directory, std::string_view fragment)
     return contains;
 }
 
-std::vector<std::string> NamesContaining(std::string_view directory, std::string_view fragment) {
-    std::vector<std::string> names;
-    const std::string dir = directory.empty() ? std::string(".") : std::string(directory);
-    DIR* stream = ::opendir(dir.c_str());
-    if (stream == nullptr) return names;
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    const auto sameLetter = [&fold](char a, char b) { return fold(a) == fold(b); };
-    while (const dirent* entry = ::readdir(stream)) {
-        const std::string_view name = entry->d_name;
-        if (std::search(name.begin(), name.end(), fragment.begin(), fragment.end(), sameLetter) !=
-            name.end()) {
-            names.emplace_back(name);
-        }
-    }
-    ::closedir(stream);
-    return names;
-}
-
 std::vector<std::string> EntryNamesIn(std::string_view folder) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.empty() ? "." : std::string(folder).c_str());

@@ -116,23 +116,6 @@ bool AnyEntryNameContains(std::string_view directory, std::string_view fragment)
     return contains;
 }
 
-std::vector<std::string> NamesContaining(std::string_view directory, std::string_view fragment) {
-    std::vector<std::string> names;
-    const std::string pattern =
-        directory.empty() ? std::string("*") : WithTrailingDelimiter(directory) + "*";
-    WIN32_FIND_DATAW data{};
-    const HANDLE search = ::FindFirstFileW(WideFromUtf8(pattern).c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    const std::wstring wanted = UpperCase(WideFromUtf8(fragment));
-    do {
-        if (UpperCase(data.cFileName).find(wanted) != std::wstring::npos) {
-            names.push_back(Utf8FromWide(data.cFileName));
-        }
-    } while (::FindNextFileW(search, &data) != 0);
-    ::FindClose(search);
-    return names;
-}
-
 std::vector<std::string> EntryNamesIn(std::string_view folder) {
     std::vector<std::string> names;
     const std::string pattern = WithTrailingDelimiter(folder.empty() ? "." : folder) + "*";

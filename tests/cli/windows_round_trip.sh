@@ -72,6 +72,20 @@ status=0
 (cd verified && tavrin join -o again.bin "$(windows_path "$manifest")" 2>/dev/null) || status=$?
 [[ $status == 1 ]] || fail "join of a damaged piece exited $status"
 
+# A received manifest names a file, never a place: a crafted "..\..\" name
+# gives a file of that last name in the current folder, nothing outside.
+mkdir reçu ici
+head -c 300000 /dev/urandom >reçu/original.bin
+(cd reçu && tavrin split -b 100K original.bin) >/dev/null
+rm reçu/original.bin
+crafted=$(ls reçu/*.sha256)
+sed -i '$ s/  .*$/  ..\\..\\évadé.bin/' "$crafted"
+grep -q '  ..\\..\\évadé.bin$' "$crafted" || fail "crafted manifest: $(cat "$crafted")"
+(cd ici && tavrin join "$(windows_path "$crafted")") >/dev/null || fail "join of a crafted name failed"
+[[ $(ls ici) == "évadé.bin" ]] || fail "crafted name gave: $(ls ici)"
+[[ ! -e évadé.bin && ! -e ../évadé.bin ]] || fail "crafted name wrote outside the current folder"
+cat reçu/[0-9]-* | cmp - ici/évadé.bin || fail "crafted name: wrong bytes"
+
 
 # Wildcards are expanded only in join's FILEs: "-o report*.txt" names no
 # existing report, and a split's input "*.bin" is not many arguments; each
@@ -100,4 +114,5 @@ rm err.txt
 cd ..
 
 echo "round trip of tavrin.exe: split by size, split by lines, join, manifest: same bytes;"
+echo "a manifest's crafted name stays in the current folder;"
 echo "wildcards only in join's files"
