@@ -78,7 +78,7 @@ mkdir reçu ici
 head -c 300000 /dev/urandom >reçu/original.bin
 (cd reçu && tavrin split -b 100K original.bin) >/dev/null
 rm reçu/original.bin
-crafted=$(ls reçu/*.sha256)
+crafted=$(ls "$work"/reçu/*.sha256)
 sed -i '$ s/  .*$/  ..\\..\\évadé.bin/' "$crafted"
 grep -q '  ..\\..\\évadé.bin$' "$crafted" || fail "crafted manifest: $(cat "$crafted")"
 (cd ici && tavrin join "$(windows_path "$crafted")") >/dev/null || fail "join of a crafted name failed"
