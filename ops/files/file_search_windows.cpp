@@ -85,7 +85,8 @@ bool FileExists(std::string_view pattern) {
 }
 
 bool EntryExists(std::string_view path) {
-    if (path.empty() || path.find_first_of("*?") != std::string_view::npos) return false;
+    // Wildcards in the name name nothing; the "?" of a "\\?\" path is none.
+    if (path.empty() || HasWildcards(FileNamePart(path))) return false;
     return ::GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
