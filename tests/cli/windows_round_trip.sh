@@ -7,7 +7,8 @@
 # the names hold letters beyond ASCII. Then a pattern where no list of files
 # is meant: an output's name and a split's input. Wildcards match names,
 # never their 8.3 aliases. Paths in the forms the system takes itself: on a
-# network share (\\server\share\...) and as written (\\?\...).
+# network share (\\server\share\...) and as written (\\?\...). And both
+# programs' manifest.
 # Usage: windows_round_trip.sh WINE TAVRIN_EXE
 set -euo pipefail
 wine=$1
@@ -145,5 +146,12 @@ done
 cmp "$input" shared/again.bin || fail "join -o $asWritten\\again.bin gave other bytes"
 cmp "$input" shared/once-more.bin || fail "join onto \\\\?\\UNC\\ gave other bytes"
 
+# Both programs declare that they take paths longer than 260 characters,
+# where the system allows them.
+for program in "$exe" "$(dirname "$exe")/tavrin-window.exe"; do
+    grep -aq '<longPathAware[^>]*>true</longPathAware>' "$program" ||
+        fail "no long paths in the manifest of $program"
+done
+
 echo "round trip of tavrin.exe: split by size, split by lines, join, manifest: same bytes;"
-echo "wildcards only in join's files, matching names; shares and \\\\?\\ paths"
+echo "wildcards only in join's files, matching names; shares and \\\\?\\ paths; the manifest"
