@@ -1,8 +1,5 @@
 #include "cli/command_arguments.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "ops/files/path_rules.h"
 #include "ops/integer_text.h"
 
@@ -26,25 +23,6 @@ SizeArgument ReadSizeArgument(std::string_view text) {
 
 std::optional<std::int32_t> ReadLinesArgument(std::string_view text) {
     return ParseInt32(text);
-}
-
-std::string AbsolutePath(std::string_view path) {
-    namespace fs = std::filesystem;
-    if (path.empty()) return {};
-    // Our texts are UTF-8; as char8_t they stay so on every system, where a
-    // plain string would be taken in Windows' ANSI code page.
-    std::error_code error;
-    const fs::path absolute =
-        fs::absolute(fs::path(std::u8string(path.begin(), path.end())), error);
-    if (error) return std::string(path);
-    fs::path result;
-    for (const fs::path& step : absolute) {
-        if (step != ".") result /= step;
-    }
-    // The system's own delimiter throughout: on Windows "C:/data" prints as
-    // "C:\data", as the pickers would give it.
-    const std::u8string text = result.make_preferred().u8string();
-    return std::string(text.begin(), text.end());
 }
 
 std::string DefaultOutputDir(std::string_view inputPath) {

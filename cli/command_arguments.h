@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ops/files/absolute_path.h"  // AbsolutePath, for the outputs named
 #include "ops/split_by_size.h"
 
 namespace tavrin {
@@ -26,11 +27,6 @@ SizeArgument ReadSizeArgument(std::string_view text);
 // LINES: a signed 32-bit whole number, as the window's number field holds;
 // nothing when the text is not one.
 std::optional<std::int32_t> ReadLinesArgument(std::string_view text);
-
-// The path made absolute against the current folder, without "." steps, as
-// a file picker would give it. ".." steps stay: through a link they lead
-// elsewhere than the text suggests. An empty text stays empty.
-std::string AbsolutePath(std::string_view path);
 
 // What the window's input picker puts into the output directory field: the
 // folder of the input's absolute path, with a trailing delimiter. A bare

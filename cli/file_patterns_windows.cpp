@@ -1,28 +1,23 @@
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <algorithm>
 
 #include "cli/file_patterns.h"
 #include "ops/files/path_rules.h"
 #include "ops/files/wide_text_windows.h"
+#include "ops/files/wildcard_match.h"
+#include "ops/files/wildcard_search_windows.h"
 
 namespace tavrin {
 namespace {
 
-// The names the system's search finds for the pattern (its own wildcard
-// rules, letter case ignored), "." and ".." left out, in name order.
+// The entries the pattern matches by their own names (never through their
+// 8.3 aliases; letter case ignored), each in the pattern's folder, in name
+// order.
 std::vector<std::string> Matches(const std::string& pattern) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAW data{};
-    const HANDLE search = ::FindFirstFileW(WideFromUtf8(pattern).c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return names;
     const std::string folder = pattern.substr(0, pattern.size() - FileNamePart(pattern).size());
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") names.push_back(folder + Utf8FromWide(name));
-    } while (::FindNextFileW(search, &data) != 0);
-    ::FindClose(search);
+    for (const ListedEntry& entry : WildcardMatches(pattern)) {
+        names.push_back(folder + Utf8FromWide(entry.name));
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -33,9 +28,7 @@ std::vector<std::string> ExpandFilePatterns(std::vector<std::string> operands) {
     std::vector<std::string> expanded;
     for (std::string& operand : operands) {
         const std::vector<std::string> names =
-            FileNamePart(operand).find_first_of("*?") == std::string::npos
-                ? std::vector<std::string>{}
-                : Matches(operand);
+            HasWildcards(FileNamePart(operand)) ? Matches(operand) : std::vector<std::string>{};
         if (names.empty()) {
             expanded.push_back(std::move(operand));
         } else {

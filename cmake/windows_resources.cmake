@@ -45,6 +45,7 @@ function(tavrin_add_windows_resources target)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
     # The icon is made by the build: compiled after it, again when it changes.
-    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${TAVRIN_RC_ICON})
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
+        "${TAVRIN_RC_ICON};${PROJECT_SOURCE_DIR}/packaging/windows/tavrin.manifest")
     add_dependencies(${target} tavrin_program_icon)
 endfunction()

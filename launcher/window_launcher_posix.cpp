@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/no_display.h"
 #include "launcher/window_launcher.h"
 
 namespace tavrin {
@@ -34,9 +35,8 @@ int RunWindowProgram(char** argv) {
     // Over SSH or in a script the window cannot open; say so rather than
     // let the toolkit abort with its advice to reinstall.
     if (!HasDisplay()) {
-        std::fputs("tavrin: no display to open the window on; see tavrin --help for the commands\n",
-                   stderr);
-        return 2;
+        std::fputs(kNoDisplayLine, stderr);
+        return kNoDisplayStatus;
     }
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -8,11 +8,16 @@
 #include "window/application_title.h"
 #include "window/desktop_modal_ui.h"
 #include "window/main_window.h"
+#include "window/platform_start_guard.h"
 
 int main(int argc, char* argv[]) {
     tavrin::IgnoreSignalsThatEndWrites();
 
+    // A display that is set but cannot be reached fails here, inside Qt:
+    // said in one line, as when there is none, instead of an abort.
+    tavrin::PlatformStartGuard platformStart;
     QApplication application(argc, argv);
+    platformStart.release();
     QApplication::setApplicationName(tavrin::kApplicationTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVRIN_DESKTOP_ID));
 

@@ -2,6 +2,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "ops/files/absolute_path.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/wide_text_windows.h"
 
@@ -32,20 +33,8 @@ std::string FileExistsReason() {
 
 std::string FullPathOf(std::string_view path) {
     // The system's own rules: drive-relative and UNC forms, "." and ".."
-    // steps, "/" taken as "\".
-    const std::wstring wide = WideFromUtf8(path);
-    if (wide.empty()) return std::string(path);
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0) return std::string(path);
-        if (length < full.size()) {
-            full.resize(length);
-            return Utf8FromWide(full);
-        }
-        full.resize(length);  // the size needed, terminator included
-    }
+    // steps, "/" taken as "\"; a "\\?\" path as it is.
+    return AbsolutePath(path);
 }
 
 }  // namespace tavrin

@@ -1,5 +1,5 @@
-// Directory searches on Windows: the system's own search, with its wildcard
-// rules and its indifference to letter case.
+// Directory searches on Windows: the system's own search, with its
+// indifference to letter case; wildcards go by the names themselves.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -9,6 +9,8 @@
 #include "ops/files/file_search.h"
 #include "ops/files/path_rules.h"
 #include "ops/files/wide_text_windows.h"
+#include "ops/files/wildcard_match.h"
+#include "ops/files/wildcard_search_windows.h"
 
 namespace tavrin {
 namespace {
@@ -40,38 +42,39 @@ std::optional<FoundEntry> FollowLink(const std::wstring& path) {
     return entry;
 }
 
-// The first entry the search finds. The file name part may hold "*" and
-// "?"; the system matches them and ignores letter case.
+// The first entry the pattern names: with "*" or "?" in its file name part
+// the first whose own name matches them, never one that only an 8.3 alias
+// matches; without, the entry of that name, as opening it would find it.
 std::optional<FoundEntry> FindFirst(std::string_view pattern) {
     if (pattern.empty()) return std::nullopt;
-    const std::wstring wide = WideFromUtf8(pattern);
-    WIN32_FIND_DATAW data{};
-    const HANDLE search = ::FindFirstFileW(wide.c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return std::nullopt;
-    ::FindClose(search);
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    std::wstring name;
+    DWORD attributes = 0;
+    std::int64_t size = 0;
+    if (HasWildcards(FileNamePart(pattern))) {
+        const std::vector<ListedEntry> matches = WildcardMatches(pattern);
+        if (matches.empty()) return std::nullopt;
+        name = matches.front().name;
+        attributes = matches.front().attributes;
+        size = matches.front().size;
+    } else {
+        WIN32_FIND_DATAW data{};
+        const HANDLE search = ::FindFirstFileW(WideFromUtf8(pattern).c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+        ::FindClose(search);
+        name = data.cFileName;
+        attributes = data.dwFileAttributes;
+        size = SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         // A link: what counts is what it leads to.
-        const std::string name = FileNamePart(pattern);
-        const std::wstring dir = WideFromUtf8(pattern.substr(0, pattern.size() - name.size()));
-        return FollowLink(dir + data.cFileName);
+        const std::string_view folder =
+            pattern.substr(0, pattern.size() - FileNamePart(pattern).size());
+        return FollowLink(WideFromUtf8(folder) + name);
     }
     FoundEntry entry;
-    entry.isRegularFile = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    if (entry.isRegularFile) entry.size = SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+    entry.isRegularFile = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (entry.isRegularFile) entry.size = size;
     return entry;
-}
-
-// Upper case as the system maps it for every language alike, so that names
-// compare as the file system compares them.
-std::wstring UpperCase(const std::wstring& text) {
-    if (text.empty()) return text;
-    const int size = static_cast<int>(text.size());
-    std::wstring upper(text.size(), L'\0');
-    const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(), size,
-                                       upper.data(), size, nullptr, nullptr, 0);
-    if (length <= 0) return text;
-    upper.resize(static_cast<std::size_t>(length));
-    return upper;
 }
 
 }  // namespace
@@ -82,7 +85,8 @@ bool FileExists(std::string_view pattern) {
 }
 
 bool EntryExists(std::string_view path) {
-    if (path.empty() || path.find_first_of("*?") != std::string_view::npos) return false;
+    // Wildcards in the name name nothing; the "?" of a "\\?\" path is none.
+    if (path.empty() || HasWildcards(FileNamePart(path))) return false;
     return ::GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -104,10 +108,10 @@ bool AnyEntryNameContains(std::string_view directory, std::string_view fragment)
     WIN32_FIND_DATAW data{};
     const HANDLE search = ::FindFirstFileW(WideFromUtf8(pattern).c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return false;
-    const std::wstring wanted = UpperCase(WideFromUtf8(fragment));
+    const std::wstring wanted = FileSystemUpperCase(WideFromUtf8(fragment));
     bool contains = false;
     do {
-        if (UpperCase(data.cFileName).find(wanted) != std::wstring::npos) {
+        if (FileSystemUpperCase(data.cFileName).find(wanted) != std::wstring::npos) {
             contains = true;
             break;
         }

@@ -26,4 +26,15 @@ std::string Utf8FromWide(std::wstring_view text) {
     return utf8;
 }
 
+std::wstring FileSystemUpperCase(std::wstring_view text) {
+    if (text.empty() || text.size() > INT_MAX) return std::wstring(text);
+    const int size = static_cast<int>(text.size());
+    std::wstring upper(text.size(), L'\0');
+    const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), size,
+                                       upper.data(), size, nullptr, nullptr, 0);
+    if (length <= 0) return std::wstring(text);
+    upper.resize(static_cast<std::size_t>(length));
+    return upper;
+}
+
 }  // namespace tavrin

@@ -15,4 +15,8 @@ std::wstring WideFromUtf8(std::string_view text);
 // UTF-8 for a UTF-16 text; unpaired surrogates become U+FFFD.
 std::string Utf8FromWide(std::wstring_view text);
 
+// The text in upper case as the system maps it for every language alike,
+// so that names compare as the file system compares them ("ä" as "Ä").
+std::wstring FileSystemUpperCase(std::wstring_view text);
+
 }  // namespace tavrin

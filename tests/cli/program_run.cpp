@@ -22,10 +22,10 @@ int g_runs = 0;  // log files of one test never collide
 }  // namespace
 
 ProgramRun::ProgramRun(const std::vector<std::string>& arguments, const std::string& workDir,
-                       const std::string& logDir, int stdoutFd) {
+                       const std::string& logDir, int stdoutFd, const Environment& environment) {
     std::vector<std::string> argv{TAVRIN_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    Start(std::move(argv), workDir, logDir, stdoutFd, nullptr);
+    Start(std::move(argv), workDir, logDir, stdoutFd, nullptr, environment);
 }
 
 ProgramRun::ProgramRun(const ShellLine& line, const std::string& workDir,
@@ -36,7 +36,8 @@ ProgramRun::ProgramRun(const ShellLine& line, const std::string& workDir,
 }
 
 void ProgramRun::Start(std::vector<std::string> argv, const std::string& workDir,
-                       const std::string& logDir, int stdoutFd, const char* pathFirst) {
+                       const std::string& logDir, int stdoutFd, const char* pathFirst,
+                       const Environment& environment) {
     const int run = ++g_runs;
     outPath_ = logDir + "/stdout-" + std::to_string(run);
     errPath_ = logDir + "/stderr-" + std::to_string(run);
@@ -60,6 +61,13 @@ void ProgramRun::Start(std::vector<std::string> argv, const std::string& workDir
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("QT_QPA_PLATFORM_PLUGIN_PATH", "/nonexistent", 1);
         if (!path.empty()) ::setenv("PATH", path.c_str(), 1);
+        for (const auto& [name, value] : environment) {
+            if (value.empty()) {
+                ::unsetenv(name.c_str());
+            } else {
+                ::setenv(name.c_str(), value.c_str(), 1);
+            }
+        }
         const int out = stdoutFd != -1
                             ? stdoutFd
                             : ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -1,11 +1,13 @@
 // Runs the built program as a process, the way a shell would, with no
 // display: DISPLAY and WAYLAND_DISPLAY unset and no Qt platform plugin that
-// could load, so that anything needing a window fails.
+// could load, so that anything needing a window fails (unless a run sets
+// variables of its own).
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrin::testing {
@@ -16,13 +18,16 @@ struct ProgramResult {
     std::string err;  // standard error
 };
 
+// Variables set for the program over the ones above; an empty value unsets one.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 class ProgramRun {
   public:
     // Starts the program with the arguments in the folder workDir. Standard
     // output and error go to files in logDir, so that nothing can block.
     // stdoutFd, when not -1, is given to the program as its standard output.
     ProgramRun(const std::vector<std::string>& arguments, const std::string& workDir,
-               const std::string& logDir, int stdoutFd = -1);
+               const std::string& logDir, int stdoutFd = -1, const Environment& environment = {});
     // Runs a command line through /bin/sh instead, with the program's
     // folder first on PATH, so that "tavrin" names the program.
     struct ShellLine {
@@ -39,7 +44,7 @@ class ProgramRun {
 
   private:
     void Start(std::vector<std::string> argv, const std::string& workDir, const std::string& logDir,
-               int stdoutFd, const char* pathFirst);
+               int stdoutFd, const char* pathFirst, const Environment& environment = {});
 
     pid_t pid_ = -1;
     std::string outPath_;

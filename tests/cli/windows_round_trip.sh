@@ -5,7 +5,10 @@
 # "\" at the end), pieces as a POSIX shell lists them (1, 10, 11, 2, ...) or
 # as a pattern that the program expands itself (Windows shells do not), and
 # the names hold letters beyond ASCII. Then a pattern where no list of files
-# is meant: an output's name and a split's input.
+# is meant: an output's name and a split's input. Wildcards match names,
+# never their 8.3 aliases. Paths in the forms the system takes itself: on a
+# network share (\\server\share\...) and as written (\\?\...). And both
+# programs' manifest.
 # Usage: windows_round_trip.sh WINE TAVRIN_EXE
 set -euo pipefail
 wine=$1
@@ -17,6 +20,9 @@ fail() {
     echo "FAILED: $*" >&2
     exit 1
 }
+# A command that fails where no check is made (the program ending without a
+# word, say) names its line.
+trap 'echo "FAILED: line $LINENO exited with $?" >&2' ERR
 
 # Runs tavrin.exe in the current folder; standard output without the CRs
 # of Windows line ends.
@@ -113,6 +119,54 @@ rm err.txt
     fail "left behind: $(ls)"
 cd ..
 
+# "*.bin" means the names that end so: not "b.binx", which the system's own
+# search finds through its 8.3 alias ("B~1.BIN" or the like).
+mkdir "long names"
+cd "long names"
+printf 'b' >b.bin
+printf 'X' >b.binx
+printf 'c' >c.bin
+tavrin join -o joined "*.bin" >/dev/null
+[[ $(cat joined) == bc ]] || fail "*.bin joined: $(cat joined)"
+cd ..
+
+# A network share: Wine serves \\localhost\<name> from a link under its
+# prefix's dosdevices/unc. A split of a file there puts its pieces beside
+# it, and a join of their manifest writes onto the share, never onto the
+# current drive.
+links="${WINEPREFIX:-$HOME/.wine}/dosdevices/unc/localhost"
+share="tavrin-test-$$"
+mkdir -p "$links" shared
+ln -s "$work/shared" "$links/$share"
+trap 'rm -rf "$work"; rm -f "$links/$share"' EXIT
+unc="\\\\localhost\\$share"
+cp "$input" shared/
+written=$(tavrin split -b 300K "$unc\\$input")
+[[ $(head -n 1 <<<"$written") == "$unc\\1-$input-"* ]] || fail "split on a share wrote: $written"
+written=$(tavrin join -o "$unc\\joined.bin" "$(tail -n 1 <<<"$written")")
+[[ $written == "$unc\\joined.bin" ]] || fail "join onto a share wrote: $written"
+cmp "$input" shared/joined.bin || fail "join onto a share does not give the input back"
+
+# Paths the system takes as written, "\\?\" before a drive's or a share's:
+# written where they say, and an existing one is refused without -f.
+asWritten="\\\\?\\$(windows_path "$work/shared")"
+for output in "$asWritten\\again.bin" "\\\\?\\UNC\\localhost\\$share\\once-more.bin"; do
+    written=$(tavrin join -o "$output" "$unc\\joined.bin")
+    [[ $written == "$output" ]] || fail "join -o $output wrote: $written"
+    status=0
+    "$wine" "$exe" join -o "$output" "$unc\\joined.bin" >/dev/null 2>err.txt || status=$?
+    [[ $status == 2 ]] || fail "join -o $output again: exit $status, $(cat err.txt)"
+done
+cmp "$input" shared/again.bin || fail "join -o $asWritten\\again.bin gave other bytes"
+cmp "$input" shared/once-more.bin || fail "join onto \\\\?\\UNC\\ gave other bytes"
+
+# Both programs declare that they take paths longer than 260 characters,
+# where the system allows them.
+for program in "$exe" "$(dirname "$exe")/tavrin-window.exe"; do
+    grep -aq '<longPathAware[^>]*>true</longPathAware>' "$program" ||
+        fail "no long paths in the manifest of $program"
+done
+
 echo "round trip of tavrin.exe: split by size, split by lines, join, manifest: same bytes;"
 echo "a manifest's crafted name stays in the current folder;"
-echo "wildcards only in join's files"
+echo "wildcards only in join's files, matching names; shares and \\\\?\\ paths; the manifest"

@@ -29,6 +29,13 @@ const PathCase kWindowsCases[] = {
     {"C:/data/x.bin", "x.bin", "C:/data", ".bin"},
     {"C:/x.bin", "x.bin", "C:/", ".bin"},
     {"C:\\data/sub\\x.bin", "x.bin", "C:\\data/sub", ".bin"},
+    // Network shares, and paths the system takes as written ("\\?\"; its
+    // "?" is no wildcard): the folder of a file on a share's root is the
+    // share itself, as the system takes it with or without a "\" after it.
+    {"\\\\host\\share\\x.bin", "x.bin", "\\\\host\\share", ".bin"},
+    {"\\\\?\\C:\\x\\y.bin", "y.bin", "\\\\?\\C:\\x", ".bin"},
+    {"\\\\?\\C:\\y.bin", "y.bin", "\\\\?\\C:\\", ".bin"},
+    {"\\\\?\\UNC\\host\\share\\x.bin", "x.bin", "\\\\?\\UNC\\host\\share", ".bin"},
 };
 
 // POSIX grammar: "/" only; a colon or backslash is an ordinary character.
