@@ -14,7 +14,7 @@
 #include "window/application_title.h"
 #include "window/file_system_names.h"
 #include "window/join_tab.h"
-#include "res/program_icon.h"
+#include "window/program_icon.h"
 #include "window/operation_runner.h"
 #include "window/split_by_lines_tab.h"
 #include "window/split_by_size_tab.h"

@@ -12,7 +12,7 @@
 #include <QtGlobal>
 #include <vector>
 
-#include "window/held_standard_error.h"
+#include "ops/files/held_standard_error.h"
 
 namespace tavrin {
 

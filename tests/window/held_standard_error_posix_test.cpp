@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "tests/support/temp_dir.h"
-#include "window/held_standard_error.h"
+#include "ops/files/held_standard_error.h"
 
 namespace tavrin::testing {
 namespace {

@@ -3,7 +3,7 @@
 // nothing is held.
 #include <cstdlib>
 
-#include "window/held_standard_error.h"
+#include "ops/files/held_standard_error.h"
 
 namespace tavrin {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "window/held_standard_error.h"
+#include "ops/files/held_standard_error.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "res/program_icon.h"
+#include "window/program_icon.h"
 
 #include <QDir>
 
