@@ -27,6 +27,10 @@ SizeArgument ReadSizeArgument(std::string_view text);
 // nothing when the text is not one.
 std::optional<std::int32_t> ReadLinesArgument(std::string_view text);
 
+// PERCENT of --recovery: a whole number from 1 to 100, with or without a
+// "%" after it ("10", "10%"); nothing when the text is not one.
+std::optional<int> ReadPercentArgument(std::string_view text);
+
 // The path made absolute against the current folder, without "." steps, as
 // a file picker would give it. ".." steps stay: through a link they lead
 // elsewhere than the text suggests. An empty text stays empty.

@@ -196,6 +196,7 @@ struct Arguments {
     std::string size;
     std::string pieces;
     std::string lines;
+    std::string recovery;
     std::string input;
     std::string dir;
     std::string output;
@@ -217,7 +218,19 @@ int RunSplit(const Arguments& arguments) {
         const SizeArgument size = arguments.splitKind == SplitKind::BySize
                                       ? ReadSizeArgument(arguments.size)
                                       : SizeArgument{arguments.pieces, SizeUnit::Pieces};
-        const SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unit};
+        int percent = 0;
+        if (!arguments.recovery.empty()) {
+            const std::optional<int> read = ReadPercentArgument(arguments.recovery);
+            if (!read) {
+                return UsageError(
+                    "--recovery: PERCENT must be a whole number from 1 to 100 (10 or "
+                    "10%), not \"" +
+                    arguments.recovery + "\"");
+            }
+            percent = *read;
+        }
+        SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unit};
+        request.recoveryPercent = percent;
         return RunRequest(
             [&](ProgressSink& progress, Notifier& notifier) {
                 return RequestSplitBySize(request, progress, notifier);
@@ -326,6 +339,9 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     bySize->excludes(intoPieces)->excludes(byLines);
     intoPieces->excludes(byLines);
     split->add_flag("--header", arguments.header)->needs(byLines);
+    CLI::Option* recovery =
+        split->add_option("--recovery", arguments.recovery)->type_name("PERCENT");
+    recovery->excludes(byLines);
     split->add_option("INPUT", arguments.input)->required();
     CLI::Option* dir = split->add_option("DIR", arguments.dir);
     split->add_flag("-q", arguments.quiet);
