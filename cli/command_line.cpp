@@ -275,15 +275,16 @@ int RunJoin(const Arguments& arguments) {
         outputPath = AbsolutePath(arguments.output);
         // As gzip and zstd do: a file is replaced only when asked for.
         if (arguments.force) existing = ExistingFile::Replace;
-    } else if (!plan->manifest) {
+    } else if (!plan->manifest && plan->recoveryFile.empty()) {
         return UsageError(
-            "join needs -o OUTPUT, unless FILE is a manifest or a piece with its manifest "
-            "beside it");
-    } else if (const std::optional<std::string> name = OriginalName(*plan->manifest)) {
+            "join needs -o OUTPUT, unless FILE is a manifest or a recovery file, or a piece "
+            "with one beside it");
+    } else if (plan->originalName) {
         // The original's name, in the current folder; never replacing anything.
-        outputPath = AbsolutePath(*name);
+        outputPath = AbsolutePath(*plan->originalName);
     } else {
-        return UsageError("join needs -o OUTPUT: " + FullPathOf(plan->manifest->path) +
+        return UsageError("join needs -o OUTPUT: " +
+                          FullPathOf(plan->manifest ? plan->manifest->path : plan->recoveryFile) +
                           " names no file that may be made here");
     }
     if (DirectoryExists(outputPath)) {

@@ -39,11 +39,12 @@ std::int64_t ProgressPart::Scaled(std::int64_t part, std::int64_t of) const {
 
 void ProgressPart::SetPosition(int position) {
     // In hundredths of the whole's count, so that a small part keeps its steps.
-    whole_.SetPosition(PercentOf(offset_ * 100 + length_ * position, total_ * 100));
+    whole_.SetPosition(
+        PercentOf(std::min(offset_ * 100 + length_ * position, total_ * 100), total_ * 100));
 }
 
 void ProgressPart::BytesDone(std::int64_t done, std::int64_t total) {
-    whole_.BytesDone(Scaled(std::min(done, total), total), total_);
+    whole_.BytesDone(std::min(Scaled(std::min(done, total), total), total_), total_);
 }
 
 void ProgressTracker::Set(int position) {
