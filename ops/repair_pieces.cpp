@@ -18,6 +18,7 @@
 #include "ops/piece_recovery.h"
 #include "ops/pieces/piece_name.h"
 #include "ops/pieces/piece_order.h"
+#include "ops/recovery/recovery_names.h"
 #include "ops/recovery/recovery_repair.h"
 #include "ops/recovery/recovery_set.h"
 
@@ -44,6 +45,7 @@ std::optional<RepairSet> RepairSetOf(std::string_view path, Notifier& notifier) 
     } else if (IsRecoveryFileName(path)) {
         repair.manifest = ManifestOfRecoveryFile(path);
         repair.recoveryFiles.emplace_back(path);
+        stem = RecoveryStemOf(FileNamePart(path));
     } else if (const std::optional<PieceName> piece = ParsePieceName(path)) {
         repair.manifest = ManifestBeside(path);
         stem = piece->stem;
