@@ -3,6 +3,8 @@
 #   bench/run.sh                      all of them
 #   bench/run.sh split-size join      only those named
 #   bench/run.sh split-size:100KB     one case of split-size (100MB or 100KB)
+#   bench/run.sh recovery             recovery data against par2 (not run by
+#                                     default: par2 takes minutes)
 # Environment: PAIRS (rounds, default 11), BUILD_DIR, BENCH_OUT, KEEP_INPUTS=1
 # to leave the generated inputs for another run.
 set -euo pipefail
@@ -24,8 +26,9 @@ for job in "${jobs[@]}"; do
         split-lines) script=split_lines.sh ;;
         join) script=join.sh ;;
         manifest) script=manifest.sh ;;
+        recovery) script=recovery.sh ;;
         *)
-            echo "unknown benchmark: $name (split-size, split-lines, join, manifest)" >&2
+            echo "unknown benchmark: $name (split-size, split-lines, join, manifest, recovery)" >&2
             exit 2
             ;;
     esac

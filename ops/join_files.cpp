@@ -11,6 +11,7 @@
 #include "ops/files/path_rules.h"
 #include "ops/piece_recovery.h"
 #include "ops/rebuilding_join.h"
+#include "ops/recovery/recovery_names.h"
 
 namespace tavrin {
 namespace {
@@ -47,6 +48,14 @@ bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile
     }
     std::vector<std::string> inputs = plan.files;
     if (plan.manifest) inputs.push_back(plan.manifest->path);
+    if (!plan.recoveryFile.empty()) {
+        for (std::string& file :
+             RecoveryFilesBeside(DirectoryPart(plan.recoveryFile),
+                                 RecoveryStemOf(FileNamePart(plan.recoveryFile)))) {
+            inputs.push_back(std::move(file));
+        }
+        inputs.push_back(plan.recoveryFile);
+    }
     if (OutputIsAnInput(inputs, outputPath)) {
         notifier.ShowMessage("Output file cannot be one of the files to join.");
         return false;

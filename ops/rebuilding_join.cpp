@@ -116,6 +116,7 @@ void CopyChecked(InputFile& input, OutputFile& output, PassingCheck& check, char
 
 std::vector<std::string> JoinRebuilding(const JoinPlan& plan, std::string_view outputPath,
                                         ExistingFile existing, ProgressSink& progress) {
+    progress.Show();
     const RecoverySet set = ReadRecoverySet(plan.recoveryFile);
     std::int64_t setBytes = 0;
     for (const ProtectedFile& file : set.files) setBytes += file.size;
@@ -167,7 +168,6 @@ std::vector<std::string> JoinRebuilding(const JoinPlan& plan, std::string_view o
     const auto buffer = std::make_unique<char[]>(kChunkSize);
     std::vector<std::string> rebuilt;
     std::int64_t offset = setBytes;
-    progress.Show();
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         const std::string& path = plan.files[i];
         check.Begin(i);
