@@ -200,8 +200,9 @@ std::optional<JoinPlan> PlanWithManifest(const std::vector<std::string>& chosen,
         contract.isEmpty.push_back(piece.digest == kEmptySha256);
     }
     contract.recoveryFiles = RecoveryFilesBeside(DirectoryPart(manifest.path), manifest.stem);
-    if (!chosenRecoveryFile.empty())
+    if (!chosenRecoveryFile.empty()) {
         contract.recoveryFiles.insert(contract.recoveryFiles.begin(), chosenRecoveryFile);
+    }
     contract.unlisted = UnlistedPiecesBeside(manifest);
     std::optional<JoinPlan> plan = PlanWithContract(chosen, contract, order, notifier);
     if (!plan) return std::nullopt;

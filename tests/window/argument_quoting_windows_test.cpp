@@ -5,8 +5,9 @@
 #include "launcher/argument_quoting_windows.h"
 
 #include <gtest/gtest.h>
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose declarations it uses.
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
