@@ -4,6 +4,8 @@
 #   bench/run.sh split-size join      only those named
 #   bench/run.sh split-size:100KB     one case of split-size (100MB or 100KB)
 #   bench/run.sh checksums:lines      one case of checksums (100MB, 100KB, lines, btrfs)
+#   bench/run.sh recovery             recovery data against par2 (not run by
+#                                     default: par2 takes minutes)
 # Environment: PAIRS (rounds, default 11), BUILD_DIR, BENCH_OUT, KEEP_INPUTS=1
 # to leave the generated inputs for another run.
 set -euo pipefail
@@ -26,8 +28,9 @@ for job in "${jobs[@]}"; do
         join) script=join.sh ;;
         manifest) script=manifest.sh ;;
         checksums) script=checksums.sh ;;
+        recovery) script=recovery.sh ;;
         *)
-            echo "unknown benchmark: $name (split-size, split-lines, join, manifest, checksums)" >&2
+            echo "unknown benchmark: $name (split-size, split-lines, join, manifest, checksums, recovery)" >&2
             exit 2
             ;;
     esac

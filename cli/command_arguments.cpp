@@ -25,6 +25,14 @@ std::optional<std::int32_t> ReadLinesArgument(std::string_view text) {
     return ParseInt32(text);
 }
 
+std::optional<int> ReadPercentArgument(std::string_view text) {
+    if (text.ends_with('%')) text.remove_suffix(1);
+    if (text.empty() || text.size() > 3 || !IsAllDigits(text)) return std::nullopt;
+    const int percent = std::stoi(std::string(text));
+    if (percent < 1 || percent > 100) return std::nullopt;
+    return percent;
+}
+
 std::string DefaultOutputDir(std::string_view inputPath) {
     const std::string folder = DirectoryPart(AbsolutePath(inputPath));
     if (folder.empty()) return {};  // no input at all: the request refuses it first

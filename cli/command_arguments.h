@@ -28,6 +28,10 @@ SizeArgument ReadSizeArgument(std::string_view text);
 // nothing when the text is not one.
 std::optional<std::int32_t> ReadLinesArgument(std::string_view text);
 
+// PERCENT of --recovery: a whole number from 1 to 100, with or without a
+// "%" after it ("10", "10%"); nothing when the text is not one.
+std::optional<int> ReadPercentArgument(std::string_view text);
+
 // What the window's input picker puts into the output directory field: the
 // folder of the input's absolute path, with a trailing delimiter. A bare
 // "x.bin" gives the current folder, never the root.

@@ -23,7 +23,9 @@
 #include "ops/files/file_streams.h"
 #include "ops/join_files.h"
 #include "ops/join_plan.h"
+#include "ops/piece_recovery.h"
 #include "ops/pieces/piece_order.h"
+#include "ops/repair_pieces.h"
 #include "ops/split_by_lines.h"
 #include "ops/split_by_size.h"
 #include "program_version.h"
@@ -36,12 +38,14 @@ constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v" TAVRIN_V
 constexpr const char* kSynopsis =
     "Usage: tavrin                                   open the window\n"
     "       tavrin FILE...                           open the window with the FILEs\n"
-    "       tavrin split -b SIZE [--no-manifest] [-q] INPUT [DIR]\n"
-    "       tavrin split -n PIECES [--no-manifest] [-q] INPUT [DIR]\n"
+    "       tavrin split -b SIZE [--recovery PERCENT] [--no-manifest] [-q] INPUT [DIR]\n"
+    "       tavrin split -n PIECES [--recovery PERCENT] [--no-manifest] [-q] INPUT\n"
+    "                    [DIR]\n"
     "       tavrin split -l LINES [--header] [--no-manifest] [-q] INPUT [DIR]\n"
     "       tavrin join -o OUTPUT [-f] [--as-given] [-q] FILE...\n"
     "       tavrin join [-o OUTPUT] [-f] [-q] MANIFEST\n"
     "       tavrin check MANIFEST\n"
+    "       tavrin repair [-q] MANIFEST\n"
     "       tavrin --help | -h\n"
     "       tavrin --version\n";
 
@@ -57,6 +61,12 @@ constexpr const char* kDetails =
     "                  negative number all lines in one piece\n"
     "  --header        with -l: INPUT's first line opens every piece, followed by\n"
     "                  LINES lines of the rest\n"
+    "  --recovery PERCENT\n"
+    "                  with -b or -n: also write recovery data of PERCENT (1 to\n"
+    "                  100, as 10 or 10%) of INPUT's size, <stem>.par2 and\n"
+    "                  <stem>.vol<first>+<count>.par2, none larger than a piece,\n"
+    "                  which any PAR2 program reads; it says how many lost pieces\n"
+    "                  the data can rebuild\n"
     "  --no-manifest   write no <stem>.sha256 beside the pieces: the split then\n"
     "                  runs at the speed of a copy (of a clone, where the file\n"
     "                  system clones), but its pieces cannot be verified\n"
@@ -75,7 +85,15 @@ constexpr const char* kDetails =
     "                  exactly its pieces\n"
     "  check MANIFEST  verify every piece the manifest lists, writing nothing: one\n"
     "                  line a piece, OK, damaged, missing or not a regular file,\n"
-    "                  and one for each piece beside it that it does not list\n"
+    "                  and one for each piece beside it that it does not list; a\n"
+    "                  lost piece's line adds whether the recovery data can\n"
+    "                  rebuild it\n"
+    "  repair MANIFEST rebuild every missing or damaged piece in place from the\n"
+    "                  recovery data beside it (a damaged one is kept as\n"
+    "                  <name>.damaged), then verify all against the manifest\n"
+    "  MANIFEST        the split's <stem>.sha256, one of its pieces, or one of\n"
+    "                  its recovery files (which, with no manifest, are the\n"
+    "                  contract of the pieces)\n"
     "  -q              no progress line (there is none unless standard error is a\n"
     "                  terminal)\n"
     "\n"
@@ -83,17 +101,22 @@ constexpr const char* kDetails =
     "three letters that no file in DIR carries yet. Beside the pieces it writes\n"
     "their SHA-256 manifest <stem>.sha256 (unless --no-manifest), which\n"
     "\"sha256sum -c\" reads too; a join of pieces with their manifest verifies\n"
-    "every piece and the whole. The path of every file written is printed on\n"
+    "every piece and the whole, and one with recovery data beside them rebuilds\n"
+    "a missing or damaged piece. The path of every file written is printed on\n"
     "standard output, one per line. Ctrl+C stops at the next chunk; the file in\n"
     "progress is removed, so every file left is whole, and a joined OUTPUT that\n"
     "was there before stays as it was.\n"
     "\n"
-    "Exit status: 0 done, 1 file error, damaged piece or unreadable manifest\n"
-    "(check: any piece not OK), 2 wrong input or usage, 130 stopped by Ctrl+C.\n"
+    "Exit status: 0 done, 1 file error, damaged piece, unreadable manifest or\n"
+    "too little recovery data (check: any piece not OK), 2 wrong input or usage,\n"
+    "130 stopped by Ctrl+C.\n"
     "\n"
     "Examples:\n"
     "  tavrin split -b 100M movie.avi          100 MB pieces beside movie.avi\n"
     "  tavrin split -n 4 movie.avi             four pieces of (nearly) one size\n"
+    "  tavrin split -b 100M --recovery 10% movie.avi\n"
+    "                                          and recovery data of 10 % of its\n"
+    "                                          size\n"
     "  tavrin split -l 10000 server.log parts/ 10,000 lines a piece, into parts/\n"
     "  tavrin split -l 500 --header table.csv  500 rows a piece, each under the\n"
     "                                          table's heading line\n"
@@ -101,7 +124,8 @@ constexpr const char* kDetails =
     "                                          the pieces back, in number order\n"
     "  tavrin join movie.avi-0-KDF.sha256      the pieces back into ./movie.avi,\n"
     "                                          each verified\n"
-    "  tavrin check movie.avi-0-KDF.sha256     which pieces are intact\n";
+    "  tavrin check movie.avi-0-KDF.sha256     which pieces are intact\n"
+    "  tavrin repair movie.avi-0-KDF.sha256    rebuild the pieces that are not\n";
 
 // The notices of a request: after a failed check the one to show; after
 // success only its "Done", which the command line keeps to itself.
@@ -135,7 +159,7 @@ void SayIfSplitIncomplete(const CommandLineProgress& progress) {
                  pieces == 1 ? "piece was" : "pieces were");
 }
 
-enum class Output { Pieces, JoinedFile };
+enum class Output { Pieces, JoinedFile, RebuiltPieces };
 
 // "tavrin: "<path>" already exists; <what to do>": an output that is kept.
 int SayOutputExists(const std::string& path, bool outputGiven) {
@@ -200,6 +224,7 @@ struct Arguments {
     std::string size;
     std::string pieces;
     std::string lines;
+    std::string recovery;
     std::string input;
     std::string dir;
     std::string output;
@@ -222,8 +247,20 @@ int RunSplit(const Arguments& arguments) {
         const SizeArgument size = arguments.splitKind == SplitKind::BySize
                                       ? ReadSizeArgument(arguments.size)
                                       : SizeArgument{arguments.pieces, SizeUnit::Pieces};
-        const SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unit,
-                                         !arguments.noManifest};
+        int percent = 0;
+        if (!arguments.recovery.empty()) {
+            const std::optional<int> read = ReadPercentArgument(arguments.recovery);
+            if (!read) {
+                return UsageError(
+                    "--recovery: PERCENT must be a whole number from 1 to 100 (10 or "
+                    "10%), not \"" +
+                    arguments.recovery + "\"");
+            }
+            percent = *read;
+        }
+        SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unit,
+                                   !arguments.noManifest};
+        request.recoveryPercent = percent;
         return RunRequest(
             [&](ProgressSink& progress, Notifier& notifier) {
                 return RequestSplitBySize(request, progress, notifier);
@@ -269,15 +306,16 @@ int RunJoin(const Arguments& arguments) {
         outputPath = AbsolutePath(arguments.output);
         // As gzip and zstd do: a file is replaced only when asked for.
         if (arguments.force) existing = ExistingFile::Replace;
-    } else if (!plan->manifest) {
+    } else if (!plan->manifest && plan->recoveryFile.empty()) {
         return UsageError(
-            "join needs -o OUTPUT, unless FILE is a manifest or a piece with its manifest "
-            "beside it");
-    } else if (const std::optional<std::string> name = OriginalName(*plan->manifest)) {
+            "join needs -o OUTPUT, unless FILE is a manifest or a recovery file, or a piece "
+            "with one beside it");
+    } else if (plan->originalName) {
         // The original's name, in the current folder; never replacing anything.
-        outputPath = AbsolutePath(*name);
+        outputPath = AbsolutePath(*plan->originalName);
     } else {
-        return UsageError("join needs -o OUTPUT: " + FullPathOf(plan->manifest->path) +
+        return UsageError("join needs -o OUTPUT: " +
+                          FullPathOf(plan->manifest ? plan->manifest->path : plan->recoveryFile) +
                           " names no file that may be made here");
     }
     if (DirectoryExists(outputPath)) {
@@ -292,20 +330,48 @@ int RunJoin(const Arguments& arguments) {
     return RunRequest(join, arguments.quiet, Output::JoinedFile, arguments.outputGiven);
 }
 
+// The work of a check, which shows no progress.
+class SilentProgress : public ProgressSink {
+  public:
+    void Show() override {}
+    void SetPosition(int) override {}
+    void ResetAndHide() override {}
+};
+
 // One line a piece on standard output, "<path>: OK", "damaged" or
-// "missing"; exit 0 only when every piece is OK.
+// "missing", a lost piece's with whether the recovery data beside it can
+// rebuild it; exit 0 only when every piece is OK.
 int RunCheck(const Arguments& arguments) {
     try {
-        const std::optional<Manifest> manifest = IsManifestName(arguments.input)
-                                                     ? ReadManifest(arguments.input)
-                                                     : ManifestBeside(arguments.input);
-        if (!manifest) {
-            return Fail("\"" + arguments.input + "\" is no manifest of pieces.", kExitWrongInput);
+        const std::string& input = arguments.input;
+        SilentProgress progress;
+        std::vector<PieceCheck> checks;
+        std::optional<RebuildOutlook> outlook;
+        std::optional<Manifest> manifest;
+        if (IsManifestName(input)) {
+            manifest = ReadManifest(input);
+        } else if (IsRecoveryFileName(input)) {
+            manifest = ManifestOfRecoveryFile(input);
+            if (!manifest) {
+                // No manifest: the recovery data is the contract.
+                SetCheck set = CheckRecoverySetPieces(input, progress);
+                checks = std::move(set.pieces);
+                outlook = set.outlook;
+            }
+        } else {
+            manifest = ManifestBeside(input);
+            if (!manifest) {
+                return Fail("\"" + input + "\" is no manifest of pieces.", kExitWrongInput);
+            }
+        }
+        if (manifest) {
+            checks = CheckPieces(*manifest);
+            outlook = OutlookForPieces(*manifest, checks, progress);
         }
         bool allIntact = true;
-        for (const PieceCheck& check : CheckPieces(*manifest)) {
+        for (const PieceCheck& check : checks) {
             if (check.state != PieceState::Intact) allIntact = false;
-            std::printf("%s\n", PieceCheckLine(check).c_str());
+            std::printf("%s\n", PieceCheckLine(check, outlook).c_str());
         }
         if (PrintAndExit("") != kExitDone) return kExitFileError;
         return allIntact ? kExitDone : kExitFileError;
@@ -313,6 +379,14 @@ int RunCheck(const Arguments& arguments) {
         std::fflush(stdout);
         return Fail(error.what(), kExitFileError);
     }
+}
+
+int RunRepair(const Arguments& arguments) {
+    return RunRequest(
+        [&](ProgressSink& progress, Notifier& notifier) {
+            return RequestRepair(arguments.input, progress, notifier);
+        },
+        arguments.quiet, Output::RebuiltPieces);
 }
 
 }  // namespace
@@ -334,6 +408,9 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     intoPieces->excludes(byLines);
     split->add_flag("--header", arguments.header)->needs(byLines);
     split->add_flag("--no-manifest", arguments.noManifest);
+    CLI::Option* recovery =
+        split->add_option("--recovery", arguments.recovery)->type_name("PERCENT");
+    recovery->excludes(byLines);
     split->add_option("INPUT", arguments.input)->required();
     CLI::Option* dir = split->add_option("DIR", arguments.dir);
     split->add_flag("-q", arguments.quiet);
@@ -347,6 +424,10 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
 
     CLI::App* check = app.add_subcommand("check");
     check->add_option("MANIFEST", arguments.input)->required();
+
+    CLI::App* repair = app.add_subcommand("repair");
+    repair->add_option("MANIFEST", arguments.input)->required();
+    repair->add_flag("-q", arguments.quiet);
 
     try {
         app.parse(argc, argv);
@@ -371,7 +452,8 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
         return RunJoin(arguments);
     }
     if (check->parsed()) return RunCheck(arguments);
-    return UsageError("a command is needed: split, join or check");
+    if (repair->parsed()) return RunRepair(arguments);
+    return UsageError("a command is needed: split, join, check or repair");
 }
 
 }  // namespace tavrin

@@ -10,7 +10,7 @@ bool AreFilesToOpen(int argc, const char* const* argv) {
     if (argc <= 1) return false;
     const std::string_view first = argv[1];
     // The command line's commands.
-    if (first == "split" || first == "join" || first == "check") return false;
+    if (first == "split" || first == "join" || first == "check" || first == "repair") return false;
     bool anyExists = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];

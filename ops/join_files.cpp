@@ -9,6 +9,9 @@
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
+#include "ops/piece_recovery.h"
+#include "ops/rebuilding_join.h"
+#include "ops/recovery/recovery_names.h"
 
 namespace tavrin {
 namespace {
@@ -45,6 +48,14 @@ bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile
     }
     std::vector<std::string> inputs = plan.files;
     if (plan.manifest) inputs.push_back(plan.manifest->path);
+    if (!plan.recoveryFile.empty()) {
+        for (std::string& file :
+             RecoveryFilesBeside(DirectoryPart(plan.recoveryFile),
+                                 RecoveryStemOf(FileNamePart(plan.recoveryFile)))) {
+            inputs.push_back(std::move(file));
+        }
+        inputs.push_back(plan.recoveryFile);
+    }
     if (OutputIsAnInput(inputs, outputPath)) {
         notifier.ShowMessage("Output file cannot be one of the files to join.");
         return false;
@@ -57,16 +68,20 @@ bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile
         notifier.ShowMessage("\"" + FullPathOf(outputPath) + "\" already exists.");
         return false;
     }
-    JoinFiles(plan, outputPath, existing, progress);
+    const std::vector<std::string> rebuilt = JoinFiles(plan, outputPath, existing, progress);
     std::vector<std::string> remarks;
     if (plan.unverified) remarks.emplace_back(kUnverifiedRemark);
+    for (const std::string& name : rebuilt) remarks.push_back(PieceRebuiltRemark(name));
     notifier.ShowMessage(WithRemarks("Done.", remarks));
     progress.ResetAndHide();
     return true;
 }
 
-void JoinFiles(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
-               ProgressSink& progress) {
+namespace {
+
+// Every file of the plan copied in the kernel, each verified beside the copy.
+void CopyVerified(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
+                  ProgressSink& progress) {
     const std::vector<std::string>& files = plan.files;
     // A new output is as private as the first entry; an existing one keeps
     // its own permissions.
@@ -106,6 +121,25 @@ void JoinFiles(const JoinPlan& plan, std::string_view outputPath, ExistingFile e
     if (verifier) verifier->Finish();
     output.Commit();
     progress.FileWritten(std::string(outputPath));
+}
+
+}  // namespace
+
+std::vector<std::string> JoinFiles(const JoinPlan& plan, std::string_view outputPath,
+                                   ExistingFile existing, ProgressSink& progress) {
+    // With no manifest, the recovery data is what the pieces are checked
+    // against, as they pass.
+    if (!plan.missing.empty() || (!plan.recoveryFile.empty() && !plan.manifest)) {
+        return JoinRebuilding(plan, outputPath, existing, progress);
+    }
+    try {
+        CopyVerified(plan, outputPath, existing, progress);
+        return {};
+    } catch (const PieceDamagedError&) {
+        if (plan.recoveryFile.empty()) throw;
+    }
+    // Which blocks are lost decides the rebuild: a second pass finds them.
+    return JoinRebuilding(plan, outputPath, existing, progress);
 }
 
 }  // namespace tavrin

@@ -27,7 +27,8 @@ struct JoinRequest {
 // its folder, that it is not one of the files, and that it is not there
 // unless it may be replaced; the first failure ends the request with a
 // notice (returns false). Then joins and says "Done." (with a remark when
-// the pieces could not be verified; returns true). File errors, a manifest
+// the pieces could not be verified, and one for each piece rebuilt from the
+// recovery data; returns true). File errors, a manifest
 // that cannot be read, a damaged piece or original, an output that appeared
 // meanwhile (OutputExistsError) and a stop leave as exceptions.
 bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& notifier);
@@ -47,7 +48,12 @@ bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile
 // own. Each entry must be a regular file and gives the bytes it held when it
 // was opened. Tells the sink of the output once it is in place. File errors
 // and a stop leave as exceptions.
-void JoinFiles(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
-               ProgressSink& progress);
+// With recovery data beside the pieces, a piece that is missing, or that is
+// found damaged (which costs a second pass), is rebuilt from it as the
+// output is written; too little of it is an OperationError naming the piece
+// and how many recovery blocks are lacking. Returns the names of the pieces
+// rebuilt.
+std::vector<std::string> JoinFiles(const JoinPlan& plan, std::string_view outputPath,
+                                   ExistingFile existing, ProgressSink& progress);
 
 }  // namespace tavrin

@@ -11,6 +11,7 @@
 #include "ops/integer_text.h"
 #include "ops/pieces/piece_sizes.h"
 #include "ops/pieces/piece_stem.h"
+#include "ops/recovery/recovery_create.h"
 
 namespace tavrin {
 namespace {
@@ -31,7 +32,30 @@ std::int64_t BytesPerUnit(SizeUnit unit) {
     return 1;
 }
 
+// The pieces of either kind of split.
+PieceSizes SizesOf(std::int64_t fileSize, std::int64_t pieceSizeOrCount, bool inPieces) {
+    return inPieces ? PieceSizes::InNumber(fileSize, pieceSizeOrCount)
+                    : PieceSizes::OfSize(fileSize, pieceSizeOrCount);
+}
+
+// Throws OperationError, naming the reason, when no layout fits.
+RecoveryLayout RecoveryLayoutFor(const PieceSizes& sizes, int percent) {
+    return ChooseRecoveryLayout(
+        sizes.Count(), [&sizes](std::int64_t k) { return sizes.SizeOf(k); }, percent);
+}
+
 }  // namespace
+
+std::string RecoveryRemark(const RecoveryLayout& layout) {
+    const std::uint32_t pieces = layout.piecesRebuildable;
+    if (pieces > 0) {
+        return "The recovery data can rebuild " + std::to_string(pieces) +
+               (pieces == 1 ? " lost piece." : " lost pieces.");
+    }
+    return "The recovery data can rebuild no whole lost piece, only damage of up to " +
+           std::to_string(layout.recoveryBlocks) + " blocks of " +
+           std::to_string(layout.blockSize) + " bytes.";
+}
 
 bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
                         Notifier& notifier) {
@@ -66,66 +90,102 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
         return false;
     }
 
-    progress.Show();
-    if (inPieces) {
-        SplitIntoPieces(request.inputPath, pieceSize, request.outputDir, progress,
-                        request.writeManifest);
-    } else {
-        SplitBySize(request.inputPath, pieceSize, request.outputDir, progress,
-                    request.writeManifest);
+    // Recovery data that cannot be laid out is refused before anything is
+    // written; the split itself lays it out again for the size it reads.
+    if (request.recoveryPercent != 0) {
+        try {
+            RecoveryLayoutFor(SizesOf(FileSizeOf(request.inputPath), pieceSize, inPieces),
+                              request.recoveryPercent);
+        } catch (const OperationError& error) {
+            notifier.ShowMessage(WithFullStop(error.what()));
+            return false;
+        }
     }
-    notifier.ShowMessage("Done");
+
+    progress.Show();
+    const std::optional<RecoveryLayout> recovery =
+        inPieces ? SplitIntoPieces(request.inputPath, pieceSize, request.outputDir, progress,
+                                   request.writeManifest, request.recoveryPercent)
+                 : SplitBySize(request.inputPath, pieceSize, request.outputDir, progress,
+                               request.writeManifest, request.recoveryPercent);
+    std::vector<std::string> remarks;
+    if (recovery) remarks.push_back(RecoveryRemark(*recovery));
+    notifier.ShowMessage(WithRemarks("Done", remarks));
     progress.ResetAndHide();
     return true;
 }
 
 namespace {
 
-// Writes the pieces that sizesFor gives for the input's size when opened.
-void WritePieces(std::string_view inputPath, std::string_view outputDir, ProgressSink& progress,
-                 bool writeManifest,
-                 const std::function<PieceSizes(std::int64_t fileSize)>& sizesFor) {
+// Writes the pieces that sizesFor gives for the input's size when opened,
+// then their recovery data, if asked for, and their manifest, if asked for.
+std::optional<RecoveryLayout> WritePieces(
+    std::string_view inputPath, std::string_view outputDir, ProgressSink& progress,
+    bool writeManifest, int recoveryPercent,
+    const std::function<PieceSizes(std::int64_t fileSize)>& sizesFor) {
     ProgressTracker tracker(progress);
     tracker.Set(0);
     const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
     InputFile input(inputPath);
-    std::optional<ManifestWriter> manifest;
-    if (writeManifest)
-        manifest.emplace(outputDir, stem, input.Permissions(), FileNamePart(inputPath));
     const std::int64_t fileSize = input.SizeAtOpen();
-    ByteCounter counter(progress, fileSize);
     const PieceSizes sizes = sizesFor(fileSize);
+    std::optional<RecoveryLayout> recovery;
+    if (recoveryPercent != 0) recovery = RecoveryLayoutFor(sizes, recoveryPercent);
+    // With recovery data, the pieces are the first half of the work.
+    const std::int64_t total = recovery ? 2 * fileSize : fileSize;
+    std::optional<ManifestWriter> manifest;
+    if (writeManifest) {
+        manifest.emplace(outputDir, stem, input.Permissions(), FileNamePart(inputPath));
+    }
+    ByteCounter counter(progress, total);
     const std::string prefix = WithTrailingDelimiter(outputDir);
+    std::vector<RecoveryPiece> written;
     std::int64_t position = 0;
     for (std::int64_t k = 1; k <= sizes.Count(); ++k) {
         // Never replaces a file, even one that appeared since the stem was chosen.
         counter.CheckStop();
-        const std::string piecePath = prefix + std::to_string(k) + "-" + stem;
+        const std::string name = std::to_string(k) + "-" + stem;
+        const std::string piecePath = prefix + name;
         TemporaryOutput piece(piecePath, input.Permissions(), ExistingFile::Keep);
         const std::int64_t n = sizes.SizeOf(k);
         CopyBytes(input, piece.File(), n, &counter);
         piece.Commit();
         if (manifest) manifest->Add(piecePath, n);
         progress.FileWritten(piecePath);
+        written.push_back({name, n});
         position += n;
-        tracker.Set(PercentOf(position, fileSize));
+        tracker.Set(PercentOf(position, total));
+    }
+    if (recovery) {
+        RecoveryCreateOptions options;
+        options.blockSize = recovery->blockSize;
+        options.recoveryBlocks = recovery->recoveryBlocks;
+        // The recovery files go wherever the pieces go.
+        options.maxFileSize = std::max(sizes.SizeOf(1), sizes.SizeOf(sizes.Count()));
+        options.permissions = input.Permissions();
+        ProgressPart recoveryPart(progress, fileSize, fileSize, total);
+        CreateRecoveryFiles(outputDir, written, stem, options, recoveryPart);
     }
     if (manifest) manifest->Finish(progress);
+    return recovery;
 }
 
 }  // namespace
 
-void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
-                 ProgressSink& progress, bool writeManifest) {
-    WritePieces(inputPath, outputDir, progress, writeManifest, [pieceSize](std::int64_t fileSize) {
-        return PieceSizes::OfSize(fileSize, pieceSize);
-    });
+std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
+                                          std::string_view outputDir, ProgressSink& progress,
+                                          bool writeManifest, int recoveryPercent) {
+    return WritePieces(
+        inputPath, outputDir, progress, writeManifest, recoveryPercent,
+        [pieceSize](std::int64_t fileSize) { return PieceSizes::OfSize(fileSize, pieceSize); });
 }
 
-void SplitIntoPieces(std::string_view inputPath, std::int64_t count, std::string_view outputDir,
-                     ProgressSink& progress, bool writeManifest) {
-    WritePieces(inputPath, outputDir, progress, writeManifest,
-                [count](std::int64_t fileSize) { return PieceSizes::InNumber(fileSize, count); });
+std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
+                                              std::string_view outputDir, ProgressSink& progress,
+                                              bool writeManifest, int recoveryPercent) {
+    return WritePieces(
+        inputPath, outputDir, progress, writeManifest, recoveryPercent,
+        [count](std::int64_t fileSize) { return PieceSizes::InNumber(fileSize, count); });
 }
 
 }  // namespace tavrin

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ops/base/notice.h"
 #include "ops/base/progress.h"
+#include "ops/recovery/recovery_layout.h"
 
 namespace tavrin {
 
@@ -22,11 +24,17 @@ struct SplitBySizeRequest {
     std::string sizeText;
     SizeUnit unit = SizeUnit::Kilobytes;
     bool writeManifest = true;  // the pieces' "<stem>.sha256" beside them
+    // Recovery data of this percentage of the input (1 to 100) beside the
+    // pieces; 0 for none.
+    int recoveryPercent = 0;
 };
 
 // Checks the request in order, ending at the first failure with a notice
-// (returns false), then splits and says "Done" (returns true). File errors,
-// a size too large for a 32-bit number and a stop leave as exceptions.
+// (returns false), then splits and says "Done" (returns true), with what
+// the recovery data can rebuild as a remark. Recovery data that cannot be
+// laid out over the pieces is refused with a notice, before anything is
+// written. File errors, a size too large for a 32-bit number and a stop
+// leave as exceptions.
 bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
                         Notifier& notifier);
 
@@ -37,14 +45,24 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
 // every piece written. File errors and a stop leave as exceptions. With
 // writeManifest, their manifest follows them (ManifestWriter), its last
 // line the whole input's; without, the pieces are all the work, copied (or
-// cloned) by the kernel and never read.
-void SplitBySize(std::string_view inputPath, std::int64_t pieceSize, std::string_view outputDir,
-                 ProgressSink& progress, bool writeManifest = true);
+// cloned) by the kernel and never read for it.
+// With recoveryPercent (1 to 100), the recovery files "<stem>.par2" and
+// "<stem>.vol<first>+<count>.par2" follow the pieces, before the manifest,
+// none larger than a piece; their layout is chosen before the first piece
+// is written (OperationError when none fits) and returned.
+std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
+                                          std::string_view outputDir, ProgressSink& progress,
+                                          bool writeManifest = true, int recoveryPercent = 0);
 
 // Writes count pieces (at least 1), named as above, whose sizes differ by
 // at most one byte, the first ones the longer (PieceSizes::InNumber);
 // otherwise as SplitBySize.
-void SplitIntoPieces(std::string_view inputPath, std::int64_t count, std::string_view outputDir,
-                     ProgressSink& progress, bool writeManifest = true);
+std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
+                                              std::string_view outputDir, ProgressSink& progress,
+                                              bool writeManifest = true, int recoveryPercent = 0);
+
+// What the final notice says of recovery data of this layout: "The
+// recovery data can rebuild 1 lost piece." or how much less it can.
+std::string RecoveryRemark(const RecoveryLayout& layout);
 
 }  // namespace tavrin

@@ -9,7 +9,10 @@
 #include "ops/files/file_search.h"
 #include "ops/files/path_rules.h"
 #include "ops/join_files.h"
+#include "ops/piece_recovery.h"
+#include "ops/pieces/piece_name.h"
 #include "ops/pieces/piece_order.h"
+#include "ops/recovery/recovery_names.h"
 #include "window/file_drop_target.h"
 #include "window/file_system_names.h"
 #include "window/general_error_handler.h"
@@ -39,31 +42,61 @@ QStringList inPieceOrder(const QStringList& files) {
     return ordered;
 }
 
-// A manifest chosen or dropped alone, or with pieces it lists: its pieces
-// that lie beside it, in number order, and the original's path beside them.
+// A manifest chosen or dropped alone, or with pieces it lists (a recovery
+// file of the split standing for its manifest): its pieces that lie beside
+// it, in number order, and the original's path beside them. A recovery
+// file with no manifest stays in the list alone, standing for the pieces it
+// describes.
 struct ManifestChoice {
     QStringList pieces;
     QString original;
 };
 
+// The original's path beside the pieces, when the manifest gives a name
+// that is no place; else empty, for the user to name the output.
+QString originalBeside(const Manifest& manifest) {
+    const std::optional<std::string> name = OriginalName(manifest);
+    return name ? fromFileSystemBytes(PathBeside(manifest, *name)) : QString();
+}
+
 std::optional<ManifestChoice> manifestChoice(const QStringList& files) {
     std::optional<Manifest> manifest;
+    std::optional<std::string> recoveryFile;  // one with no manifest beside it
     std::set<std::string> names;
     for (const QString& file : files) {
         const std::string path = toFileSystemBytes(file);
-        if (!IsManifestName(path)) {
-            names.insert(FileNamePart(path));
-            continue;
-        }
-        if (manifest) return std::nullopt;  // two manifests: just files
+        std::optional<Manifest> read;
         try {
-            manifest = ReadManifest(path);
+            if (IsManifestName(path)) {
+                read = ReadManifest(path);
+            } else if (IsRecoveryFileName(path)) {
+                read = ManifestOfRecoveryFile(path);
+                if (!read) recoveryFile = path;
+            } else {
+                names.insert(FileNamePart(path));
+            }
         } catch (const std::exception&) {
             // Unreadable: it stays in the list, and the join says what is wrong.
             return std::nullopt;
         }
+        if (!read) continue;
+        if (manifest && IdentityOf(manifest->path) != IdentityOf(read->path)) {
+            return std::nullopt;  // two manifests: just files
+        }
+        manifest = std::move(read);
     }
-    if (!manifest) return std::nullopt;
+    if (!manifest) {
+        if (!recoveryFile || files.size() != 1) return std::nullopt;
+        ManifestChoice choice;
+        choice.pieces << files.first();
+        // The name its stem was made from, when the stem is a split's.
+        Manifest named;
+        named.path = *recoveryFile;
+        named.stem = RecoveryStemOf(FileNamePart(*recoveryFile));
+        if (ParsePieceName("1-" + named.stem)) choice.original = originalBeside(named);
+        return choice;
+    }
+    if (recoveryFile) return std::nullopt;  // recovery data of another split
     for (const ManifestLine& piece : manifest->pieces) names.erase(piece.name);
     if (!names.empty()) return std::nullopt;  // other files too: the list is the user's
     ManifestChoice choice;
@@ -71,9 +104,7 @@ std::optional<ManifestChoice> manifestChoice(const QStringList& files) {
         choice.pieces << fromFileSystemBytes(piece);
     }
     // Only a name that is no place; else the user names the output.
-    if (const std::optional<std::string> name = OriginalName(*manifest)) {
-        choice.original = fromFileSystemBytes(PathBeside(*manifest, *name));
-    }
+    choice.original = originalBeside(*manifest);
     return choice;
 }
 
@@ -150,7 +181,7 @@ void JoinTab::setFiles(const QStringList& files) {
     if (!fillFromManifest(files)) m_fileList->setRows(inPieceOrder(files));
 }
 
-bool JoinTab::isManifest(const QString& path) {
+bool JoinTab::standsForPieces(const QString& path) {
     return manifestChoice({path}).has_value();
 }
 

@@ -1,6 +1,7 @@
 // The "Join File" tab: a list of files in join order, edited with Select
 // Files, Clear List and the move and remove buttons, and an output file;
-// Join writes the listed files one after another into the output.
+// Join writes the listed files one after another into the output,
+// rebuilding a lost piece from the recovery data beside the pieces.
 #pragma once
 
 #include <QPushButton>
@@ -32,10 +33,11 @@ class JoinTab : public QWidget {
     // Each time the window is activated: long paths scroll this far sideways.
     void windowActivated();
     // Replaces the list with files, as Select Files does (a manifest among
-    // them gives its pieces).
+    // them, or a recovery file of a split, gives its pieces).
     void setFiles(const QStringList& files);
-    // Whether path is the manifest of a split's pieces, which go to this tab.
-    static bool isManifest(const QString& path);
+    // Whether path stands for a split's pieces (their manifest or one of
+    // their recovery files), which go to this tab.
+    static bool standsForPieces(const QString& path);
 
   private:
     void selectFiles();

@@ -94,9 +94,9 @@ void MainWindow::openFiles(const QStringList& paths) {
         if (file.exists() && !file.isDir()) files << shownPath(file.absoluteFilePath());
     }
     // Where opened files go is decided here alone: one file is for a split,
-    // unless it lists the pieces of one (a checksum manifest); several are
-    // for a join.
-    if (files.size() == 1 && !JoinTab::isManifest(files.first())) {
+    // unless it stands for the pieces of one (their checksum manifest or a
+    // recovery file); several are for a join.
+    if (files.size() == 1 && !JoinTab::standsForPieces(files.first())) {
         m_splitBySizeTab->openInput(files.first());
         m_tabs->setCurrentWidget(m_splitBySizeTab);
     } else if (!files.isEmpty()) {

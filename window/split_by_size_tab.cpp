@@ -58,8 +58,21 @@ SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
     unitCaption->setObjectName(QStringLiteral("unitCaption"));
     unitCaption->setGeometry(156, 129, 0, 0);
     unitCaption->setBuddy(m_unitCombo);
-    makeHeading(this, QStringLiteral("Binary"), {163, 163, 60, 24});
-    m_splitButton = makePushButton(this, QStringLiteral("&Split"), {146, 194, 93, 25},
+    // Recovery data on a row of its own under the size; the heading and
+    // Split moved down for it into the room above Exit.
+    m_recoveryCheck = new QCheckBox(QStringLiteral("Add recovery data"), this);
+    m_recoveryCheck->setObjectName(QStringLiteral("recoveryCheck"));
+    m_recoveryCheck->setGeometry(23, 163, m_recoveryCheck->sizeHint().width(), 22);
+    m_recoveryPercentSpin = new QSpinBox(this);
+    m_recoveryPercentSpin->setObjectName(QStringLiteral("recoveryPercentSpin"));
+    m_recoveryPercentSpin->setRange(1, 100);
+    m_recoveryPercentSpin->setValue(10);
+    m_recoveryPercentSpin->setSuffix(QStringLiteral(" %"));
+    m_recoveryPercentSpin->setAccessibleName(QStringLiteral("Recovery data percent"));
+    m_recoveryPercentSpin->setGeometry(m_recoveryCheck->geometry().right() + 7, 163,
+                                       std::max(55, m_recoveryPercentSpin->sizeHint().width()), 22);
+    makeHeading(this, QStringLiteral("Binary"), {163, 197, 60, 24});
+    m_splitButton = makePushButton(this, QStringLiteral("&Split"), {146, 228, 93, 25},
                                    QStringLiteral("splitButton"));
 
     connect(m_fileFields->inputEdit(), &QLineEdit::textChanged, this,
@@ -85,6 +98,8 @@ QList<QWidget*> SplitBySizeTab::keyboardOrder() const {
             m_fileFields->browseInputButton(),
             m_unitCombo,
             m_pieceSizeEdit,
+            m_recoveryCheck,
+            m_recoveryPercentSpin,
             m_splitButton,
             m_fileFields->outputFolderEdit(),
             m_fileFields->browseOutputFolderButton()};
@@ -102,9 +117,10 @@ void SplitBySizeTab::setSizeLabel(const QString& text) {
 }
 
 void SplitBySizeTab::split() {
-    const SplitBySizeRequest request{toFileSystemBytes(m_fileFields->inputEdit()->text()),
-                                     toFileSystemBytes(m_fileFields->outputFolderEdit()->text()),
-                                     toFileSystemBytes(m_pieceSizeEdit->text()), chosenUnit()};
+    SplitBySizeRequest request{toFileSystemBytes(m_fileFields->inputEdit()->text()),
+                               toFileSystemBytes(m_fileFields->outputFolderEdit()->text()),
+                               toFileSystemBytes(m_pieceSizeEdit->text()), chosenUnit()};
+    if (m_recoveryCheck->isChecked()) request.recoveryPercent = m_recoveryPercentSpin->value();
     m_runner.start([request](ProgressSink& progress, Notifier& notifier) {
         RequestSplitBySize(request, progress, notifier);
     });

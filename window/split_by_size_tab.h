@@ -1,11 +1,14 @@
 // The "Split Binary File" tab: an input file, an output folder and a piece
-// size with its unit, or a number of pieces; Split cuts the input into
-// pieces of that size, or into that many.
+// size with its unit, or a number of pieces, and whether to add recovery
+// data and how much; Split cuts the input into pieces of that size, or into
+// that many, with recovery data beside them when asked for.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QWidget>
 
 #include "ops/split_by_size.h"
@@ -47,6 +50,8 @@ class SplitBySizeTab : public QWidget {
     QLabel* m_sizeLabel;
     LabeledLineEdit* m_pieceSizeEdit;
     QComboBox* m_unitCombo;
+    QCheckBox* m_recoveryCheck;
+    QSpinBox* m_recoveryPercentSpin;
     QPushButton* m_splitButton;
 };
 

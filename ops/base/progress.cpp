@@ -1,5 +1,6 @@
 #include "ops/base/progress.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ops/base/operation_error.h"
@@ -29,6 +30,21 @@ void ByteCounter::CheckStop() {
 void ByteCounter::Advance(std::int64_t bytes) {
     done_ += bytes;
     sink_.BytesDone(done_, total_);
+}
+
+std::int64_t ProgressPart::Scaled(std::int64_t part, std::int64_t of) const {
+    if (of <= 0) return offset_ + length_;
+    return offset_ + static_cast<std::int64_t>(static_cast<__int128>(length_) * part / of);
+}
+
+void ProgressPart::SetPosition(int position) {
+    // In hundredths of the whole's count, so that a small part keeps its steps.
+    whole_.SetPosition(
+        PercentOf(std::min(offset_ * 100 + length_ * position, total_ * 100), total_ * 100));
+}
+
+void ProgressPart::BytesDone(std::int64_t done, std::int64_t total) {
+    whole_.BytesDone(std::min(Scaled(std::min(done, total), total), total_), total_);
 }
 
 void ProgressTracker::Set(int position) {

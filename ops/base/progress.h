@@ -59,6 +59,33 @@ int RoundHalfEven(double value);
 // to whole.
 int PercentOf(std::int64_t part, std::int64_t whole);
 
+// One part of an operation reported as its share of the whole: positions
+// and bytes of the part become those of the whole, whose work the part
+// takes from offset to offset + length (of total). Stops, shown files and
+// Show() go through; ResetAndHide() is the whole operation's to call.
+// Splits that make recovery data, and joins that rebuild a piece, report so.
+class ProgressPart : public ProgressSink {
+  public:
+    ProgressPart(ProgressSink& whole, std::int64_t offset, std::int64_t length, std::int64_t total)
+        : whole_(whole), offset_(offset), length_(length), total_(total) {}
+
+    void Show() override { whole_.Show(); }
+    void SetPosition(int position) override;
+    void ResetAndHide() override {}
+    void BytesDone(std::int64_t done, std::int64_t total) override;
+    bool StopRequested() override { return whole_.StopRequested(); }
+    void FileWritten(const std::string& path) override { whole_.FileWritten(path); }
+
+  private:
+    // The whole's count for a share of the part.
+    std::int64_t Scaled(std::int64_t part, std::int64_t of) const;
+
+    ProgressSink& whole_;
+    std::int64_t offset_;
+    std::int64_t length_;
+    std::int64_t total_;
+};
+
 // Passes a position on only when it differs from the last one passed, so
 // that an operation may report after every step at no cost to the window.
 class ProgressTracker {

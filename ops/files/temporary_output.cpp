@@ -59,6 +59,10 @@ void RemoveCommittedQuietly(const std::string& path) noexcept {
     RemoveFileQuietly(path);
 }
 
+void MoveAside(std::string_view from, std::string_view to) {
+    RenameWithoutReplacing(from, to);
+}
+
 void TemporaryOutput::Commit() {
     MoveIntoPlace();
     committed_ = true;

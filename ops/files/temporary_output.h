@@ -17,6 +17,10 @@ namespace tavrin {
 enum class ExistingFile {
     Keep,     // refused, before anything is written and again at the end
     Replace,  // replaced in one step
+    // What has the name now is moved aside (MoveAside() below) before
+    // Commit(), which then never replaces anything: a rebuilt piece
+    // taking the place of a damaged one. Not refused at the start.
+    MovedAside,
 };
 
 class TemporaryOutput {
@@ -69,5 +73,10 @@ class TemporaryOutput {
 // operation fails and the file would be a part without its whole; quietly,
 // since a second error would only hide the first.
 void RemoveCommittedQuietly(const std::string& path) noexcept;
+
+// Gives an entry another name in its folder, never replacing an entry of
+// that name (FileCreateError naming to): a damaged piece kept beside the
+// rebuilt one.
+void MoveAside(std::string_view from, std::string_view to);
 
 }  // namespace tavrin

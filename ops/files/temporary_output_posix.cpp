@@ -19,6 +19,11 @@ namespace tavrin {
 
 void TemporaryOutput::Open(FilePermissions newFilePermissions) {
     struct stat info {};
+    if (existing_ == ExistingFile::MovedAside) {
+        // Whatever has the name goes before the new file takes it.
+        CreateBeside(destination_, newFilePermissions);
+        return;
+    }
     if (::lstat(destination_.c_str(), &info) == 0 && existing_ == ExistingFile::Keep) {
         throw OutputExistsError(destination_);  // a link to nothing too
     }
@@ -46,7 +51,7 @@ void TemporaryOutput::Open(FilePermissions newFilePermissions) {
 }
 
 void TemporaryOutput::MoveIntoPlace() {
-    const bool keep = existing_ == ExistingFile::Keep;
+    const bool keep = existing_ != ExistingFile::Replace;
     if (temporary_.empty() && keep) {
         // Named where it belongs, never over anything; then closed, so that a
         // failure to store the bytes is still reported, and the name taken

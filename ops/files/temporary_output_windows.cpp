@@ -11,6 +11,11 @@
 namespace tavrin {
 
 void TemporaryOutput::Open(FilePermissions newFilePermissions) {
+    if (existing_ == ExistingFile::MovedAside) {
+        // Whatever has the name goes before the new file takes it.
+        CreateBeside(destination_, newFilePermissions);
+        return;
+    }
     // Opened for a moment as it was when it was written in place (write
     // access, no sharing), so that a read-only file, a folder (access
     // denied), a name with wildcards and a file open elsewhere are refused

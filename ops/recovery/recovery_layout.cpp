@@ -69,9 +69,26 @@ std::uint32_t PiecesRebuildable(std::uint32_t recoveryBlocks, std::int64_t block
 }
 
 RecoveryLayout ChooseRecoveryLayout(const std::vector<std::int64_t>& pieceSizes, int percent) {
+    return ChooseRecoveryLayout(
+        static_cast<std::int64_t>(pieceSizes.size()),
+        [&pieceSizes](std::int64_t k) { return pieceSizes[static_cast<std::size_t>(k - 1)]; },
+        percent);
+}
+
+RecoveryLayout ChooseRecoveryLayout(std::int64_t count,
+                                    const std::function<std::int64_t(std::int64_t)>& sizeOf,
+                                    int percent) {
     if (percent < 1 || percent > 100) {
         throw OperationError("The recovery data should be from 1 % to 100 % of the input");
     }
+    constexpr std::int64_t kMaxBlocks = galois16::kMaxInputBlocks;
+    // Empty pieces carry no blocks, but an even split has only one.
+    if (count > kMaxBlocks / kMinBlocksPerPiece + 1) {
+        throw OperationError("Too many pieces for recovery data: at most " +
+                             std::to_string(kMaxBlocks / kMinBlocksPerPiece));
+    }
+    std::vector<std::int64_t> pieceSizes;
+    for (std::int64_t k = 1; k <= count; ++k) pieceSizes.push_back(sizeOf(k));
     std::int64_t largest = 0;
     std::int64_t pieces = 0;
     for (const std::int64_t size : pieceSizes) {
@@ -80,7 +97,6 @@ RecoveryLayout ChooseRecoveryLayout(const std::vector<std::int64_t>& pieceSizes,
         ++pieces;
     }
     if (pieces == 0) throw OperationError("There is no data to make recovery data for");
-    constexpr std::int64_t kMaxBlocks = galois16::kMaxInputBlocks;
     if (pieces * kMinBlocksPerPiece > kMaxBlocks) {
         throw OperationError("Too many pieces for recovery data: at most " +
                              std::to_string(kMaxBlocks / kMinBlocksPerPiece));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tavrin {
@@ -27,6 +28,11 @@ struct RecoveryLayout {
 // the packets that describe the set (each recovery file must be no larger
 // than a piece).
 RecoveryLayout ChooseRecoveryLayout(const std::vector<std::int64_t>& pieceSizes, int percent);
+// The same for count pieces whose sizes sizeOf(k) gives (k from 1 to
+// count), refusing too many pieces before asking for any size.
+RecoveryLayout ChooseRecoveryLayout(std::int64_t count,
+                                    const std::function<std::int64_t(std::int64_t)>& sizeOf,
+                                    int percent);
 
 // Whole pieces of pieceSize bytes that recoveryBlocks blocks of blockSize can rebuild.
 std::uint32_t PiecesRebuildable(std::uint32_t recoveryBlocks, std::int64_t blockSize,

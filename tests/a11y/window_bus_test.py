@@ -368,7 +368,8 @@ def tab_walks_every_tab(desktop):
     # after the list; the rest in the design's order. (A combo box is named
     # by its current item.)
     return walks, {
-        "Split Binary File": ["Input Filename", "Choose input file", "KB", "Split Size", "Split",
+        "Split Binary File": ["Input Filename", "Choose input file", "KB", "Split Size",
+                              "Add recovery data", "Recovery data percent", "Split",
                               "Output Directory", "Choose output folder", "Exit"],
         "Split Text File": ["Input Filename", "Choose input file", "Output Directory",
                             "Choose output folder", "Lines Per File",

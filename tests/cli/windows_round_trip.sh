@@ -4,11 +4,11 @@
 # byte with its input. Folders are given in Windows form (Z:\...\pieces, no
 # "\" at the end), pieces as a POSIX shell lists them (1, 10, 11, 2, ...) or
 # as a pattern that the program expands itself (Windows shells do not), and
-# the names hold letters beyond ASCII. Then a pattern where no list of files
-# is meant: an output's name and a split's input. Wildcards match names,
-# never their 8.3 aliases. Paths in the forms the system takes itself: on a
-# network share (\\server\share\...) and as written (\\?\...). And both
-# programs' manifest.
+# the names hold letters beyond ASCII. A split with recovery data, a piece
+# deleted, joined. Then a pattern where no list of files is meant: an
+# output's name and a split's input. Wildcards match names, never their 8.3
+# aliases. Paths in the forms the system takes itself: on a network share
+# (\\server\share\...) and as written (\\?\...). And both programs' manifest.
 # Usage: windows_round_trip.sh WINE TAVRIN_EXE
 set -euo pipefail
 wine=$1
@@ -92,6 +92,19 @@ grep -q '  ..\\..\\évadé.bin$' "$crafted" || fail "crafted manifest: $(cat "$c
 [[ ! -e évadé.bin && ! -e ../évadé.bin ]] || fail "crafted name wrote outside the current folder"
 cat reçu/[0-9]-* | cmp - ici/évadé.bin || fail "crafted name: wrong bytes"
 
+# Recovery data: a split into 4 pieces with 30 % of it, one piece deleted;
+# the join rebuilds it, says so, and gives the input back.
+mkdir "avec reprise" rebuilt
+withRecovery=$(windows_path "$work/avec reprise")
+written=$(tavrin split -n 4 --recovery 30 "$input" "$withRecovery" 2>said.txt)
+grep -q '\.vol.*\.par2$' <<<"$written" || fail "split --recovery wrote: $written"
+grep -q '^The recovery data can rebuild 1 lost piece\.' said.txt || fail "split said: $(cat said.txt)"
+rm "avec reprise"/2-*
+recoveryManifest=$(windows_path "$(ls "$work/avec reprise"/*.sha256)")
+(cd rebuilt && tavrin join "$recoveryManifest" 2>../said.txt) >/dev/null ||
+    fail "join with a piece deleted: $(cat said.txt)"
+grep -q '^Piece "2-.*" was rebuilt from the recovery data\.' said.txt || fail "join said: $(cat said.txt)"
+cmp "$input" "rebuilt/$input" || fail "the join with a rebuilt piece does not give the input back"
 
 # Wildcards are expanded only in join's FILEs: "-o report*.txt" names no
 # existing report, and a split's input "*.bin" is not many arguments; each
@@ -170,3 +183,6 @@ done
 echo "round trip of tavrin.exe: split by size, split by lines, join, manifest: same bytes;"
 echo "a manifest's crafted name stays in the current folder;"
 echo "wildcards only in join's files, matching names; shares and \\\\?\\ paths; the manifest"
+echo "round trip of tavrin.exe: split by size, split by lines, join, manifest, a piece rebuilt"
+echo "from recovery data: same bytes;"
+echo "wildcards only in join's files"

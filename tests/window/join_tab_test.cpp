@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScrollBar>
 #include <QWindow>
+#include <filesystem>
 #include <iterator>
 
 #include "tests/window/window_test_support.h"
@@ -283,6 +284,46 @@ TEST_F(JoinTest, FailedChecksShowTheirNoticeAndCreateNothing) {
         EXPECT_EQ(ui.notices, QStringList{c.notice});
         EXPECT_TRUE(ui.errors.isEmpty());
         EXPECT_TRUE(joined_.Entries().empty());
+        EXPECT_TRUE(frame.progressBar->isHidden());
+    }
+}
+
+// Pieces split with recovery data from the first tab, one deleted: chosen
+// by their manifest or by their recovery index, the join rebuilds it and
+// says so.
+TEST_F(JoinTest, AJoinWithADeletedPieceRebuildsItAndSaysSo) {
+    const std::string contents = PatternBytes(1000000, 4);
+    input_ = in_ / "data.bin";
+    WriteFile(input_, contents);
+    bySize.inputEdit->setText(Q(input_));
+    bySize.outputFolderEdit->setText(Q(out_.Path()));
+    bySize.pieceSizeEdit->setText("4");
+    bySize.unitCombo->setCurrentIndex(bySize.unitCombo->findText("pieces"));
+    bySize.recoveryCheck->setChecked(true);
+    bySize.recoveryPercentSpin->setValue(30);
+    clickAndWait(bySize.splitButton);
+    ASSERT_EQ(ui.notices, QStringList{"Done\nThe recovery data can rebuild 1 lost piece."});
+    std::string manifest, index, deleted;
+    for (const std::string& name : out_.Entries()) {
+        if (name.ends_with(".sha256")) manifest = out_ / name;
+        if (name.ends_with(".par2") && name.find(".vol") == std::string::npos) index = out_ / name;
+        if (name.starts_with("2-")) deleted = name;
+    }
+    std::filesystem::remove(FsPath(out_ / deleted));
+
+    for (const std::string& chosen : {manifest, index}) {
+        SCOPED_TRACE(chosen);
+        ui.fileAnswers = {{Q(chosen)}};
+        join.selectFilesButton->click();
+        EXPECT_EQ(join.fileList->count(), 3);  // the pieces that are there
+        const std::string output = joined_ / ("out-" + std::to_string(chosen.size()) + ".bin");
+        join.outputEdit->setText(Q(output));
+        ui.notices.clear();
+        clickAndWait(join.joinButton);
+        EXPECT_EQ(ui.notices, QStringList{Q("Done.\nPiece \"" + deleted +
+                                            "\" was rebuilt from the recovery data.")});
+        EXPECT_TRUE(ui.errors.isEmpty());
+        EXPECT_TRUE(ReadFile(output) == contents);
         EXPECT_TRUE(frame.progressBar->isHidden());
     }
 }

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 #include <QTabBar>
 #include <algorithm>
 #include <optional>
@@ -74,6 +75,12 @@ TEST_F(MainWindowTest, StartsWithTheDesignValues) {
         EXPECT_EQ(edit->text(), "") << edit->objectName().toStdString();
     }
     EXPECT_EQ(byLines.linesPerFileEdit->value(), 10);
+    EXPECT_EQ(bySize.recoveryCheck->text(), "Add recovery data");
+    EXPECT_FALSE(bySize.recoveryCheck->isChecked());
+    EXPECT_EQ(bySize.recoveryPercentSpin->value(), 10);
+    EXPECT_EQ(bySize.recoveryPercentSpin->minimum(), 1);
+    EXPECT_EQ(bySize.recoveryPercentSpin->maximum(), 100);
+    EXPECT_EQ(bySize.recoveryPercentSpin->accessibleName(), "Recovery data percent");
     EXPECT_EQ(byLines.repeatFirstLineCheck->text(), "Repeat first line in every file");
     EXPECT_FALSE(byLines.repeatFirstLineCheck->isChecked());
     EXPECT_EQ(join.fileList->count(), 0);
@@ -122,7 +129,8 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
         {bySize.outputFolderEdit, {23, 84, 265, 21}},
         {bySize.browseOutputFolderButton, {297, 81, 23, 22}},
         {bySize.pieceSizeEdit, {23, 129, 121, 21}},
-        {bySize.splitButton, {146, 194, 93, 25}},
+        // Moved down below the recovery data's row, into the room above Exit.
+        {bySize.splitButton, {146, 228, 93, 25}},
         {byLines.inputEdit, {21, 40, 265, 21}},
         {byLines.browseInputButton, {297, 40, 23, 22}},
         {byLines.outputFolderEdit, {23, 84, 265, 21}},
@@ -152,7 +160,13 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     // Headings: at their design width, or their caption's measure where the
     // system's font draws it wider.
     EXPECT_EQ(bySize.headingLabel->geometry(),
-              QRect(163, 163, std::max(60, bySize.headingLabel->sizeHint().width()), 24));
+              QRect(163, 197, std::max(60, bySize.headingLabel->sizeHint().width()), 24));
+    // The recovery data's row under the size's, the percent beside its box.
+    EXPECT_EQ(bySize.recoveryCheck->geometry(),
+              QRect(23, 163, bySize.recoveryCheck->sizeHint().width(), 22));
+    EXPECT_EQ(bySize.recoveryPercentSpin->geometry(),
+              QRect(bySize.recoveryCheck->geometry().right() + 7, 163,
+                    std::max(55, bySize.recoveryPercentSpin->sizeHint().width()), 22));
     EXPECT_EQ(byLines.headingLabel->geometry(),
               QRect(153, 163, std::max(80, byLines.headingLabel->sizeHint().width()), 24));
     EXPECT_EQ(frame.aboutLink->pos(), QPoint(383, 382));
@@ -226,6 +240,7 @@ TEST_F(MainWindowTest, NoCaptionIsClipped) {
     std::vector<std::pair<QWidget*, QString>> captions = {
         {frame.aboutLink, frame.aboutLink->text()},
         {bySize.headingLabel, bySize.headingLabel->text()},
+        {bySize.recoveryCheck, bySize.recoveryCheck->text()},
         {byLines.headingLabel, byLines.headingLabel->text()},
         {byLines.linesPerFileLabel, byLines.linesPerFileLabel->text()},
         {bySize.splitButton, bySize.splitButton->text()},
@@ -264,22 +279,36 @@ TEST_F(MainWindowTest, NoCaptionIsClipped) {
         EXPECT_LE(units->fontMetrics().horizontalAdvance(units->itemText(i)), unitField.width())
             << units->itemText(i).toStdString();
     }
-    // The check box's caption beside its box.
-    QCheckBox* check = byLines.repeatFirstLineCheck;
-    QStyleOptionButton checkOption;
-    checkOption.initFrom(check);
-    checkOption.text = check->text();
-    const QRect checkCaption =
-        check->style()->subElementRect(QStyle::SE_CheckBoxContents, &checkOption, check);
-    EXPECT_LE(check->fontMetrics().horizontalAdvance(check->text()), checkCaption.width());
+    // The check boxes' captions beside their boxes.
+    for (QCheckBox* check : {byLines.repeatFirstLineCheck, bySize.recoveryCheck}) {
+        QStyleOptionButton checkOption;
+        checkOption.initFrom(check);
+        checkOption.text = check->text();
+        const QRect checkCaption =
+            check->style()->subElementRect(QStyle::SE_CheckBoxContents, &checkOption, check);
+        EXPECT_LE(check->fontMetrics().horizontalAdvance(check->text()), checkCaption.width())
+            << check->objectName().toStdString();
+    }
+    // Every percent shows in full.
+    QSpinBox* percent = bySize.recoveryPercentSpin;
+    QStyleOptionSpinBox percentOption;
+    percentOption.initFrom(percent);
+    const QRect percentField = percent->style()->subControlRect(
+        QStyle::CC_SpinBox, &percentOption, QStyle::SC_SpinBoxEditField, percent);
+    EXPECT_LE(percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")),
+              percentField.width());
 }
 
-// The two controls that joined the design lie inside their tab and on no
-// other control.
-TEST_F(MainWindowTest, UnitBoxAndFirstLineCheckOverlapNothing) {
+// The controls that joined the design lie inside their tab and on no other
+// control; those moved for them too.
+TEST_F(MainWindowTest, AddedControlsOverlapNothing) {
     window.show();  // lays the pages out in the tab widget
-    for (QWidget* added : {static_cast<QWidget*>(bySize.unitCombo),
-                           static_cast<QWidget*>(byLines.repeatFirstLineCheck)}) {
+    for (QWidget* added :
+         {static_cast<QWidget*>(bySize.unitCombo),
+          static_cast<QWidget*>(byLines.repeatFirstLineCheck),
+          static_cast<QWidget*>(bySize.recoveryCheck),
+          static_cast<QWidget*>(bySize.recoveryPercentSpin),
+          static_cast<QWidget*>(bySize.headingLabel), static_cast<QWidget*>(bySize.splitButton)}) {
         SCOPED_TRACE(added->objectName().toStdString());
         QWidget* tab = added->parentWidget();
         frame.tabs->setCurrentWidget(tab);
@@ -289,6 +318,14 @@ TEST_F(MainWindowTest, UnitBoxAndFirstLineCheckOverlapNothing) {
             EXPECT_FALSE(other->geometry().intersects(added->geometry()))
                 << other->objectName().toStdString();
         }
+    }
+    // Exit lies over the lower part of the tabs: what moved down stays above it.
+    frame.tabs->setCurrentWidget(bySize.tab);
+    for (QWidget* moved :
+         {static_cast<QWidget*>(bySize.headingLabel), static_cast<QWidget*>(bySize.splitButton)}) {
+        const QRect inWindow(moved->mapTo(&window, QPoint(0, 0)), moved->size());
+        EXPECT_LT(inWindow.bottom(), frame.exitButton->geometry().top())
+            << moved->objectName().toStdString();
     }
     window.close();
 }
@@ -302,6 +339,8 @@ TEST_F(MainWindowTest, KeyboardOrderFollowsTheDesign) {
         bySize.browseInputButton,
         bySize.unitCombo,
         bySize.pieceSizeEdit,
+        bySize.recoveryCheck,
+        bySize.recoveryPercentSpin,
         bySize.splitButton,
         bySize.outputFolderEdit,
         bySize.browseOutputFolderButton,
@@ -559,6 +598,50 @@ TEST_F(SplitBinaryTest, PiecesUnitSplitsIntoThatManyPieces) {
                                        "Number of pieces should not be more than the Input "
                                        "File size."}));
     EXPECT_EQ(out_.Entries().size(), 4u);  // the three pieces and their manifest
+}
+
+// The check box and the percent beside it reach the split: recovery files
+// beside the pieces, and the notice says what they can rebuild.
+TEST_F(SplitBinaryTest, RecoveryCheckAndPercentReachTheSplit) {
+    // Four pieces of 250,000 bytes: 100 blocks of 2,500 each.
+    const std::string contents = PatternBytes(1000000, 9);
+    const struct {
+        bool checked;
+        int percent;
+        QString notice;
+    } cases[] = {
+        {false, 30, "Done"},
+        {true, 30, "Done\nThe recovery data can rebuild 1 lost piece."},
+        {true, 10,
+         "Done\nThe recovery data can rebuild no whole lost piece, only damage of up to 40 "
+         "blocks of 2500 bytes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice.toStdString());
+        TempDir out;
+        Fill("data.bin", contents, "4", bySize.unitCombo->findText("pieces"));
+        bySize.outputFolderEdit->setText(Q(out.Path()));
+        bySize.recoveryCheck->setChecked(c.checked);
+        bySize.recoveryPercentSpin->setValue(c.percent);
+        ui.notices.clear();
+        clickAndWait(bySize.splitButton);
+        EXPECT_EQ(ui.notices, QStringList{c.notice});
+        EXPECT_TRUE(ui.errors.isEmpty());
+        std::size_t pieces = 0, recoveryFiles = 0;
+        std::string index;
+        for (const std::string& name : out.Entries()) {
+            if (name.ends_with(".par2")) {
+                ++recoveryFiles;
+                if (name.find(".vol") == std::string::npos) index = name;
+            } else if (!name.ends_with(".sha256")) {
+                ++pieces;
+                EXPECT_EQ(ReadFile(out / name).size(), 250000u) << name;
+            }
+        }
+        EXPECT_EQ(pieces, 4u);
+        EXPECT_EQ(recoveryFiles > 1, c.checked);
+        EXPECT_EQ(!index.empty(), c.checked);
+    }
 }
 
 TEST_F(SplitBinaryTest, OutputFolderWithoutDelimiterStillHoldsThePieces) {

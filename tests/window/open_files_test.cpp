@@ -2,6 +2,7 @@
 // which arguments are files for the window rather than a command, and what
 // the window does with them.
 #include <QDir>
+#include <filesystem>
 #include <vector>
 
 #include "launcher/files_to_open.h"
@@ -44,6 +45,8 @@ TEST(FilesToOpenTest, ExistingPathsAreFilesAndEverythingElseACommand) {
         {{"split", "data.bin"}, false},
         {{"split", "-b", "1", file}, false},
         {{"join", file, file}, false},
+        {{"check", file}, false},
+        {{"repair", file}, false},
         {{"./split"}, true},
     };
     for (const auto& c : cases) {
@@ -123,6 +126,39 @@ TEST_F(OpenFilesTest, AManifestAloneFillsTheJoinListWithItsPieces) {
     EXPECT_EQ(frame.tabs->currentWidget(), join.tab);
     EXPECT_EQ(join.fileList->rows(), numberOrder);
     EXPECT_EQ(join.outputEdit->text(), Q(out / "data.bin"));
+}
+
+// A recovery file stands for its split's pieces as their manifest does; with
+// no manifest beside it, it stays alone in the list and stands for them.
+TEST_F(OpenFilesTest, ARecoveryFileAloneGoesToTheJoinTab) {
+    for (const bool withManifest : {true, false}) {
+        SCOPED_TRACE(withManifest ? "with its manifest" : "alone");
+        join.outputEdit->clear();
+        TempDir in;
+        TempDir out;
+        WriteFile(in / "data.bin", PatternBytes(400000));
+        bySize.inputEdit->setText(Q(in / "data.bin"));
+        bySize.outputFolderEdit->setText(Q(out.Path()));
+        bySize.pieceSizeEdit->setText("4");
+        bySize.unitCombo->setCurrentIndex(bySize.unitCombo->findText("pieces"));
+        bySize.recoveryCheck->setChecked(true);
+        clickAndWait(bySize.splitButton);
+        std::string index;
+        QStringList pieces;
+        for (const std::string& name : out.Entries()) {
+            if (name.ends_with(".sha256") && !withManifest) {
+                std::filesystem::remove(FsPath(out / name));
+            } else if (name.ends_with(".par2") && name.find(".vol") == std::string::npos) {
+                index = out / name;
+            } else if (!name.ends_with(".par2") && !name.ends_with(".sha256")) {
+                pieces << Q(out / name);
+            }
+        }
+        window.openFiles({Q(index)});
+        EXPECT_EQ(frame.tabs->currentWidget(), join.tab);
+        EXPECT_EQ(join.fileList->rows(), withManifest ? pieces : QStringList{Q(index)});
+        EXPECT_EQ(join.outputEdit->text(), Q(out / "data.bin"));
+    }
 }
 
 TEST_F(OpenFilesTest, PathsThatNameNoFileChangeNothingAndSayNothing) {

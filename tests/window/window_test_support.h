@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QString>
 #include <QTabWidget>
 #include <QToolButton>
@@ -75,6 +76,8 @@ struct SplitBySizeTabView {
           browseOutputFolderButton(child<QToolButton>(tab, "browseOutputFolderButton")),
           pieceSizeEdit(child<LabeledLineEdit>(tab, "pieceSizeEdit")),
           unitCombo(child<QComboBox>(tab, "unitCombo")),
+          recoveryCheck(child<QCheckBox>(tab, "recoveryCheck")),
+          recoveryPercentSpin(child<QSpinBox>(tab, "recoveryPercentSpin")),
           headingLabel(child<QLabel>(tab, "headingLabel")),
           splitButton(child<QPushButton>(tab, "splitButton")) {}
     QWidget* tab;
@@ -85,6 +88,8 @@ struct SplitBySizeTabView {
     QToolButton* browseOutputFolderButton;
     LabeledLineEdit* pieceSizeEdit;
     QComboBox* unitCombo;
+    QCheckBox* recoveryCheck;
+    QSpinBox* recoveryPercentSpin;
     QLabel* headingLabel;
     QPushButton* splitButton;
 };

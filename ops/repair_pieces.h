@@ -1,0 +1,28 @@
+// Rebuilding a split's missing and damaged pieces where they lie, from the
+// recovery data beside them: what "tavrin repair" runs.
+#pragma once
+
+#include <string_view>
+
+#include "ops/base/notice.h"
+#include "ops/base/progress.h"
+
+namespace tavrin {
+
+// path names the split: its manifest, one of its pieces with the manifest
+// beside it, or one of its recovery files (which, with no manifest, are the
+// contract). A notice ends the request (returns false) when path names no
+// split, no recovery data lies beside it, or the name a damaged piece would
+// be kept under ("<name>.damaged") is taken. Then every missing or damaged
+// piece is rebuilt: each in a new file that takes the piece's name once all
+// are rebuilt and verified, a damaged piece first renamed to
+// "<name>.damaged", nothing replaced. The set is then verified against its
+// manifest, and "Done." says, one remark a piece, what was rebuilt (returns
+// true). Recovery data too little for the loss is an OperationError naming
+// the first lost piece and how many recovery blocks are lacking, with
+// nothing written; file errors, unreadable manifests or recovery files, a
+// rebuilt piece that is not the one expected, and a stop leave as
+// exceptions.
+bool RequestRepair(std::string_view path, ProgressSink& progress, Notifier& notifier);
+
+}  // namespace tavrin
