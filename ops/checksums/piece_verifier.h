@@ -1,7 +1,9 @@
-// A join's check of its pieces against their split's manifest: each piece is
-// hashed on a thread of its own while the join copies it, and so is all that
-// is joined, for the manifest's line of the whole input; the join asks,
-// before its output counts as written, whether everything matched.
+// A join's check of its pieces against their split's manifest, on a thread
+// of its own while the join copies: all that is joined is hashed for the
+// manifest's line of the whole input, which vouches for every piece too;
+// each piece on its own only when there is no such line, or when the whole
+// differs, to say which piece does. The join asks, before its output counts
+// as written, whether everything matched.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ops/base/operation_error.h"
@@ -45,15 +48,16 @@ class PieceVerifier {
     explicit PieceVerifier(const Manifest& manifest);
 
     // An entry the join is about to copy: size bytes of it are hashed beside
-    // the copy, for its own line when the manifest lists its name and for
-    // the whole input's line, if any.
+    // the copy, for the whole input's line, or, without one, for its own
+    // line when the manifest lists its name.
     void Add(const std::string& path, std::int64_t size);
     // Throws PieceDamagedError for the first damaged piece among those
-    // hashed so far, without waiting for the others.
+    // hashed on their own so far, without waiting for the others.
     void ThrowIfDamaged();
-    // Waits for every hash; throws PieceDamagedError for the first damaged
-    // piece, then OriginalDiffersError. The join's last step before its
-    // output counts as written.
+    // Waits for the hashes; throws PieceDamagedError for the first damaged
+    // piece (when the whole differs, after hashing each piece a second time
+    // to find it), else OriginalDiffersError when the whole differs. The
+    // join's last step before its output counts as written.
     void Finish();
 
   private:
@@ -62,10 +66,11 @@ class PieceVerifier {
     const std::string manifestPath_;
     std::map<std::string, std::string> expected_;  // digests by piece name
     std::optional<ManifestLine> whole_;
-    std::vector<std::string> hashed_;  // paths, in the order added
+    // The pieces listed, with the bytes of each joined, in the order added.
+    std::vector<std::pair<std::string, std::int64_t>> hashed_;
     std::size_t checked_ = 0;
-    FileHasher hasher_{FileHasher::Mode::EachFile};
-    std::optional<FileHasher> wholeHasher_;
+    std::optional<FileHasher> eachHasher_;   // without the whole input's line
+    std::optional<FileHasher> wholeHasher_;  // with it
 };
 
 }  // namespace tavrin
