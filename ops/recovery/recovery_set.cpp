@@ -15,6 +15,7 @@
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
 #include "ops/recovery/galois16.h"
+#include "ops/recovery/recovery_layout.h"
 #include "ops/recovery/packets.h"
 #include "ops/recovery/recovery_names.h"
 
@@ -192,6 +193,13 @@ RecoverySet ReadRecoverySet(std::string_view path) {
         throw OperationError("The recovery files hold no intact description of their set: " +
                              std::string(path));
     }
+    // The size comes from the file: blocks a few of which do not fit in the
+    // memory a rebuild may take are refused, not allocated.
+    if (main->sliceSize > kDefaultRecoveryMemory / 4) {
+        throw OperationError("The recovery files use blocks of " +
+                             std::to_string(main->sliceSize) +
+                             " bytes, too large to rebuild with: " + std::string(path));
+    }
     set.blockSize = static_cast<std::int64_t>(main->sliceSize);
     set.skippedPackets = found.skipped;
 
@@ -230,9 +238,11 @@ RecoverySet ReadRecoverySet(std::string_view path) {
             throw OperationError("The recovery files name a file twice: \"" + DescribeName(d.name) +
                                  "\" in " + std::string(path));
         }
-        const std::uint64_t blocks = (d.size + main->sliceSize - 1) / main->sliceSize;
-        if (d.size > static_cast<std::uint64_t>(INT64_MAX) ||
-            sums->second.slices.size() != blocks) {
+        const bool sizeFits = d.size <= static_cast<std::uint64_t>(INT64_MAX);
+        const std::uint64_t blocks = sizeFits ? d.size / main->sliceSize +
+                                                    (d.size % main->sliceSize != 0 ? 1 : 0)
+                                              : 0;
+        if (!sizeFits || sums->second.slices.size() != blocks) {
             throw OperationError("The recovery files describe a file inconsistently: \"" +
                                  DescribeName(d.name) + "\" in " + std::string(path));
         }

@@ -217,15 +217,17 @@ TEST(RecoveryRoundTripTest, DamagedPacketsAreSkippedAndTheRestIsUsed) {
     EXPECT_TRUE(ReadFile(dir / "rebuilt") == pieces.contents[0]);
 }
 
-// A recovery file describing one file of the name given.
-void WriteSetNaming(const std::string& path, const std::string& name) {
+// A recovery file describing one file of the name given, in blocks of the
+// size given.
+void WriteSetNaming(const std::string& path, const std::string& name,
+                    std::uint64_t blockSize = 4) {
     packets::FileDescription file;
     file.name = name;
     file.size = 4;
     file.md5First16k = Md5Of("abcd", 4);
     file.md5 = file.md5First16k;
     file.id = packets::FileIdOf(file.md5First16k, file.size, name);
-    const std::string main = packets::MainBody(4, {file.id});
+    const std::string main = packets::MainBody(blockSize, {file.id});
     const Md5Digest set = Md5Of(main.data(), main.size());
     const packets::SliceChecksum slice{Md5Of("abcd", 4), 0};
     WriteFile(path, packets::Packet(set, packets::kMainType, main) +
@@ -251,6 +253,20 @@ TEST(RecoveryRoundTripTest, ANameThatLeavesTheFolderIsRefused) {
             EXPECT_NE(std::string(e.what()).find("outside their folder"), std::string::npos)
                 << e.what();
         }
+    }
+}
+
+// A block size is a number in someone else's file: one far beyond what a
+// rebuild may hold in memory is refused as it is read, never allocated.
+TEST(RecoveryRoundTripTest, BlocksTooLargeToHoldAreRefused) {
+    TempDir dir;
+    WriteSetNaming(dir / "huge.par2", "abcd.txt", std::uint64_t{1} << 40);
+    try {
+        ReadRecoverySet(dir / "huge.par2");
+        ADD_FAILURE() << "accepted";
+    } catch (const OperationError& e) {
+        EXPECT_NE(std::string(e.what()).find("too large to rebuild with"), std::string::npos)
+            << e.what();
     }
 }
 
