@@ -247,12 +247,10 @@ std::optional<JoinPlan> PlanWithRecoveryFile(const std::vector<std::string>& cho
         if (!emptyPiece) rest.push_back(path);
     }
     const std::set<std::string> held(contract.names.begin(), contract.names.end());
-    for (const std::string& name : EntryNamesIn(DirectoryPart(recoveryFile))) {
-        const std::optional<PieceName> piece = ParsePieceName(name);
+    for (const std::string& name : PieceNamesIn(set.folder, contract.stem)) {
         const std::string path =
             set.folder.empty() ? name : WithTrailingDelimiter(set.folder) + name;
-        if (piece && piece->stem == contract.stem && held.count(name) == 0 &&
-            !(FileExists(path) && FileSizeOf(path) == 0)) {
+        if (held.count(name) == 0 && !(FileExists(path) && FileSizeOf(path) == 0)) {
             contract.unlisted.push_back(path);
         }
     }

@@ -46,11 +46,7 @@ std::vector<std::string> RecoveryFilesBeside(std::string_view folder, std::strin
 std::optional<Manifest> ManifestOfRecoveryFile(std::string_view path) {
     const std::string stem = RecoveryStemOf(FileNamePart(path));
     if (stem.empty()) return std::nullopt;
-    const std::string folder = DirectoryPart(path);
-    const std::string manifest =
-        folder.empty() ? stem + std::string(kManifestExtension) : ManifestPath(folder, stem);
-    if (!EntryExists(manifest)) return std::nullopt;
-    return ReadManifest(manifest);
+    return ManifestOfStem(DirectoryPart(path), stem);
 }
 
 std::optional<std::size_t> SetFileNamed(const RecoverySet& set, std::string_view name) {

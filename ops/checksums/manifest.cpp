@@ -162,7 +162,8 @@ std::string ManifestLineText(std::string_view digest, std::string_view name) {
 }
 
 std::string ManifestPath(std::string_view dir, std::string_view stem) {
-    return WithTrailingDelimiter(dir) + std::string(stem) + std::string(kManifestExtension);
+    const std::string name = std::string(stem) + std::string(kManifestExtension);
+    return dir.empty() ? name : WithTrailingDelimiter(dir) + name;
 }
 
 bool IsManifestName(std::string_view path) {
@@ -217,14 +218,16 @@ Manifest ReadManifest(std::string_view path) {
     return manifest;
 }
 
+std::optional<Manifest> ManifestOfStem(std::string_view folder, std::string_view stem) {
+    const std::string path = ManifestPath(folder, stem);
+    if (!EntryExists(path)) return std::nullopt;
+    return ReadManifest(path);
+}
+
 std::optional<Manifest> ManifestBeside(std::string_view piecePath) {
     const std::optional<PieceName> piece = ParsePieceName(piecePath);
     if (!piece) return std::nullopt;
-    const std::string dir = DirectoryPart(piecePath);
-    const std::string path = dir.empty() ? piece->stem + std::string(kManifestExtension)
-                                         : ManifestPath(dir, piece->stem);
-    if (!EntryExists(path)) return std::nullopt;
-    return ReadManifest(path);
+    return ManifestOfStem(DirectoryPart(piecePath), piece->stem);
 }
 
 std::string PathBeside(const Manifest& manifest, std::string_view name) {
@@ -244,16 +247,9 @@ std::vector<std::string> PiecesBeside(const Manifest& manifest) {
 std::vector<std::string> UnlistedPiecesBeside(const Manifest& manifest) {
     std::set<std::string> listed;
     for (const ManifestLine& piece : manifest.pieces) listed.insert(piece.name);
-    std::vector<std::string> names;
-    for (std::string& name : EntryNamesIn(DirectoryPart(manifest.path))) {
-        const std::optional<PieceName> piece = ParsePieceName(name);
-        if (piece && piece->stem == manifest.stem && listed.count(name) == 0) {
-            names.push_back(std::move(name));
-        }
-    }
     std::vector<std::string> paths;
-    for (const std::string& name : InPieceOrder(std::move(names))) {
-        paths.push_back(PathBeside(manifest, name));
+    for (const std::string& name : PieceNamesIn(DirectoryPart(manifest.path), manifest.stem)) {
+        if (listed.count(name) == 0) paths.push_back(PathBeside(manifest, name));
     }
     return paths;
 }

@@ -43,7 +43,7 @@ class ManifestError : public OperationError {
 // those become "\\", "\n" and "\r".
 std::string ManifestLineText(std::string_view digest, std::string_view name);
 
-// "<dir>/<stem>.sha256".
+// "<dir>/<stem>.sha256"; "<stem>.sha256" for no dir (the current folder).
 std::string ManifestPath(std::string_view dir, std::string_view stem);
 
 // True when the path's name ends in ".sha256": a manifest by name.
@@ -61,6 +61,11 @@ Manifest ReadManifest(std::string_view path);
 // piece and that entry exists; nothing otherwise. Throws as ReadManifest
 // when it is there and cannot be read.
 std::optional<Manifest> ManifestBeside(std::string_view piecePath);
+
+// The manifest of the split of that stem in the folder, "<stem>.sha256",
+// when that entry exists; nothing otherwise. Throws as ReadManifest when it
+// is there and cannot be read.
+std::optional<Manifest> ManifestOfStem(std::string_view folder, std::string_view stem);
 
 // The path of a file the manifest names: beside the manifest.
 std::string PathBeside(const Manifest& manifest, std::string_view name);
