@@ -38,7 +38,8 @@ constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v" TAVRIN_V
 constexpr const char* kSynopsis =
     "Usage: tavrin                                   open the window\n"
     "       tavrin FILE...                           open the window with the FILEs\n"
-    "       tavrin split -b SIZE [--recovery PERCENT] [--no-manifest] [-q] INPUT [DIR]\n"
+    "       tavrin split -b SIZE [--recovery PERCENT] [--no-manifest] [-q] INPUT\n"
+    "                    [DIR]\n"
     "       tavrin split -n PIECES [--recovery PERCENT] [--no-manifest] [-q] INPUT\n"
     "                    [DIR]\n"
     "       tavrin split -l LINES [--header] [--no-manifest] [-q] INPUT [DIR]\n"
@@ -125,7 +126,8 @@ constexpr const char* kDetails =
     "  tavrin join movie.avi-0-KDF.sha256      the pieces back into ./movie.avi,\n"
     "                                          each verified\n"
     "  tavrin check movie.avi-0-KDF.sha256     which pieces are intact\n"
-    "  tavrin repair movie.avi-0-KDF.sha256    rebuild the pieces that are not\n";
+    "  tavrin repair movie.avi-0-KDF.sha256    rebuild the pieces that are not\n"
+    "                                          intact\n";
 
 // The notices of a request: after a failed check the one to show; after
 // success only its "Done", which the command line keeps to itself.

@@ -137,7 +137,7 @@ std::string_view LastPart(std::string_view name) {
 
 ManifestError::ManifestError(std::string_view path, int line, std::string_view problem)
     : OperationError(FullPathOf(path) + (line > 0 ? ", line " + std::to_string(line) : "") + ": " +
-                     std::string(problem)) {}
+                     PrintableName(problem)) {}
 
 std::string ManifestLineText(std::string_view digest, std::string_view name) {
     const bool escape = name.find_first_of("\\\n\r") != std::string_view::npos;

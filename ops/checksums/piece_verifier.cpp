@@ -12,11 +12,11 @@ PieceDamagedError::PieceDamagedError(std::string_view piecePath, std::string_vie
 
 OriginalDiffersError::OriginalDiffersError(std::string_view originalName,
                                            std::string_view manifestPath)
-    : OperationError("The joined file is not \"" + std::string(originalName) +
+    : OperationError("The joined file is not \"" + PrintableName(originalName) +
                      "\": its checksum differs from " + FullPathOf(manifestPath) + ".") {}
 
 std::string PieceMissingText(std::string_view name) {
-    return "Piece \"" + std::string(name) + "\" is missing.";
+    return "Piece \"" + PrintableName(name) + "\" is missing.";
 }
 
 std::string PieceNotListedText(std::string_view piecePath, std::string_view manifestPath) {

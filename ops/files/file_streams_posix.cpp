@@ -172,8 +172,10 @@ OutputFile::OutputFile(std::string_view path, Mode mode, FilePermissions permiss
     struct stat info {};
     std::string reason;
     if (mode == Mode::Unnamed) {
-        // Named later through /proc/self/fd, so that needs to be there too.
-        if (::access("/proc/self/fd", X_OK) != 0) throw UnnamedFilesUnsupported();
+        // Named later through /proc/self/fd, so that needs to be there too;
+        // looked at once, not for every piece.
+        static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+        if (!canName) throw UnnamedFilesUnsupported();
         const std::string folder = name.empty() ? "." : name;
         file_ = OpenRegularFile(folder, O_TMPFILE | O_WRONLY, permissions, &info, &reason);
         if (file_ < 0) {

@@ -39,6 +39,11 @@ std::string WithTrailingDelimiter(std::string_view path, PathStyle style = kNati
 // name (on Windows "NUL.txt", "a.").
 bool IsBareFileName(std::string_view name);
 
+// A name read from someone's file as a message may show it: control
+// characters (a line break, a terminal's escape) as "\x1b" and the like,
+// so that it can neither break the message's line nor act on a terminal.
+std::string PrintableName(std::string_view name);
+
 // Whether this system reads the name as something else than a file of that
 // name (Windows' device names, a name it trims); never on POSIX systems.
 bool IsReservedName(std::string_view name);

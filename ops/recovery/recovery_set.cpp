@@ -122,21 +122,6 @@ void ReadRecoveryFile(const std::string& path, Found& found) {
     }
 }
 
-std::string DescribeName(std::string_view name) {
-    std::string shown;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char kDigits[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += kDigits[byte >> 4];
-            shown += kDigits[byte & 15];
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
 
 }  // namespace
 
@@ -232,10 +217,10 @@ RecoverySet ReadRecoverySet(std::string_view path) {
         const packets::FileDescription& d = description->second;
         if (!IsBareFileName(d.name)) {
             throw OperationError("The recovery files name a file outside their folder: \"" +
-                                 DescribeName(d.name) + "\" in " + std::string(path));
+                                 PrintableName(d.name) + "\" in " + std::string(path));
         }
         if (!names.insert(d.name).second) {
-            throw OperationError("The recovery files name a file twice: \"" + DescribeName(d.name) +
+            throw OperationError("The recovery files name a file twice: \"" + PrintableName(d.name) +
                                  "\" in " + std::string(path));
         }
         const bool sizeFits = d.size <= static_cast<std::uint64_t>(INT64_MAX);
@@ -244,7 +229,7 @@ RecoverySet ReadRecoverySet(std::string_view path) {
                                               : 0;
         if (!sizeFits || sums->second.slices.size() != blocks) {
             throw OperationError("The recovery files describe a file inconsistently: \"" +
-                                 DescribeName(d.name) + "\" in " + std::string(path));
+                                 PrintableName(d.name) + "\" in " + std::string(path));
         }
         ProtectedFile file;
         file.name = d.name;

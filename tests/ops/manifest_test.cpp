@@ -125,6 +125,23 @@ TEST(ManifestTest, ReadsWhatToolsMakeAndSaysWhereAnythingElseIsWrong) {
     }
 }
 
+// A name from a stranger's manifest is shown in a message, never obeyed by
+// the terminal that shows it, and never breaks the message's line.
+TEST(ManifestTest, NamesFromAManifestAreShownWithoutTheirControlCharacters) {
+    const std::string digest(64, 'a');
+    TempDir dir;
+    WriteFile(dir / "m.sha256", "\\" + digest + "  1-x\\n\x1b[2J-0-ABC\n" + "\\" + digest +
+                                    "  1-x\\n\x1b[2J-0-ABC\n");
+    try {
+        ReadManifest(dir / "m.sha256");
+        ADD_FAILURE() << "read";
+    } catch (const ManifestError& e) {
+        EXPECT_EQ(e.what(),
+                  dir / "m.sha256" + ", line 2: piece \"1-x\\x0a\\x1b[2J-0-ABC\" is listed twice");
+    }
+    EXPECT_EQ(PieceMissingText("2-x\r-0-ABC"), "Piece \"2-x\\x0d-0-ABC\" is missing.");
+}
+
 // The name a joined file may take comes from a stranger's file: only the
 // last part of it, and never a place, a hidden file or nothing at all.
 TEST(ManifestTest, TheOriginalsNameIsAPlainNameOrTheStemsOrNone) {

@@ -219,8 +219,7 @@ TEST(RecoveryRoundTripTest, DamagedPacketsAreSkippedAndTheRestIsUsed) {
 
 // A recovery file describing one file of the name given, in blocks of the
 // size given.
-void WriteSetNaming(const std::string& path, const std::string& name,
-                    std::uint64_t blockSize = 4) {
+void WriteSetNaming(const std::string& path, const std::string& name, std::uint64_t blockSize = 4) {
     packets::FileDescription file;
     file.name = name;
     file.size = 4;
