@@ -62,16 +62,8 @@ add_custom_command(OUTPUT ${payload_files}
             ${PROJECT_SOURCE_DIR}/LICENSE ${notices}
     COMMENT "Gathering the installer's files" VERBATIM)
 
-# Four numbers, the missing ones 0, as Windows' version information has them.
-set(numbers)
-foreach(part MAJOR MINOR PATCH TWEAK)
-    if("${PROJECT_VERSION_${part}}" STREQUAL "")
-        list(APPEND numbers 0)
-    else()
-        list(APPEND numbers ${PROJECT_VERSION_${part}})
-    endif()
-endforeach()
-list(JOIN numbers "." TAVRIN_VERSION_NUMBERS)
+# Four numbers, as Windows' version information has them (windows_resources.cmake).
+list(JOIN TAVRIN_VERSION_PARTS "." TAVRIN_VERSION_NUMBERS)
 get_target_property(TAVRIN_INSTALLER_ICON tavrin_program_icon TAVRIN_ICON_FILE)
 set(TAVRIN_INSTALLER_PAYLOAD ${payload})
 set(TAVRIN_INSTALLER_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
