@@ -1,7 +1,7 @@
 #include "cli/command_arguments.h"
 
 #include "ops/files/path_rules.h"
-#include "ops/integer_text.h"
+#include "ops/text/integer_text.h"
 
 namespace tavrin {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "ops/files/absolute_path.h"  // AbsolutePath, for the outputs named
-#include "ops/split_by_size.h"
+#include "ops/split/split_by_size.h"
 
 namespace tavrin {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cli/terminal.h"
-#include "ops/size_text.h"
+#include "ops/text/size_text.h"
 
 namespace tavrin {
 namespace {

@@ -1,6 +1,6 @@
 #include "window/split_by_lines_tab.h"
 
-#include "ops/split_by_lines.h"
+#include "ops/split/split_by_lines.h"
 #include "window/file_system_names.h"
 #include "window/general_error_handler.h"
 #include "window/operation_runner.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ops/files/file_search.h"
-#include "ops/size_text.h"
-#include "ops/split_by_size.h"
+#include "ops/text/size_text.h"
+#include "ops/split/split_by_size.h"
 #include "window/file_system_names.h"
 #include "window/general_error_handler.h"
 #include "window/operation_runner.h"

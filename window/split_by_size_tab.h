@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QWidget>
 
-#include "ops/split_by_size.h"
+#include "ops/split/split_by_size.h"
 #include "window/labeled_line_edit.h"
 
 namespace tavrin {

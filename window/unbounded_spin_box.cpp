@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "ops/integer_text.h"
+#include "ops/text/integer_text.h"
 
 namespace tavrin {
 namespace {

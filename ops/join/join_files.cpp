@@ -1,0 +1,145 @@
+#include "ops/join/join_files.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "ops/checksums/piece_verifier.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/file_search.h"
+#include "ops/files/file_streams.h"
+#include "ops/files/path_rules.h"
+#include "ops/sets/piece_recovery.h"
+#include "ops/join/rebuilding_join.h"
+#include "ops/recovery/recovery_names.h"
+
+namespace tavrin {
+namespace {
+
+// An output that is also one of the inputs is a slip (a pattern that
+// matched the output too, say); the join would replace that input. Any
+// spelling counts: relative, through a symbolic link or as a hard link.
+bool OutputIsAnInput(const std::vector<std::string>& files, std::string_view outputPath) {
+    const std::optional<FileIdentity> output = IdentityOf(outputPath);
+    if (!output) return false;  // not there yet, so it cannot be read from
+    for (const std::string& file : files) {
+        if (IdentityOf(file) == output) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string OutputIsAFolderText(std::string_view outputPath) {
+    return "The output \"" + FullPathOf(outputPath) + "\" is a folder; name a file to join into.";
+}
+
+bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& notifier) {
+    const std::optional<JoinPlan> plan = PlanJoin(request.files, request.order, notifier);
+    if (!plan) return false;
+    return RequestJoin(*plan, request.outputPath, request.existing, progress, notifier);
+}
+
+bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
+                 ProgressSink& progress, Notifier& notifier) {
+    if (!DirectoryExists(DirectoryPart(outputPath))) {
+        notifier.ShowMessage("Can not determine output file/dir.");
+        return false;
+    }
+    std::vector<std::string> inputs = plan.files;
+    if (plan.manifest) inputs.push_back(plan.manifest->path);
+    if (!plan.recoveryFile.empty()) {
+        for (std::string& file :
+             RecoveryFilesBeside(DirectoryPart(plan.recoveryFile),
+                                 RecoveryStemOf(FileNamePart(plan.recoveryFile)))) {
+            inputs.push_back(std::move(file));
+        }
+        inputs.push_back(plan.recoveryFile);
+    }
+    if (OutputIsAnInput(inputs, outputPath)) {
+        notifier.ShowMessage("Output file cannot be one of the files to join.");
+        return false;
+    }
+    if (DirectoryExists(outputPath)) {
+        notifier.ShowMessage(OutputIsAFolderText(outputPath));
+        return false;
+    }
+    if (existing == ExistingFile::Keep && EntryExists(outputPath)) {
+        notifier.ShowMessage("\"" + FullPathOf(outputPath) + "\" already exists.");
+        return false;
+    }
+    const std::vector<std::string> rebuilt = JoinFiles(plan, outputPath, existing, progress);
+    std::vector<std::string> remarks;
+    if (plan.unverified) remarks.emplace_back(kUnverifiedRemark);
+    for (const std::string& name : rebuilt) remarks.push_back(PieceRebuiltRemark(name));
+    notifier.ShowMessage(WithRemarks("Done.", remarks));
+    progress.ResetAndHide();
+    return true;
+}
+
+namespace {
+
+// Every file of the plan copied in the kernel, each verified beside the copy.
+void CopyVerified(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
+                  ProgressSink& progress) {
+    const std::vector<std::string>& files = plan.files;
+    // A new output is as private as the first entry; an existing one keeps
+    // its own permissions.
+    const FilePermissions permissions =
+        files.empty() ? kDefaultPermissions
+                      : PermissionsOf(files.front()).value_or(kDefaultPermissions);
+    TemporaryOutput output(outputPath, permissions, existing);
+    std::optional<PieceVerifier> verifier;
+    if (plan.manifest) verifier.emplace(*plan.manifest);
+    const FileIdentity outputIdentity = output.File().Identity();
+    ProgressTracker tracker(progress);
+    std::int64_t total = 0;
+    for (const std::string& file : files) total += FileSizeOf(file);
+    ByteCounter counter(progress, total);
+    tracker.Set(0);
+    progress.Show();
+    const std::int64_t last = static_cast<std::int64_t>(files.size()) - 1;
+    for (std::int64_t i = 0; i <= last; ++i) {
+        counter.CheckStop();
+        const std::string& file = files[static_cast<std::size_t>(i)];
+        InputFile input(file);
+        // The file being written, reached by a name of its own (through
+        // /proc/self/fd, say), would be read while it grows, forever.
+        if (input.Identity() == outputIdentity) throw FileOpenError(file, FileInUseReason());
+        // Exactly what the entry held when opened: an entry that grows while
+        // it is read (the output under another mount's identity, say) cannot
+        // make the join run on; one that shrinks is a read error.
+        // Hashed from the page cache on the verifier's threads while the
+        // kernel copies it.
+        if (verifier) verifier->Add(file, input.SizeAtOpen());
+        CopyBytes(input, output.File(), input.SizeAtOpen(), &counter);
+        if (verifier) verifier->ThrowIfDamaged();
+        tracker.Set(PercentOf(i, last));  // a single file counts as all done
+    }
+    // Every piece, and all of them together, matched the manifest; only now
+    // does the new file take the output's name.
+    if (verifier) verifier->Finish();
+    output.Commit();
+    progress.FileWritten(std::string(outputPath));
+}
+
+}  // namespace
+
+std::vector<std::string> JoinFiles(const JoinPlan& plan, std::string_view outputPath,
+                                   ExistingFile existing, ProgressSink& progress) {
+    // With no manifest, the recovery data is what the pieces are checked
+    // against, as they pass.
+    if (!plan.missing.empty() || (!plan.recoveryFile.empty() && !plan.manifest)) {
+        return JoinRebuilding(plan, outputPath, existing, progress);
+    }
+    try {
+        CopyVerified(plan, outputPath, existing, progress);
+        return {};
+    } catch (const PieceDamagedError&) {
+        if (plan.recoveryFile.empty()) throw;
+    }
+    // Which blocks are lost decides the rebuild: a second pass finds them.
+    return JoinRebuilding(plan, outputPath, existing, progress);
+}
+
+}  // namespace tavrin

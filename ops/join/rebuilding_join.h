@@ -1,0 +1,28 @@
+// A join whose pieces are not all there and whole: the recovery data beside
+// them is checked against the pieces, the lost ones are rebuilt as the
+// output is written, and every piece, and all of them together, is verified
+// as it passes. Internal to the join.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ops/base/progress.h"
+#include "ops/files/temporary_output.h"
+#include "ops/join/join_plan.h"
+
+namespace tavrin {
+
+// Joins the plan's files (it has a recovery file) into a new file that
+// takes the output's name once complete and verified: each piece against
+// the manifest, or with none against the recovery data, and the whole
+// against the manifest's line for it. Returns the names of the pieces
+// rebuilt, in join order. Throws OperationError, naming the first lost
+// piece and how many recovery blocks are lacking, before anything is
+// written when the recovery data cannot rebuild them; PieceDamagedError,
+// OriginalDiffersError, file errors and OperationStopped as JoinFiles.
+std::vector<std::string> JoinRebuilding(const JoinPlan& plan, std::string_view outputPath,
+                                        ExistingFile existing, ProgressSink& progress);
+
+}  // namespace tavrin
