@@ -137,19 +137,25 @@ class RepairWork : public CombineWork {
         : set_(set), scan_(scan), files_(files), sink_(sink), tracker_(progress) {
         // Every block lost anywhere is an unknown; the survivors and the
         // recovery blocks are the sources.
-        std::vector<bool> wanted(set.files.size(), false);
-        for (const std::size_t f : files) wanted[f] = true;
+        std::vector<std::size_t> rowOfFirst(set.files.size(), 0);
         for (std::size_t f = 0; f < set.files.size(); ++f) {
             const ProtectedFile& file = set.files[f];
             const std::vector<std::uint32_t>& bad = scan.files[f].badBlocks;
+            rowOfFirst[f] = lost_.size();
             for (std::uint32_t b = 0; b < file.blocks.size(); ++b) {
                 const std::uint32_t global = file.firstBlock + b;
                 if (std::binary_search(bad.begin(), bad.end(), b)) {
-                    if (wanted[f]) outputs_.push_back({lost_.size(), {f, b}});
                     lost_.push_back(global);
                 } else {
                     present_.push_back({global, {f, b}});
                 }
+            }
+        }
+        // The outputs in the order the files are handed on.
+        for (const std::size_t f : files) {
+            const std::vector<std::uint32_t>& bad = scan.files[f].badBlocks;
+            for (std::size_t i = 0; i < bad.size(); ++i) {
+                outputs_.push_back({rowOfFirst[f] + i, {f, bad[i]}});
             }
         }
         // Any m recovery blocks will do; the first m nearly always give a
@@ -450,13 +456,15 @@ void RebuildFiles(const RecoverySet& set, const RecoveryScan& scan,
                              " recovery blocks are at hand, " +
                              std::to_string(scan.BlocksLacking()) + " too few");
     }
-    std::vector<std::size_t> ordered(files);
-    std::sort(ordered.begin(), ordered.end());
-    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-    for (const std::size_t f : ordered) {
+    // In the order given, each once.
+    std::vector<std::size_t> ordered;
+    std::vector<bool> taken(set.files.size(), false);
+    for (const std::size_t f : files) {
         if (f >= set.files.size() || scan.files[f].condition == FileCondition::Intact) {
             throw OperationError("Only a missing or damaged file of the set can be rebuilt");
         }
+        if (!taken[f]) ordered.push_back(f);
+        taken[f] = true;
     }
     CombineShape shape;
     shape.blockSize = static_cast<std::size_t>(set.blockSize);

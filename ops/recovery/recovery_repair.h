@@ -60,7 +60,7 @@ struct RepairOptions {
 };
 
 // Rebuilds the files given (indexes into the set's files, none intact), in
-// the set's order, handing their bytes to the sink. Only the lost blocks of
+// the order given, in one computation, handing their bytes to the sink. Only the lost blocks of
 // those files are computed, though every lost block of the set counts
 // against the recovery blocks. Throws OperationError before anything is
 // handed on when more blocks are lost than there are recovery blocks, and
