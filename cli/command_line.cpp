@@ -14,18 +14,14 @@
 #include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "ops/base/notice.h"
-#include "ops/checksums/file_hasher.h"
-#include "ops/checksums/manifest.h"
-#include "ops/checksums/manifest_check.h"
-#include "ops/checksums/piece_verifier.h"
+#include "ops/check/set_check.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/join/join_files.h"
 #include "ops/join/join_plan.h"
-#include "ops/sets/piece_recovery.h"
-#include "ops/pieces/piece_order.h"
 #include "ops/repair/repair_pieces.h"
+#include "ops/sets/set_finder.h"
 #include "ops/split/split_by_lines.h"
 #include "ops/split/split_by_size.h"
 #include "program_version.h"
@@ -308,7 +304,7 @@ int RunJoin(const Arguments& arguments) {
         outputPath = AbsolutePath(arguments.output);
         // As gzip and zstd do: a file is replaced only when asked for.
         if (arguments.force) existing = ExistingFile::Replace;
-    } else if (!plan->manifest && plan->recoveryFile.empty()) {
+    } else if (!plan->set || plan->set->contractPath.empty()) {
         return UsageError(
             "join needs -o OUTPUT, unless FILE is a manifest or a recovery file, or a piece "
             "with one beside it");
@@ -316,8 +312,7 @@ int RunJoin(const Arguments& arguments) {
         // The original's name, in the current folder; never replacing anything.
         outputPath = AbsolutePath(*plan->originalName);
     } else {
-        return UsageError("join needs -o OUTPUT: " +
-                          FullPathOf(plan->manifest ? plan->manifest->path : plan->recoveryFile) +
+        return UsageError("join needs -o OUTPUT: " + FullPathOf(plan->set->contractPath) +
                           " names no file that may be made here");
     }
     if (DirectoryExists(outputPath)) {
@@ -346,37 +341,18 @@ class SilentProgress : public ProgressSink {
 int RunCheck(const Arguments& arguments) {
     try {
         const std::string& input = arguments.input;
+        const SetFinding finding = FindSet({input});
+        if (!finding.refusal.empty()) return Fail(finding.refusal, kExitWrongInput);
+        if (!finding.set || finding.set->contract == SetContract::None) {
+            return Fail("\"" + input + "\" is no manifest of pieces.", kExitWrongInput);
+        }
         SilentProgress progress;
-        std::vector<PieceCheck> checks;
-        std::optional<RebuildOutlook> outlook;
-        std::optional<Manifest> manifest;
-        if (IsManifestName(input)) {
-            manifest = ReadManifest(input);
-        } else if (IsRecoveryFileName(input)) {
-            manifest = ManifestOfRecoveryFile(input);
-            if (!manifest) {
-                // No manifest: the recovery data is the contract.
-                SetCheck set = CheckRecoverySetPieces(input, progress);
-                checks = std::move(set.pieces);
-                outlook = set.outlook;
-            }
-        } else {
-            manifest = ManifestBeside(input);
-            if (!manifest) {
-                return Fail("\"" + input + "\" is no manifest of pieces.", kExitWrongInput);
-            }
-        }
-        if (manifest) {
-            checks = CheckPieces(*manifest);
-            outlook = OutlookForPieces(*manifest, checks, progress);
-        }
-        bool allIntact = true;
-        for (const PieceCheck& check : checks) {
-            if (check.state != PieceState::Intact) allIntact = false;
-            std::printf("%s\n", PieceCheckLine(check, outlook).c_str());
+        const SetCheck check = CheckSet(*finding.set, progress);
+        for (const PieceCheck& piece : check.pieces) {
+            std::printf("%s\n", SetCheckLine(piece, check.outlook).c_str());
         }
         if (PrintAndExit("") != kExitDone) return kExitFileError;
-        return allIntact ? kExitDone : kExitFileError;
+        return check.AllIntact() ? kExitDone : kExitFileError;
     } catch (const std::exception& error) {
         std::fflush(stdout);
         return Fail(error.what(), kExitFileError);

@@ -1,18 +1,15 @@
 #include "window/join_tab.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
-#include <set>
 #include <string>
 
-#include "ops/checksums/manifest.h"
 #include "ops/files/file_search.h"
 #include "ops/files/path_rules.h"
 #include "ops/join/join_files.h"
-#include "ops/sets/piece_recovery.h"
-#include "ops/pieces/piece_name.h"
 #include "ops/pieces/piece_order.h"
-#include "ops/recovery/recovery_names.h"
+#include "ops/sets/set_finder.h"
 #include "window/file_drop_target.h"
 #include "window/file_system_names.h"
 #include "window/general_error_handler.h"
@@ -42,69 +39,37 @@ QStringList inPieceOrder(const QStringList& files) {
     return ordered;
 }
 
-// A manifest chosen or dropped alone, or with pieces it lists (a recovery
-// file of the split standing for its manifest): its pieces that lie beside
-// it, in number order, and the original's path beside them. A recovery
-// file with no manifest stays in the list alone, standing for the pieces it
-// describes.
-struct ManifestChoice {
+// A split's set chosen or dropped by its manifest or one of its recovery
+// files (alone, or with pieces of it): its pieces that lie there, in the
+// order the join takes them, and the original's path beside them.
+struct SetChoice {
     QStringList pieces;
     QString original;
 };
 
-// The original's path beside the pieces, when the manifest gives a name
-// that is no place; else empty, for the user to name the output.
-QString originalBeside(const Manifest& manifest) {
-    const std::optional<std::string> name = OriginalName(manifest);
-    return name ? fromFileSystemBytes(PathBeside(manifest, *name)) : QString();
-}
-
-std::optional<ManifestChoice> manifestChoice(const QStringList& files) {
-    std::optional<Manifest> manifest;
-    std::optional<std::string> recoveryFile;  // one with no manifest beside it
-    std::set<std::string> names;
-    for (const QString& file : files) {
-        const std::string path = toFileSystemBytes(file);
-        std::optional<Manifest> read;
-        try {
-            if (IsManifestName(path)) {
-                read = ReadManifest(path);
-            } else if (IsRecoveryFileName(path)) {
-                read = ManifestOfRecoveryFile(path);
-                if (!read) recoveryFile = path;
-            } else {
-                names.insert(FileNamePart(path));
-            }
-        } catch (const std::exception&) {
-            // Unreadable: it stays in the list, and the join says what is wrong.
-            return std::nullopt;
-        }
-        if (!read) continue;
-        if (manifest && IdentityOf(manifest->path) != IdentityOf(read->path)) {
-            return std::nullopt;  // two manifests: just files
-        }
-        manifest = std::move(read);
+std::optional<SetChoice> setChoice(const QStringList& files) {
+    std::vector<std::string> paths;
+    for (const QString& file : files) paths.push_back(toFileSystemBytes(file));
+    // A list of pieces alone stays the user's list.
+    if (std::none_of(paths.begin(), paths.end(), StandsForSet)) return std::nullopt;
+    SetFinding finding;
+    try {
+        finding = FindSet(paths);
+    } catch (const std::exception&) {
+        // Unreadable: it stays in the list, and the join says what is wrong.
+        return std::nullopt;
     }
-    if (!manifest) {
-        if (!recoveryFile || files.size() != 1) return std::nullopt;
-        ManifestChoice choice;
-        choice.pieces << files.first();
-        // The name its stem was made from, when the stem is a split's.
-        Manifest named;
-        named.path = *recoveryFile;
-        named.stem = RecoveryStemOf(FileNamePart(*recoveryFile));
-        if (ParsePieceName("1-" + named.stem)) choice.original = originalBeside(named);
-        return choice;
-    }
-    if (recoveryFile) return std::nullopt;  // recovery data of another split
-    for (const ManifestLine& piece : manifest->pieces) names.erase(piece.name);
-    if (!names.empty()) return std::nullopt;  // other files too: the list is the user's
-    ManifestChoice choice;
-    for (const std::string& piece : PiecesBeside(*manifest)) {
-        choice.pieces << fromFileSystemBytes(piece);
+    if (!finding.refusal.empty() || !finding.set) return std::nullopt;
+    SetChoice choice;
+    for (const SetPiece& piece : finding.set->pieces) {
+        if (EntryExists(piece.path)) choice.pieces << fromFileSystemBytes(piece.path);
     }
     // Only a name that is no place; else the user names the output.
-    choice.original = originalBeside(*manifest);
+    if (const std::optional<std::string> name = OriginalName(*finding.set)) {
+        const std::string& folder = finding.set->folder;
+        choice.original =
+            fromFileSystemBytes(folder.empty() ? *name : WithTrailingDelimiter(folder) + *name);
+    }
     return choice;
 }
 
@@ -150,7 +115,7 @@ JoinTab::JoinTab(ModalUi& modalUi, FileDialogSettings& openDialog, GeneralErrorH
     // Files dropped on the list join its end.
     auto* listDrop = new FileDropTarget(m_fileList->viewport());
     connect(listDrop, &FileDropTarget::filesDropped, this, [this](const QStringList& files) {
-        if (!fillFromManifest(files)) m_fileList->setRows(inPieceOrder(m_fileList->rows() + files));
+        if (!fillFromSet(files)) m_fileList->setRows(inPieceOrder(m_fileList->rows() + files));
     });
 
     errors.connect(m_selectFilesButton, [this] { selectFiles(); });
@@ -178,11 +143,11 @@ void JoinTab::windowActivated() {
 }
 
 void JoinTab::setFiles(const QStringList& files) {
-    if (!fillFromManifest(files)) m_fileList->setRows(inPieceOrder(files));
+    if (!fillFromSet(files)) m_fileList->setRows(inPieceOrder(files));
 }
 
 bool JoinTab::standsForPieces(const QString& path) {
-    return manifestChoice({path}).has_value();
+    return StandsForSet(toFileSystemBytes(path));
 }
 
 void JoinTab::selectFiles() {
@@ -191,11 +156,11 @@ void JoinTab::selectFiles() {
     const QStringList chosen = m_modalUi.runFileDialog(this, FileDialogKind::Open, m_openDialog);
     if (chosen.isEmpty()) return;
     m_openDialog.fileName = chosen.first();
-    if (!fillFromManifest(chosen)) m_fileList->setRows(inPieceOrder(chosen));
+    if (!fillFromSet(chosen)) m_fileList->setRows(inPieceOrder(chosen));
 }
 
-bool JoinTab::fillFromManifest(const QStringList& files) {
-    const std::optional<ManifestChoice> choice = manifestChoice(files);
+bool JoinTab::fillFromSet(const QStringList& files) {
+    const std::optional<SetChoice> choice = setChoice(files);
     if (!choice) return false;
     m_fileList->setRows(choice->pieces);
     if (m_outputEdit->text().isEmpty() && !choice->original.isEmpty()) {
@@ -244,17 +209,10 @@ void JoinTab::removeSelected() {
 void JoinTab::join() {
     JoinRequest request;
     for (const QString& row : m_fileList->rows()) request.files.push_back(toFileSystemBytes(row));
-    const QString output = m_outputEdit->text();
-    request.outputPath = toFileSystemBytes(output);
-    // A file is replaced only when the user says so; No changes nothing.
-    if (!output.isEmpty() && EntryExists(request.outputPath) &&
-        !DirectoryExists(request.outputPath)) {
-        if (!m_modalUi.askYesNo(
-                this, output + QStringLiteral(" already exists. Do you want to replace it?"))) {
-            return;
-        }
-        request.existing = ExistingFile::Replace;
-    }
+    request.outputPath = toFileSystemBytes(m_outputEdit->text());
+    // A file is replaced only when the user says so, asked once every other
+    // check has passed; No changes nothing.
+    request.askBeforeReplacing = true;
     m_runner.start([request](ProgressSink& progress, Notifier& notifier) {
         RequestJoin(request, progress, notifier);
     });

@@ -41,10 +41,11 @@ class JoinTab : public QWidget {
 
   private:
     void selectFiles();
-    // A manifest among the files (with none but its pieces beside it) fills
-    // the list with its pieces in order and, when no output is named yet,
-    // proposes the original's name beside them. False when there is none.
-    bool fillFromManifest(const QStringList& files);
+    // A split's manifest or recovery file among the files (with none but
+    // its pieces beside it) fills the list with its pieces in order and,
+    // when no output is named yet, proposes the original's name beside them.
+    // False when there is none.
+    bool fillFromSet(const QStringList& files);
     void clearList();
     void join();
     void browseOutput();

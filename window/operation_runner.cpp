@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QProgressBar>
+#include <memory>
 
 #include "window/file_system_names.h"
 #include "window/general_error_handler.h"
@@ -34,6 +35,7 @@ class OperationRunner::WorkerSide : public ProgressSink, public Notifier {
     }
     bool StopRequested() override { return m_runner.m_stopRequested.load(); }
     void ShowMessage(const std::string& text) override { m_runner.showNoticeAndWait(text); }
+    bool AskYesNo(const std::string& question) override { return m_runner.askAndWait(question); }
 
   private:
     OperationRunner& m_runner;
@@ -92,13 +94,27 @@ void OperationRunner::finish(const std::exception_ptr& error) {
 }
 
 void OperationRunner::showNoticeAndWait(const std::string& text) {
+    waitForWindow([this, text] { m_modalUi.showNotice(fromFileSystemBytes(text)); });
+}
+
+bool OperationRunner::askAndWait(const std::string& question) {
+    // Shared: should the runner go away meanwhile, the answer is No.
+    const auto answer = std::make_shared<bool>(false);
+    waitForWindow([this, question, answer] {
+        *answer = m_modalUi.askYesNo(nullptr, fromFileSystemBytes(question));
+    });
+    return *answer;
+}
+
+template <class F>
+void OperationRunner::waitForWindow(F&& f) {
     {
         const std::lock_guard lock(m_noticeMutex);
         if (m_abandoned) return;
         m_noticeOpen = true;
     }
-    post([this, text] {
-        m_modalUi.showNotice(fromFileSystemBytes(text));
+    post([this, f = std::forward<F>(f)] {
+        f();
         {
             const std::lock_guard lock(m_noticeMutex);
             m_noticeOpen = false;

@@ -54,6 +54,13 @@ class OperationRunner : public QObject {
     // On the worker: shows a notice on the window's thread and waits until
     // it is closed (or the runner goes away).
     void showNoticeAndWait(const std::string& text);
+    // On the worker: asks on the window's thread and waits for the answer;
+    // No should the runner go away.
+    bool askAndWait(const std::string& question);
+    // On the worker: runs f on the window's thread and waits until it has
+    // returned (or the runner goes away).
+    template <class F>
+    void waitForWindow(F&& f);
 
     QProgressBar* m_progressBar;
     ModalUi& m_modalUi;

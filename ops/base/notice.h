@@ -1,5 +1,6 @@
 // How an operation tells the user something: a short modal notice with one
-// OK button. The window shows a message box; tests record the texts.
+// OK button, or, before it changes anything, a question. The window shows a
+// message box; tests record the texts.
 #pragma once
 
 #include <string>
@@ -13,6 +14,12 @@ class Notifier {
     virtual ~Notifier() = default;
     // Returns once the user has closed the notice.
     virtual void ShowMessage(const std::string& text) = 0;
+    // A question with Yes and No, No the default; true for Yes. Where no
+    // one can be asked, the answer is No.
+    virtual bool AskYesNo(const std::string& question) {
+        (void)question;
+        return false;
+    }
 };
 
 // An operation's final notice with what the user should know beside it

@@ -120,19 +120,6 @@ std::string ReadSmallFile(std::string_view path) {
     return text;
 }
 
-// A name a new file of this system may take in the current folder, as it
-// stands: no place, nothing hidden, nothing the system reads as a device.
-bool IsPlainName(std::string_view name) {
-    return IsBareFileName(name) && name.front() != '.';
-}
-
-// The last part of a name a manifest gives for the whole input: after its
-// last "/" or "\", whichever system made it.
-std::string_view LastPart(std::string_view name) {
-    const std::size_t delimiter = name.find_last_of("/\\");
-    return delimiter == std::string_view::npos ? name : name.substr(delimiter + 1);
-}
-
 }  // namespace
 
 ManifestError::ManifestError(std::string_view path, int line, std::string_view problem)
@@ -218,30 +205,9 @@ Manifest ReadManifest(std::string_view path) {
     return manifest;
 }
 
-std::optional<Manifest> ManifestOfStem(std::string_view folder, std::string_view stem) {
-    const std::string path = ManifestPath(folder, stem);
-    if (!EntryExists(path)) return std::nullopt;
-    return ReadManifest(path);
-}
-
-std::optional<Manifest> ManifestBeside(std::string_view piecePath) {
-    const std::optional<PieceName> piece = ParsePieceName(piecePath);
-    if (!piece) return std::nullopt;
-    return ManifestOfStem(DirectoryPart(piecePath), piece->stem);
-}
-
 std::string PathBeside(const Manifest& manifest, std::string_view name) {
     const std::string dir = DirectoryPart(manifest.path);
     return dir.empty() ? std::string(name) : WithTrailingDelimiter(dir) + std::string(name);
-}
-
-std::vector<std::string> PiecesBeside(const Manifest& manifest) {
-    std::vector<std::string> paths;
-    for (const ManifestLine& piece : manifest.pieces) {
-        std::string path = PathBeside(manifest, piece.name);
-        if (EntryExists(path)) paths.push_back(std::move(path));
-    }
-    return paths;
 }
 
 std::vector<std::string> UnlistedPiecesBeside(const Manifest& manifest) {
@@ -252,16 +218,6 @@ std::vector<std::string> UnlistedPiecesBeside(const Manifest& manifest) {
         if (listed.count(name) == 0) paths.push_back(PathBeside(manifest, name));
     }
     return paths;
-}
-
-std::optional<std::string> OriginalName(const Manifest& manifest) {
-    if (manifest.whole) {
-        const std::string_view name = LastPart(manifest.whole->name);
-        if (IsPlainName(name)) return std::string(name);
-    }
-    const std::string base = BaseOfPieceStem(manifest.stem);
-    if (IsPlainName(base)) return base;
-    return std::nullopt;
 }
 
 }  // namespace tavrin

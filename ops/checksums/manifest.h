@@ -19,6 +19,11 @@ namespace tavrin {
 
 inline constexpr std::string_view kManifestExtension = ".sha256";
 
+// The SHA-256 of no bytes: the manifest's line for an empty piece (the last
+// piece of a split whose size divides the input evenly).
+inline constexpr std::string_view kEmptySha256 =
+    "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
 struct ManifestLine {
     std::string digest;  // 64 lowercase hex digits
     std::string name;    // as the line says it
@@ -57,31 +62,11 @@ bool IsManifestName(std::string_view path);
 // ManifestError, FileOpenError and StreamReadError.
 Manifest ReadManifest(std::string_view path);
 
-// The manifest of a piece: "<stem>.sha256" beside it, when the path names a
-// piece and that entry exists; nothing otherwise. Throws as ReadManifest
-// when it is there and cannot be read.
-std::optional<Manifest> ManifestBeside(std::string_view piecePath);
-
-// The manifest of the split of that stem in the folder, "<stem>.sha256",
-// when that entry exists; nothing otherwise. Throws as ReadManifest when it
-// is there and cannot be read.
-std::optional<Manifest> ManifestOfStem(std::string_view folder, std::string_view stem);
-
 // The path of a file the manifest names: beside the manifest.
 std::string PathBeside(const Manifest& manifest, std::string_view name);
-
-// The paths of the pieces that lie beside the manifest, in number order.
-std::vector<std::string> PiecesBeside(const Manifest& manifest);
 
 // The paths of the entries beside the manifest named as pieces of its split
 // that it does not list: a manifest cut short, or a line taken out.
 std::vector<std::string> UnlistedPiecesBeside(const Manifest& manifest);
-
-// The name the original file may be given here: the last part of what the
-// whole input's line says, else the name the stem was made from; nothing
-// when neither is a plain name a file of this system may take (empty, "."
-// or "..", starting with ".", holding a control character, and on Windows a
-// drive, ":" or a reserved device name).
-std::optional<std::string> OriginalName(const Manifest& manifest);
 
 }  // namespace tavrin

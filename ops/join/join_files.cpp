@@ -9,9 +9,8 @@
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
-#include "ops/sets/piece_recovery.h"
+#include "ops/rebuild/rebuild_texts.h"
 #include "ops/join/rebuilding_join.h"
-#include "ops/recovery/recovery_names.h"
 
 namespace tavrin {
 namespace {
@@ -34,27 +33,29 @@ std::string OutputIsAFolderText(std::string_view outputPath) {
     return "The output \"" + FullPathOf(outputPath) + "\" is a folder; name a file to join into.";
 }
 
+std::string ReplaceOutputQuestion(std::string_view outputPath) {
+    return std::string(outputPath) + " already exists. Do you want to replace it?";
+}
+
 bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& notifier) {
     const std::optional<JoinPlan> plan = PlanJoin(request.files, request.order, notifier);
     if (!plan) return false;
-    return RequestJoin(*plan, request.outputPath, request.existing, progress, notifier);
+    return RequestJoin(*plan, request.outputPath, request.existing, progress, notifier,
+                       request.askBeforeReplacing);
 }
 
 bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
-                 ProgressSink& progress, Notifier& notifier) {
+                 ProgressSink& progress, Notifier& notifier, bool askBeforeReplacing) {
     if (!DirectoryExists(DirectoryPart(outputPath))) {
         notifier.ShowMessage("Can not determine output file/dir.");
         return false;
     }
+    // The set's own files are inputs too: the manifest and the recovery
+    // data are read while the output is written.
     std::vector<std::string> inputs = plan.files;
-    if (plan.manifest) inputs.push_back(plan.manifest->path);
-    if (!plan.recoveryFile.empty()) {
-        for (std::string& file :
-             RecoveryFilesBeside(DirectoryPart(plan.recoveryFile),
-                                 RecoveryStemOf(FileNamePart(plan.recoveryFile)))) {
-            inputs.push_back(std::move(file));
-        }
-        inputs.push_back(plan.recoveryFile);
+    if (plan.set && !plan.set->contractPath.empty()) inputs.push_back(plan.set->contractPath);
+    if (plan.HasRecoveryData()) {
+        for (const std::string& file : plan.set->recovery->Files()) inputs.push_back(file);
     }
     if (OutputIsAnInput(inputs, outputPath)) {
         notifier.ShowMessage("Output file cannot be one of the files to join.");
@@ -65,8 +66,13 @@ bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile
         return false;
     }
     if (existing == ExistingFile::Keep && EntryExists(outputPath)) {
-        notifier.ShowMessage("\"" + FullPathOf(outputPath) + "\" already exists.");
-        return false;
+        if (!askBeforeReplacing) {
+            notifier.ShowMessage("\"" + FullPathOf(outputPath) + "\" already exists.");
+            return false;
+        }
+        // Every refusal has been made: Yes is followed by the join itself.
+        if (!notifier.AskYesNo(ReplaceOutputQuestion(outputPath))) return false;
+        existing = ExistingFile::Replace;
     }
     const std::vector<std::string> rebuilt = JoinFiles(plan, outputPath, existing, progress);
     std::vector<std::string> remarks;
@@ -90,7 +96,7 @@ void CopyVerified(const JoinPlan& plan, std::string_view outputPath, ExistingFil
                       : PermissionsOf(files.front()).value_or(kDefaultPermissions);
     TemporaryOutput output(outputPath, permissions, existing);
     std::optional<PieceVerifier> verifier;
-    if (plan.manifest) verifier.emplace(*plan.manifest);
+    if (const Manifest* manifest = plan.VerifyingManifest()) verifier.emplace(*manifest);
     const FileIdentity outputIdentity = output.File().Identity();
     ProgressTracker tracker(progress);
     std::int64_t total = 0;
@@ -129,14 +135,14 @@ std::vector<std::string> JoinFiles(const JoinPlan& plan, std::string_view output
                                    ExistingFile existing, ProgressSink& progress) {
     // With no manifest, the recovery data is what the pieces are checked
     // against, as they pass.
-    if (!plan.missing.empty() || (!plan.recoveryFile.empty() && !plan.manifest)) {
+    if (!plan.missing.empty() || plan.VerifiedByRecoveryData()) {
         return JoinRebuilding(plan, outputPath, existing, progress);
     }
     try {
         CopyVerified(plan, outputPath, existing, progress);
         return {};
     } catch (const PieceDamagedError&) {
-        if (plan.recoveryFile.empty()) throw;
+        if (!plan.HasRecoveryData()) throw;
     }
     // Which blocks are lost decides the rebuild: a second pass finds them.
     return JoinRebuilding(plan, outputPath, existing, progress);

@@ -21,12 +21,16 @@ struct JoinRequest {
     // An existing output is kept (and the join refused) unless the user
     // said it may be replaced.
     ExistingFile existing = ExistingFile::Keep;
+    // The window's way: an existing output is asked about, once every
+    // check has passed, so that the question is only ever followed by the
+    // join; No ends the request with nothing changed.
+    bool askBeforeReplacing = false;
 };
 
 // Makes the join's plan from the files (PlanJoin), then checks the output:
 // its folder, that it is not one of the files, and that it is not there
-// unless it may be replaced; the first failure ends the request with a
-// notice (returns false). Then joins and says "Done." (with a remark when
+// unless it may be replaced (or, asked about, the user says so); the first
+// failure ends the request with a notice (returns false). Then joins and says "Done." (with a remark when
 // the pieces could not be verified, and one for each piece rebuilt from the
 // recovery data; returns true). File errors, a manifest
 // that cannot be read, a damaged piece or original, an output that appeared
@@ -36,9 +40,12 @@ bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& n
 // "The output "<full path>" is a folder; name a file to join into."
 std::string OutputIsAFolderText(std::string_view outputPath);
 
+// "<output> already exists. Do you want to replace it?"
+std::string ReplaceOutputQuestion(std::string_view outputPath);
+
 // The same for a plan already made.
 bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
-                 ProgressSink& progress, Notifier& notifier);
+                 ProgressSink& progress, Notifier& notifier, bool askBeforeReplacing = false);
 
 // Writes every file of the plan in order into a new file, which takes the
 // output's name only once every byte is written and, with a manifest, every

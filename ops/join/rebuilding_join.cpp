@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "ops/checksums/file_hasher.h"
 #include "ops/checksums/md5.h"
 #include "ops/checksums/piece_verifier.h"
 #include "ops/checksums/sha256.h"
@@ -11,9 +12,7 @@
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
-#include "ops/sets/piece_recovery.h"
-#include "ops/recovery/recovery_repair.h"
-#include "ops/recovery/recovery_set.h"
+#include "ops/rebuild/piece_rebuild.h"
 
 namespace tavrin {
 namespace {
@@ -26,13 +25,14 @@ constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 // gives its file; all of them against the manifest's line for the whole.
 class PassingCheck {
   public:
-    PassingCheck(const JoinPlan& plan, const RecoverySet& set) : plan_(plan), set_(set) {
-        if (plan_.manifest && plan_.manifest->whole) whole_.emplace();
+    PassingCheck(const JoinPlan& plan, const RecoverySet& recovery)
+        : plan_(plan), manifest_(plan.VerifyingManifest()), recovery_(recovery) {
+        if (manifest_ && manifest_->whole) whole_.emplace();
     }
 
     void Begin(std::size_t piece) {
         piece_ = piece;
-        if (plan_.manifest) {
+        if (manifest_) {
             sha256_.emplace();
         } else {
             md5_.emplace();
@@ -51,65 +51,165 @@ class PassingCheck {
         if (sha256_) {
             const std::string digest = sha256_->HexDigest();
             sha256_.reset();
-            if (digest != plan_.manifest->pieces[piece_].digest) {
-                throw PieceDamagedError(path, plan_.manifest->path);
+            if (digest != manifest_->pieces[piece_].digest) {
+                throw PieceDamagedError(path, manifest_->path);
             }
             return;
         }
         const Md5Digest digest = md5_->Finish();
         md5_.reset();
-        const std::optional<std::size_t> file = SetFileNamed(set_, FileNamePart(path));
-        if (!file || digest != set_.files[*file].md5) {
-            throw PieceDamagedError(path, plan_.recoveryFile);
+        const std::string name = plan_.set->pieces[piece_].name;
+        const auto file = std::find_if(recovery_.files.begin(), recovery_.files.end(),
+                                       [&](const ProtectedFile& f) { return f.name == name; });
+        if (file == recovery_.files.end() || digest != file->md5) {
+            throw PieceDamagedError(path, plan_.set->contractPath);
         }
     }
 
     // Throws OriginalDiffersError when all of it is not the original.
     void Finish() {
-        if (whole_ && whole_->HexDigest() != plan_.manifest->whole->digest) {
-            throw OriginalDiffersError(plan_.manifest->whole->name, plan_.manifest->path);
+        if (whole_ && whole_->HexDigest() != manifest_->whole->digest) {
+            throw OriginalDiffersError(manifest_->whole->name, manifest_->path);
         }
     }
 
   private:
     const JoinPlan& plan_;
-    const RecoverySet& set_;
+    const Manifest* manifest_;
+    const RecoverySet& recovery_;
     std::size_t piece_ = 0;
     std::optional<Sha256> sha256_;
     std::optional<Md5> md5_;
     std::optional<Sha256> whole_;
 };
 
-// A rebuilt piece's bytes go into the output, checked as they pass.
-class IntoOutput : public RebuiltFileSink {
+// The progress of the join after the scan: the intact pieces copied and the
+// lost ones rebuilt, interleaved, counted as one.
+class JoinWork : public ProgressSink {
   public:
-    IntoOutput(OutputFile& output, PassingCheck& check) : output_(output), check_(check) {}
-    void Begin(std::size_t) override {}
-    void Write(const char* data, std::size_t size) override {
-        check_.Add(data, size);
-        output_.Write(data, size);
+    JoinWork(ProgressSink& whole, std::int64_t copyBytes, std::int64_t rebuildBytes)
+        : whole_(whole), total_(copyBytes + rebuildBytes), tracker_(whole) {}
+
+    void Show() override { whole_.Show(); }
+    void SetPosition(int) override {}  // the bytes tell
+    void ResetAndHide() override {}
+    void BytesDone(std::int64_t done, std::int64_t) override {
+        rebuilt_ = done;
+        Tell();
     }
-    void Complete(std::size_t) override {}
+    bool StopRequested() override { return whole_.StopRequested(); }
+    void Copied(std::int64_t bytes) {
+        copied_ += bytes;
+        Tell();
+    }
 
   private:
-    OutputFile& output_;
-    PassingCheck& check_;
+    void Tell() {
+        const std::int64_t done = std::min(copied_ + rebuilt_, total_);
+        whole_.BytesDone(done, total_);
+        tracker_.Set(PercentOf(done, total_));
+    }
+
+    ProgressSink& whole_;
+    std::int64_t total_;
+    std::int64_t copied_ = 0;
+    std::int64_t rebuilt_ = 0;
+    ProgressTracker tracker_;
 };
 
-// Copies all the input held when opened, hashing it as it passes.
-void CopyChecked(InputFile& input, OutputFile& output, PassingCheck& check, char* buffer,
-                 ByteCounter& counter) {
-    const std::int64_t size = input.SizeAtOpen();
-    for (std::int64_t done = 0; done < size;) {
-        counter.CheckStop();
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - done, kChunkSize));
-        const std::size_t got = input.ReadSome(buffer, want);
-        if (got == 0) throw StreamReadError(input.Path(), kShrankReason);
-        check.Add(buffer, got);
-        output.Write(buffer, got);
-        done += static_cast<std::int64_t>(got);
-        counter.Advance(static_cast<std::int64_t>(got));
+// The output written in join order: the intact pieces copied, each lost
+// one as the rebuild hands it on, all checked as they pass.
+class JoinedOutput : public RebuiltPieceSink {
+  public:
+    JoinedOutput(const JoinPlan& plan, const std::vector<bool>& lost, TemporaryOutput& output,
+                 PassingCheck& check, JoinWork& work)
+        : plan_(plan), lost_(lost), output_(output), check_(check), work_(work),
+          buffer_(std::make_unique<char[]>(kChunkSize)),
+          outputIdentity_(output.File().Identity()) {}
+
+    void Begin(std::size_t piece) override {
+        CopyIntactUpTo(piece);
+        check_.Begin(piece);
     }
+    void Write(const char* data, std::size_t size) override {
+        check_.Add(data, size);
+        output_.File().Write(data, size);
+    }
+    void Complete(std::size_t piece) override {
+        check_.End();
+        rebuilt_.push_back(FileNamePart(plan_.files[piece]));
+        next_ = piece + 1;
+    }
+    // The intact pieces after the last lost one.
+    void Finish() { CopyIntactUpTo(plan_.files.size()); }
+    const std::vector<std::string>& Rebuilt() const { return rebuilt_; }
+
+  private:
+    void CopyIntactUpTo(std::size_t end) {
+        for (; next_ < end; ++next_) {
+            if (lost_[next_]) continue;  // handed on by the rebuild
+            check_.Begin(next_);
+            Copy(plan_.files[next_]);
+            check_.End();
+        }
+    }
+
+    // Copies all the input held when opened, hashing it as it passes.
+    void Copy(const std::string& path) {
+        InputFile input(path);
+        // The file being written, reached by a name of its own, would be
+        // read while it grows.
+        if (input.Identity() == outputIdentity_) throw FileOpenError(path, FileInUseReason());
+        const std::int64_t size = input.SizeAtOpen();
+        for (std::int64_t done = 0; done < size;) {
+            if (work_.StopRequested()) throw OperationStopped();
+            const auto want =
+                static_cast<std::size_t>(std::min<std::int64_t>(size - done, kChunkSize));
+            const std::size_t got = input.ReadSome(buffer_.get(), want);
+            if (got == 0) throw StreamReadError(input.Path(), kShrankReason);
+            check_.Add(buffer_.get(), got);
+            output_.File().Write(buffer_.get(), got);
+            done += static_cast<std::int64_t>(got);
+            work_.Copied(static_cast<std::int64_t>(got));
+        }
+    }
+
+    const JoinPlan& plan_;
+    const std::vector<bool>& lost_;
+    TemporaryOutput& output_;
+    PassingCheck& check_;
+    JoinWork& work_;
+    std::unique_ptr<char[]> buffer_;
+    FileIdentity outputIdentity_;
+    std::size_t next_ = 0;
+    std::vector<std::string> rebuilt_;
+};
+
+// The pieces lost by the contract's word: with a manifest, those missing
+// and those the recovery data finds damaged whose checksum differs from the
+// manifest's (the recovery data may describe other bytes); with none, those
+// the recovery data finds missing or damaged.
+std::vector<std::size_t> LostPieces(const JoinPlan& plan, const PieceRebuild& rebuild) {
+    const Manifest* manifest = plan.VerifyingManifest();
+    std::vector<std::size_t> lost;
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        const bool missing = !EntryExists(plan.files[i]);
+        if (missing && manifest) {
+            lost.push_back(i);
+        } else if (!rebuild.ScanFindsIntact(i) &&
+                   (!manifest || missing || Sha256OfFile(plan.files[i]) != manifest->pieces[i].digest)) {
+            lost.push_back(i);
+        }
+    }
+    return lost;
+}
+
+// A new output is as private as the pieces; an existing one keeps its own.
+FilePermissions PiecesPermissions(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        if (const std::optional<FilePermissions> bits = PermissionsOf(file)) return *bits;
+    }
+    return kDefaultPermissions;
 }
 
 }  // namespace
@@ -117,87 +217,38 @@ void CopyChecked(InputFile& input, OutputFile& output, PassingCheck& check, char
 std::vector<std::string> JoinRebuilding(const JoinPlan& plan, std::string_view outputPath,
                                         ExistingFile existing, ProgressSink& progress) {
     progress.Show();
-    const RecoverySet set = ReadRecoverySet(plan.recoveryFile);
-    std::int64_t setBytes = 0;
-    for (const ProtectedFile& file : set.files) setBytes += file.size;
+    PieceRebuild rebuild(*plan.set);
+    // The scan, then the copy of the intact pieces and the rebuild of the
+    // lost ones, whose share is known once the scan has found them: it is
+    // reckoned as a copy of every piece and a rebuild of every block.
+    const std::int64_t scanBytes = rebuild.ScanBytes();
+    const std::int64_t rest = 2 * scanBytes;
+    const std::int64_t total = scanBytes + rest;
+    {
+        ProgressPart part(progress, 0, scanBytes, total);
+        rebuild.Scan(part);
+    }
+    const std::vector<std::size_t> lost = LostPieces(plan, rebuild);
+    rebuild.Choose(lost);
+    if (!rebuild.CanRebuild()) throw OperationError(rebuild.Refusal());
 
-    // Which pieces are lost: where the recovery data finds them missing or
-    // damaged, and the empty ones it leaves out that are missing.
-    std::vector<std::optional<std::size_t>> setFile;
-    std::vector<bool> lost;
-    const RecoveryScan scan = [&] {
-        // The scan, each rebuild and the copy of the intact pieces are the
-        // work; the rebuilds' share is known only after the scan.
-        ProgressPart part(progress, 0, setBytes, 3 * setBytes);
-        return ScanRecoverySet(set, part);
-    }();
-    std::int64_t total = setBytes;
+    std::vector<bool> isLost(plan.files.size(), false);
+    std::int64_t copyBytes = 0;
+    for (const std::size_t i : lost) isLost[i] = true;
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        const std::string name = FileNamePart(plan.files[i]);
-        setFile.push_back(SetFileNamed(set, name));
-        const bool missing =
-            std::find(plan.missing.begin(), plan.missing.end(), i) != plan.missing.end();
-        lost.push_back(setFile.back()
-                           ? scan.files[*setFile.back()].condition != FileCondition::Intact
-                           : missing);
-        total += lost.back() ? (setFile.back() ? setBytes : 0) : FileSizeOf(plan.files[i]);
+        if (!isLost[i]) copyBytes += FileSizeOf(plan.files[i]);
     }
-    if (!scan.CanRebuild()) {
-        for (std::size_t i = 0; i < plan.files.size(); ++i) {
-            if (!lost[i] || !setFile[i]) continue;
-            const std::string problem =
-                scan.files[*setFile[i]].condition == FileCondition::Missing
-                    ? PieceMissingText(FileNamePart(plan.files[i]))
-                    : "Piece \"" + FullPathOf(plan.files[i]) + "\" is damaged.";
-            throw OperationError(NotRebuildableText(problem, scan.BlocksLacking()));
-        }
-        throw OperationError(NotRebuildableText("A piece is lost.", scan.BlocksLacking()));
-    }
-
-    // A new output is as private as the pieces; an existing one keeps its own.
-    FilePermissions permissions = kDefaultPermissions;
-    for (const std::string& file : plan.files) {
-        if (const std::optional<FilePermissions> bits = PermissionsOf(file)) {
-            permissions = *bits;
-            break;
-        }
-    }
-    TemporaryOutput output(outputPath, permissions, existing);
-    const FileIdentity outputIdentity = output.File().Identity();
-    PassingCheck check(plan, set);
-    const auto buffer = std::make_unique<char[]>(kChunkSize);
-    std::vector<std::string> rebuilt;
-    std::int64_t offset = setBytes;
-    for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        const std::string& path = plan.files[i];
-        check.Begin(i);
-        if (lost[i]) {
-            // An empty piece left out of the recovery data is rebuilt as it was.
-            if (setFile[i]) {
-                ProgressPart part(progress, offset, setBytes, total);
-                IntoOutput sink(output.File(), check);
-                RebuildFiles(set, scan, {*setFile[i]}, sink, part);
-                offset += setBytes;
-            }
-            rebuilt.push_back(FileNamePart(path));
-        } else {
-            InputFile input(path);
-            // The file being written, reached by a name of its own, would be
-            // read while it grows.
-            if (input.Identity() == outputIdentity) throw FileOpenError(path, FileInUseReason());
-            ProgressPart part(progress, offset, input.SizeAtOpen(), total);
-            ByteCounter counter(part, input.SizeAtOpen());
-            ProgressTracker tracker(part);
-            CopyChecked(input, output.File(), check, buffer.get(), counter);
-            tracker.Set(100);
-            offset += input.SizeAtOpen();
-        }
-        check.End();
-    }
+    TemporaryOutput output(outputPath, PiecesPermissions(plan.files), existing);
+    PassingCheck check(plan, rebuild.Recovery());
+    ProgressPart part(progress, scanBytes, rest, total);
+    JoinWork work(part, copyBytes, rebuild.RebuildBytes());
+    JoinedOutput joined(plan, isLost, output, check, work);
+    rebuild.Rebuild(joined, work);
+    joined.Finish();
     check.Finish();
     output.Commit();
     progress.FileWritten(std::string(outputPath));
-    return rebuilt;
+    return joined.Rebuilt();
 }
 
 }  // namespace tavrin

@@ -1,7 +1,7 @@
 // A join whose pieces are not all there and whole: the recovery data beside
-// them is checked against the pieces, the lost ones are rebuilt as the
-// output is written, and every piece, and all of them together, is verified
-// as it passes. Internal to the join.
+// them is checked against the pieces, the lost ones are rebuilt in one
+// computation as the output is written in order, and every piece, and all
+// of them together, is verified as it passes. Internal to the join.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@
 
 namespace tavrin {
 
-// Joins the plan's files (it has a recovery file) into a new file that
+// Joins the plan's files (its set has recovery data) into a new file that
 // takes the output's name once complete and verified: each piece against
 // the manifest, or with none against the recovery data, and the whole
 // against the manifest's line for it. Returns the names of the pieces

@@ -481,6 +481,25 @@ void RebuildFiles(const RecoverySet& set, const RecoveryScan& scan,
     work.Finish();
 }
 
+std::int64_t RebuildBytes(const RecoverySet& set, const RecoveryScan& scan,
+                          const std::vector<std::size_t>& files, const RepairOptions& options) {
+    CombineShape shape;
+    shape.blockSize = static_cast<std::size_t>(set.blockSize);
+    shape.memoryBudget = options.memoryBudget;
+    shape.sources = set.InputBlocks();
+    std::int64_t handedOn = 0;
+    std::vector<bool> counted(set.files.size(), false);
+    for (const std::size_t f : files) {
+        if (f >= set.files.size() || counted[f]) continue;
+        counted[f] = true;
+        shape.outputs += scan.files[f].badBlocks.size();
+        handedOn += set.files[f].size;
+    }
+    return static_cast<std::int64_t>(shape.sources) * set.blockSize *
+               static_cast<std::int64_t>(PlanCombine(shape).passes) +
+           handedOn;
+}
+
 void RepairFiles(const RecoverySet& set, const RecoveryScan& scan,
                  const std::vector<std::pair<std::size_t, std::string>>& outputs,
                  ProgressSink& progress, const RepairOptions& options) {

@@ -233,7 +233,7 @@ TEST_F(JoinTest, AnExistingOutputIsAskedAboutAndNoKeepsIt) {
     WriteFile(output, "mine");
     join.fileList->setRows({Q(in_ / "a")});
     join.outputEdit->setText(Q(output));
-    join.joinButton->click();
+    clickAndWait(join.joinButton);
     EXPECT_EQ(ui.questions, QStringList{Q(output) + " already exists. Do you want to replace it?"});
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_TRUE(ui.errors.isEmpty());

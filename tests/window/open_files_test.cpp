@@ -128,8 +128,8 @@ TEST_F(OpenFilesTest, AManifestAloneFillsTheJoinListWithItsPieces) {
     EXPECT_EQ(join.outputEdit->text(), Q(out / "data.bin"));
 }
 
-// A recovery file stands for its split's pieces as their manifest does; with
-// no manifest beside it, it stays alone in the list and stands for them.
+// A recovery file stands for its split's pieces as their manifest does,
+// with or without a manifest beside it: the list holds the pieces it joins.
 TEST_F(OpenFilesTest, ARecoveryFileAloneGoesToTheJoinTab) {
     for (const bool withManifest : {true, false}) {
         SCOPED_TRACE(withManifest ? "with its manifest" : "alone");
@@ -156,7 +156,7 @@ TEST_F(OpenFilesTest, ARecoveryFileAloneGoesToTheJoinTab) {
         }
         window.openFiles({Q(index)});
         EXPECT_EQ(frame.tabs->currentWidget(), join.tab);
-        EXPECT_EQ(join.fileList->rows(), withManifest ? pieces : QStringList{Q(index)});
+        EXPECT_EQ(join.fileList->rows(), pieces);
         EXPECT_EQ(join.outputEdit->text(), Q(out / "data.bin"));
     }
 }

@@ -142,37 +142,6 @@ TEST(ManifestTest, NamesFromAManifestAreShownWithoutTheirControlCharacters) {
     EXPECT_EQ(PieceMissingText("2-x\r-0-ABC"), "Piece \"2-x\\x0d-0-ABC\" is missing.");
 }
 
-// The name a joined file may take comes from a stranger's file: only the
-// last part of it, and never a place, a hidden file or nothing at all.
-TEST(ManifestTest, TheOriginalsNameIsAPlainNameOrTheStemsOrNone) {
-    const std::string digest(64, 'a');
-    const struct {
-        std::string whole;  // the whole input's line's name; "" for none
-        std::string stem;
-        std::optional<std::string> name;
-    } cases[] = {
-        {"movie.avi", "movie.avi-0-ABC", "movie.avi"},
-        {"", "movie.avi-0-ABC", "movie.avi"},
-        {"../../x", "movie.avi-0-ABC", "x"},
-        {"/etc/passwd", "movie.avi-0-ABC", "passwd"},
-        {"dir\\x.bin", "movie.avi-0-ABC", "x.bin"},
-        {".", "movie.avi-0-ABC", "movie.avi"},
-        {"..", "movie.avi-0-ABC", "movie.avi"},
-        {"a/", "movie.avi-0-ABC", "movie.avi"},
-        {".bashrc", "movie.avi-0-ABC", "movie.avi"},
-        {"../.bashrc", ".profile-0-ABC", std::nullopt},
-        {"x\ny", "movie.avi-0-ABC", "movie.avi"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.whole + " / " + c.stem);
-        Manifest manifest;
-        manifest.stem = c.stem;
-        manifest.pieces.push_back({digest, "1-" + c.stem});
-        if (!c.whole.empty()) manifest.whole = ManifestLine{digest, c.whole};
-        EXPECT_EQ(OriginalName(manifest), c.name);
-    }
-}
-
 // One split of 7,000 bytes into 3 pieces, and joins of its pieces.
 class VerifiedJoinTest : public ::testing::Test {
   protected:

@@ -1,0 +1,170 @@
+#include "ops/rebuild/piece_rebuild.h"
+
+#include "ops/base/operation_error.h"
+#include "ops/checksums/piece_verifier.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/file_search.h"
+#include "ops/files/path_rules.h"
+#include "ops/rebuild/rebuild_texts.h"
+
+namespace tavrin {
+namespace {
+
+// The pieces' bytes as the recovery data hands them on, file by file; an
+// empty piece it leaves out is handed on, with no bytes, at its place.
+class PiecesFromFiles : public RebuiltFileSink {
+  public:
+    PiecesFromFiles(RebuiltPieceSink& sink, const std::vector<std::size_t>& pieces,
+                    const std::vector<bool>& held)
+        : sink_(sink), pieces_(pieces), held_(held) {}
+
+    void Begin(std::size_t) override {
+        HandOnEmptyOnes();
+        sink_.Begin(pieces_[next_]);
+    }
+    void Write(const char* data, std::size_t size) override { sink_.Write(data, size); }
+    void Complete(std::size_t) override {
+        sink_.Complete(pieces_[next_]);
+        ++next_;
+    }
+    // The empty pieces up to the next one the recovery data holds, or to the end.
+    void HandOnEmptyOnes() {
+        for (; next_ < pieces_.size() && !held_[next_]; ++next_) {
+            sink_.Begin(pieces_[next_]);
+            sink_.Complete(pieces_[next_]);
+        }
+    }
+
+  private:
+    RebuiltPieceSink& sink_;
+    const std::vector<std::size_t>& pieces_;
+    const std::vector<bool>& held_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+PieceRebuild::PieceRebuild(const SplitSet& set) : set_(set), recovery_(set.recovery->Read()) {
+    for (const SetPiece& piece : set.pieces) {
+        std::optional<std::size_t> file;
+        for (std::size_t f = 0; f < recovery_.files.size(); ++f) {
+            if (recovery_.files[f].name == piece.name) file = f;
+        }
+        fileOf_.push_back(file);
+    }
+}
+
+std::int64_t PieceRebuild::ScanBytes() const {
+    std::int64_t bytes = 0;
+    for (const ProtectedFile& file : recovery_.files) bytes += file.size;
+    return bytes;
+}
+
+std::optional<std::size_t> PieceRebuild::FileOf(std::size_t piece) const {
+    return fileOf_[piece];
+}
+
+std::optional<std::string> PieceRebuild::RefusalForMissing(
+    const std::vector<std::size_t>& pieces) const {
+    std::uint32_t blocks = 0;
+    std::optional<std::uint32_t> lacking;
+    for (const std::size_t piece : pieces) {
+        if (const std::optional<std::size_t> f = FileOf(piece)) {
+            blocks += static_cast<std::uint32_t>(recovery_.files[*f].blocks.size());
+        } else if (!set_.pieces[piece].knownEmpty) {
+            return NotRebuildableText(PieceMissingText(set_.pieces[piece].name), std::nullopt);
+        }
+    }
+    const auto available = static_cast<std::uint32_t>(recovery_.recoveryBlocks.size());
+    if (pieces.empty() || blocks <= available) return std::nullopt;
+    return NotRebuildableText(PieceMissingText(set_.pieces[pieces.front()].name),
+                              blocks - available);
+}
+
+void PieceRebuild::Scan(ProgressSink& progress) {
+    scan_ = ScanRecoverySet(recovery_, progress);
+}
+
+bool PieceRebuild::ScanFindsIntact(std::size_t piece) const {
+    if (const std::optional<std::size_t> f = FileOf(piece)) {
+        return scan_->files[*f].condition == FileCondition::Intact;
+    }
+    // An empty piece the recovery data leaves out is as it was when there
+    // and empty; any other piece it does not hold, it has no word on.
+    const SetPiece& p = set_.pieces[piece];
+    return !p.knownEmpty || (FileExists(p.path) && FileSizeOf(p.path) == 0);
+}
+
+std::vector<std::size_t> PieceRebuild::LostToScan() const {
+    std::vector<std::size_t> lost;
+    for (std::size_t piece = 0; piece < set_.pieces.size(); ++piece) {
+        if (!ScanFindsIntact(piece)) lost.push_back(piece);
+    }
+    return lost;
+}
+
+void PieceRebuild::Choose(std::vector<std::size_t> pieces) {
+    chosen_ = std::move(pieces);
+}
+
+std::optional<std::uint32_t> PieceRebuild::Lacking() const {
+    for (const std::size_t piece : chosen_) {
+        const std::optional<std::size_t> f = FileOf(piece);
+        // Not held, or held as it is now: the recovery data cannot give it back.
+        if (f ? scan_->files[*f].condition == FileCondition::Intact
+              : !set_.pieces[piece].knownEmpty) {
+            return std::nullopt;
+        }
+    }
+    return scan_->BlocksLacking();
+}
+
+bool PieceRebuild::CanRebuild() const {
+    const std::optional<std::uint32_t> lacking = Lacking();
+    return lacking && *lacking == 0;
+}
+
+std::string PieceRebuild::Refusal() const {
+    // The piece that is the reason, else the first.
+    std::size_t named = chosen_.front();
+    if (!Lacking()) {
+        for (const std::size_t piece : chosen_) {
+            const std::optional<std::size_t> f = FileOf(piece);
+            if (f ? scan_->files[*f].condition == FileCondition::Intact
+                  : !set_.pieces[piece].knownEmpty) {
+                named = piece;
+                break;
+            }
+        }
+    }
+    const SetPiece& piece = set_.pieces[named];
+    const std::string problem = EntryExists(piece.path)
+                                    ? "Piece \"" + FullPathOf(piece.path) + "\" is damaged."
+                                    : PieceMissingText(piece.name);
+    return NotRebuildableText(problem, Lacking());
+}
+
+std::vector<std::size_t> PieceRebuild::ChosenFiles() const {
+    std::vector<std::size_t> files;
+    for (const std::size_t piece : chosen_) {
+        if (const std::optional<std::size_t> f = FileOf(piece)) files.push_back(*f);
+    }
+    return files;
+}
+
+std::int64_t PieceRebuild::RebuildBytes() const {
+    const std::vector<std::size_t> files = ChosenFiles();
+    return files.empty() ? 0 : tavrin::RebuildBytes(recovery_, *scan_, files);
+}
+
+void PieceRebuild::Rebuild(RebuiltPieceSink& sink, ProgressSink& progress) {
+    if (!CanRebuild()) throw OperationError(Refusal());
+    std::vector<bool> held;
+    for (const std::size_t piece : chosen_) held.push_back(FileOf(piece).has_value());
+    PiecesFromFiles pieces(sink, chosen_, held);
+    const std::vector<std::size_t> files = ChosenFiles();
+    if (!files.empty()) RebuildFiles(recovery_, *scan_, files, pieces, progress);
+    pieces.HandOnEmptyOnes();
+}
+
+}  // namespace tavrin

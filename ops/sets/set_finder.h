@@ -1,0 +1,59 @@
+// From the paths a user gave (a piece, the manifest, a recovery file,
+// several of them), the one split's set they name, by one rule for the
+// join, the check, the repair and the window's Join list.
+//
+// A manifest among the paths, or beside a piece among them (a recovery
+// file of the split standing for its manifest), is the contract: the
+// manifest alone, or one piece, stands for all the pieces it lists;
+// otherwise the paths (less the manifest and the recovery files) must be
+// exactly those pieces, each once; to be joined or repaired, every one of
+// them there (or missing where recovery data beside them may rebuild it)
+// and no piece of the split beside the manifest that it does not list. With no manifest, recovery
+// files among the paths or beside a piece are the contract by the same
+// rule: the pieces they describe, which must be pieces of one split. With
+// neither, pieces of one split are put in the order of their numbers, each
+// once; any other files are no set.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ops/sets/split_set.h"
+
+namespace tavrin {
+
+struct SetFinding {
+    // The split the paths name; none when they are no split's files, or
+    // when they are refused.
+    std::optional<SplitSet> set;
+    // Why the paths cannot stand for one split, as a notice (two splits, a
+    // file that is not one of the contract's pieces, a piece given twice);
+    // empty when they can, or are no split's files.
+    std::string refusal;
+    // The pieces (indexes into set->pieces) that are not there; with no
+    // contract, the gaps in the numbers are not known here
+    // (FirstMissingPiece finds them).
+    std::vector<std::size_t> missing;
+    // Several pieces were given, and these were not among them (indexes).
+    std::vector<std::size_t> notGiven;
+};
+
+// The set the paths name. Throws ManifestError for a manifest that cannot
+// be read (a file named as one, or "<stem>.sha256" beside a piece),
+// OperationError for recovery files that cannot be read when they are the
+// contract, and FileOpenError, StreamReadError.
+SetFinding FindSet(const std::vector<std::string>& paths);
+
+// Why the set found cannot be joined or repaired as it lies, as a notice:
+// the first piece that is missing with no recovery data beside it, or that
+// is there but was left out of several given ("Piece "<name>" is
+// missing."); else a piece of the split beside the contract that it does
+// not list. Empty when there is none of these. A check reports them instead.
+std::string IncompleteSetRefusal(const SetFinding& finding);
+
+// Whether the path stands for a split's pieces on its own: the split's
+// manifest, or one of its recovery files. Reads nothing but names.
+bool StandsForSet(const std::string& path);
+
+}  // namespace tavrin

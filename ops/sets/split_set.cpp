@@ -1,0 +1,75 @@
+#include "ops/sets/split_set.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "ops/base/operation_error.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/path_rules.h"
+#include "ops/pieces/piece_name.h"
+
+namespace tavrin {
+namespace {
+
+// A name a new file of this system may take in the current folder, as it
+// stands: no place, nothing hidden, nothing the system reads as a device.
+bool IsPlainName(std::string_view name) {
+    return IsBareFileName(name) && name.front() != '.';
+}
+
+// The last part of a name a manifest gives for the whole input: after its
+// last "/" or "\", whichever system made it.
+std::string_view LastPart(std::string_view name) {
+    const std::size_t delimiter = name.find_last_of("/\\");
+    return delimiter == std::string_view::npos ? name : name.substr(delimiter + 1);
+}
+
+}  // namespace
+
+SetRecovery::SetRecovery(std::vector<std::string> files, std::vector<std::string> pieceNames)
+    : files_(std::move(files)), pieceNames_(std::move(pieceNames)) {}
+
+const RecoverySet& SetRecovery::Read() const {
+    if (!read_) Adopt(ReadRecoverySet(files_.front()));
+    return *read_;
+}
+
+void SetRecovery::Adopt(RecoverySet set) const {
+    // Whatever the recovery data would rebuild takes a piece's name: it may
+    // describe the split's pieces and nothing else.
+    const std::set<std::string> pieces(pieceNames_.begin(), pieceNames_.end());
+    for (const ProtectedFile& file : set.files) {
+        if (pieces.count(file.name) == 0) {
+            throw OperationError(FullPathOf(files_.front()) +
+                                 " does not describe the pieces of one split.");
+        }
+    }
+    read_ = std::move(set);
+}
+
+std::vector<std::string> SplitSet::PiecePaths() const {
+    std::vector<std::string> paths;
+    for (const SetPiece& piece : pieces) paths.push_back(piece.path);
+    return paths;
+}
+
+std::optional<std::size_t> SplitSet::PieceNamed(const std::string& name) const {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].name == name) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> OriginalName(const SplitSet& set) {
+    if (set.manifest && set.manifest->whole) {
+        const std::string_view name = LastPart(set.manifest->whole->name);
+        if (IsPlainName(name)) return std::string(name);
+    }
+    if (!ParsePieceName("1-" + set.stem)) return std::nullopt;
+    const std::string base = BaseOfPieceStem(set.stem);
+    if (IsPlainName(base)) return base;
+    return std::nullopt;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,89 @@
+// The set of one split: its pieces by number, where they lie, and what
+// vouches for them. The one idea of "the pieces of a split" that the join,
+// the check, the repair and the window's Join list all ask for.
+//
+// The contract of a set is its manifest when there is one; else the
+// recovery data beside its pieces, which carries the checksums of every
+// piece it holds; else nothing, and the pieces are only put in order.
+// Manifests and recovery files come from anyone, since pieces travel: what
+// they name is a piece of this split beside them, never any other file and
+// never a place.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ops/checksums/manifest.h"
+#include "ops/recovery/recovery_set.h"
+
+namespace tavrin {
+
+enum class SetContract {
+    Manifest,      // "<stem>.sha256": every piece and the whole input
+    RecoveryData,  // "<stem>.par2" and its volumes, with no manifest
+    None,          // pieces of one split and nothing else
+};
+
+struct SetPiece {
+    std::string name;  // "<n>-<stem>", as the contract lists it
+    std::string path;  // where it lies: beside the contract
+    // The manifest's line is that of no bytes: recovery data leaves such a
+    // piece out, and any loss rebuilds it as it was.
+    bool knownEmpty = false;
+};
+
+// The recovery data of a set, read once however often it is asked for, and
+// only when it is: the set's contract, or a source of lost blocks.
+class SetRecovery {
+  public:
+    SetRecovery(std::vector<std::string> files, std::vector<std::string> pieceNames);
+    // The recovery files of the split, the index first.
+    const std::vector<std::string>& Files() const { return files_; }
+    // Reads the set the first time. Throws OperationError for recovery
+    // files that cannot be read, or that describe anything but pieces of
+    // the split ("... does not describe the pieces of one split.").
+    const RecoverySet& Read() const;
+    // Takes a set read already (the recovery data as the contract).
+    void Adopt(RecoverySet set) const;
+
+  private:
+    std::vector<std::string> files_;
+    std::vector<std::string> pieceNames_;  // what the recovery data may describe
+    mutable std::optional<RecoverySet> read_;
+};
+
+struct SplitSet {
+    std::string folder;  // where the pieces and the contract lie
+    std::string stem;
+    SetContract contract = SetContract::None;
+    std::optional<Manifest> manifest;
+    // The contract's pieces in join order; with no contract, those given.
+    std::vector<SetPiece> pieces;
+    // Pieces of the split beside the contract that it does not list: a
+    // manifest cut short, a line taken out, a piece the recovery data
+    // leaves out.
+    std::vector<std::string> unlisted;
+    // None when no recovery file of the split lies beside its pieces.
+    std::shared_ptr<const SetRecovery> recovery;
+
+    // The manifest's path, or the recovery file the set was found by; empty
+    // with no contract.
+    std::string contractPath;
+
+    // The pieces' paths in join order.
+    std::vector<std::string> PiecePaths() const;
+    // The index of the piece of that name; none when the set has none.
+    std::optional<std::size_t> PieceNamed(const std::string& name) const;
+};
+
+// The name the original file may be given here: the last part of what the
+// manifest's line for the whole input says, else the name the stem was
+// made from; nothing when neither is a plain name a file of this system may
+// take (empty, "." or "..", starting with ".", holding a control character,
+// and on Windows a drive, ":" or a reserved device name).
+std::optional<std::string> OriginalName(const SplitSet& set);
+
+}  // namespace tavrin
