@@ -21,7 +21,6 @@
 #include "ops/join/join_files.h"
 #include "ops/join/join_plan.h"
 #include "ops/repair/repair_pieces.h"
-#include "ops/sets/set_finder.h"
 #include "ops/split/split_by_lines.h"
 #include "ops/split/split_by_size.h"
 #include "program_version.h"
@@ -340,19 +339,15 @@ class SilentProgress : public ProgressSink {
 // rebuild it; exit 0 only when every piece is OK.
 int RunCheck(const Arguments& arguments) {
     try {
-        const std::string& input = arguments.input;
-        const SetFinding finding = FindSet({input});
-        if (!finding.refusal.empty()) return Fail(finding.refusal, kExitWrongInput);
-        if (!finding.set || finding.set->contract == SetContract::None) {
-            return Fail("\"" + input + "\" is no manifest of pieces.", kExitWrongInput);
-        }
         SilentProgress progress;
-        const SetCheck check = CheckSet(*finding.set, progress);
-        for (const PieceCheck& piece : check.pieces) {
-            std::printf("%s\n", SetCheckLine(piece, check.outlook).c_str());
+        KeptNotices notices;
+        const std::optional<SetCheck> check = RequestCheck(arguments.input, progress, notices);
+        if (!check) return Fail(notices.texts.front(), kExitWrongInput);
+        for (const PieceCheck& piece : check->pieces) {
+            std::printf("%s\n", SetCheckLine(piece, check->outlook).c_str());
         }
         if (PrintAndExit("") != kExitDone) return kExitFileError;
-        return check.AllIntact() ? kExitDone : kExitFileError;
+        return check->AllIntact() ? kExitDone : kExitFileError;
     } catch (const std::exception& error) {
         std::fflush(stdout);
         return Fail(error.what(), kExitFileError);

@@ -6,6 +6,7 @@
 #include "ops/files/file_search.h"
 #include "ops/rebuild/piece_rebuild.h"
 #include "ops/rebuild/rebuild_texts.h"
+#include "ops/sets/set_finder.h"
 
 namespace tavrin {
 namespace {
@@ -60,6 +61,20 @@ SetCheck CheckSet(const SplitSet& set, ProgressSink& progress) {
         check.outlook = RebuildOutlook{rebuild->CanRebuild(), rebuild->Lacking()};
     }
     return check;
+}
+
+std::optional<SetCheck> RequestCheck(std::string_view path, ProgressSink& progress,
+                                     Notifier& notifier) {
+    const SetFinding finding = FindSet({std::string(path)});
+    if (!finding.refusal.empty()) {
+        notifier.ShowMessage(finding.refusal);
+        return std::nullopt;
+    }
+    if (!finding.set || finding.set->contract == SetContract::None) {
+        notifier.ShowMessage("\"" + std::string(path) + "\" is no manifest of pieces.");
+        return std::nullopt;
+    }
+    return CheckSet(*finding.set, progress);
 }
 
 std::string SetCheckLine(const PieceCheck& check, const std::optional<RebuildOutlook>& outlook) {

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ops/base/notice.h"
 #include "ops/base/progress.h"
 #include "ops/checksums/manifest_check.h"
 #include "ops/sets/split_set.h"
@@ -31,6 +33,14 @@ struct SetCheck {
 
     bool AllIntact() const;
 };
+
+// What `tavrin check PATH` runs: the set the path names (ops/sets), checked.
+// A notice ends the request (returns nothing) when the path names no split
+// with a contract (""<path>" is no manifest of pieces.") or the set is
+// refused as a join refuses the paths; a check reports the pieces that are
+// missing or not listed instead. Throws as CheckSet, and ManifestError.
+std::optional<SetCheck> RequestCheck(std::string_view path, ProgressSink& progress,
+                                     Notifier& notifier);
 
 // Checks the set's pieces where they lie: against the manifest's checksums,
 // or with none against the recovery data's. The set must have a contract.

@@ -46,20 +46,14 @@ std::optional<SplitSet> RepairSetOf(std::string_view path, Notifier& notifier) {
 }
 
 // With a manifest, the pieces whose checksums differ from it (hashed where
-// they lie); with none, those the recovery data finds missing or damaged.
-std::vector<std::size_t> LostPieces(const SplitSet& set, PieceRebuild& rebuild,
-                                    ProgressSink& progress) {
+// they lie), without a look at the recovery data when there are none.
+std::vector<std::size_t> PiecesTheManifestFindsLost(const SplitSet& set) {
     std::vector<std::size_t> lost;
-    if (set.manifest) {
-        const std::vector<PieceCheck> checks = CheckPieces(*set.manifest);
-        for (std::size_t i = 0; i < set.pieces.size(); ++i) {
-            if (checks[i].state != PieceState::Intact) lost.push_back(i);
-        }
-        if (!lost.empty()) rebuild.Scan(progress);
-        return lost;
+    const std::vector<PieceCheck> checks = CheckPieces(*set.manifest);
+    for (std::size_t i = 0; i < set.pieces.size(); ++i) {
+        if (checks[i].state != PieceState::Intact) lost.push_back(i);
     }
-    rebuild.Scan(progress);
-    return rebuild.LostToScan();
+    return lost;
 }
 
 // Why the lost pieces may not be put back where they lie: one that is no
@@ -162,27 +156,34 @@ void VerifyAfterRepair(const SplitSet& set) {
     }
 }
 
+bool SayNothingWasLost(ProgressSink& progress, Notifier& notifier) {
+    notifier.ShowMessage(WithRemarks("Done.", {"Every piece is intact: nothing was rebuilt."}));
+    progress.ResetAndHide();
+    return true;
+}
+
 }  // namespace
 
 bool RequestRepair(std::string_view path, ProgressSink& progress, Notifier& notifier) {
     const std::optional<SplitSet> set = RepairSetOf(path, notifier);
     if (!set) return false;
+    progress.Show();
+    // Which pieces are lost is the contract's word: the manifest's, else
+    // the recovery data's, which a scan tells.
+    std::vector<std::size_t> lost;
+    if (set->manifest) lost = PiecesTheManifestFindsLost(*set);
+    if (set->manifest && lost.empty()) return SayNothingWasLost(progress, notifier);
     PieceRebuild rebuild(*set);
     // The scan, then the rebuild, whose share is known once the scan has
     // found what is lost: it is reckoned as a pass over every block.
     const std::int64_t scanBytes = rebuild.ScanBytes();
     const std::int64_t total = 2 * scanBytes;
-    progress.Show();
-    std::vector<std::size_t> lost;
     {
         ProgressPart part(progress, 0, scanBytes, total);
-        lost = LostPieces(*set, rebuild, part);
+        rebuild.Scan(part);
     }
-    if (lost.empty()) {
-        notifier.ShowMessage(WithRemarks("Done.", {"Every piece is intact: nothing was rebuilt."}));
-        progress.ResetAndHide();
-        return true;
-    }
+    if (!set->manifest) lost = rebuild.LostToScan();
+    if (lost.empty()) return SayNothingWasLost(progress, notifier);
     rebuild.Choose(lost);
     if (!rebuild.CanRebuild()) throw OperationError(rebuild.Refusal());
     if (const std::string obstacle = ObstacleTo(*set, lost); !obstacle.empty()) {

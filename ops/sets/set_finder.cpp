@@ -245,6 +245,14 @@ SetFinding SetOfRecoveryFile(const std::vector<std::string>& chosen,
         return refused;
     }
     const std::string stem = ParsePieceName(paths.front())->stem;
+    // Named for a split, they are that split's: they may not rebuild the
+    // pieces of another one lying beside it.
+    const std::string named = RecoveryStemOf(FileNamePart(recoveryFile));
+    if (named != stem && ParsePieceName("1-" + named)) {
+        SetFinding refused;
+        refused.refusal = FullPathOf(recoveryFile) + " describes the pieces of another split.";
+        return refused;
+    }
     if (std::optional<Manifest> manifest = ManifestOfStem(DirectoryPart(paths.front()), stem)) {
         return WithChosen(SetOfManifest(std::move(*manifest), recoveryFile), chosen);
     }

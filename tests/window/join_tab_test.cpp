@@ -242,6 +242,49 @@ TEST_F(JoinTest, AnExistingOutputIsAskedAboutAndNoKeepsIt) {
     EXPECT_TRUE(join.joinButton->isEnabled());  // nothing started
 }
 
+// The question about an existing output is only ever followed by the
+// join: every refusal comes first, and then no question at all.
+TEST_F(JoinTest, RefusalsComeBeforeTheQuestionAboutAnExistingOutput) {
+    WriteFile(in_ / "a", "AAA");
+    for (const char* n : {"1", "2", "4"}) WriteFile(in_ / (std::string(n) + "-a-0-ABC"), n);
+    const std::string output = in_ / "out.bin";
+    WriteFile(output, "mine");
+    struct Case {
+        const char* name;
+        QStringList rows;
+        QString output;
+        QString notice;
+    };
+    std::vector<Case> cases = {
+        {"output among the files", {Q(in_ / "a"), Q(output)}, Q(output),
+         "Output file cannot be one of the files to join."},
+        {"a piece missing",
+         {Q(in_ / "1-a-0-ABC"), Q(in_ / "2-a-0-ABC"), Q(in_ / "4-a-0-ABC")},
+         Q(output),
+         Q("Piece \"" + in_ / "3-a-0-ABC" + "\" is missing.")},
+    };
+    // A link to one of the files, where the system makes them.
+    std::error_code linked;
+    std::filesystem::create_symlink(FsPath(in_ / "a"), FsPath(in_ / "link"), linked);
+    if (!linked) {
+        cases.push_back({"output a link to one of the files", {Q(in_ / "a")}, Q(in_ / "link"),
+                         "Output file cannot be one of the files to join."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        join.fileList->setRows(c.rows);
+        join.outputEdit->setText(c.output);
+        ui.notices.clear();
+        ui.questions.clear();
+        ui.yesNoAnswers = {true};
+        clickAndWait(join.joinButton);
+        EXPECT_TRUE(ui.questions.isEmpty());
+        EXPECT_EQ(ui.notices, QStringList{c.notice});
+        EXPECT_EQ(ReadFile(output), "mine");
+        EXPECT_EQ(ReadFile(in_ / "a"), "AAA");
+    }
+}
+
 TEST_F(JoinTest, ListOrderIsJoinOrder) {
     WriteFile(in_ / "a", "AAA");
     WriteFile(in_ / "b", "BB");

@@ -278,6 +278,40 @@ TEST_F(JoinFilesTest, PiecesOfOneSplitWithOneMissingAreRefusedUnlessAskedFor) {
     EXPECT_EQ(ReadFile(output_), "112244");
 }
 
+// Given twice, a piece would be joined twice and another one's number would
+// hide the gap it leaves: refused in every order, as with a manifest.
+TEST_F(JoinFilesTest, APieceGivenTwiceIsRefusedWithoutAManifestToo) {
+    std::vector<std::string> pieces;
+    for (const char* n : {"1", "2", "3", "4"}) {
+        pieces.push_back(Make(std::string(n) + "-x.bin-0-ABC", std::string(2, n[0])));
+    }
+    const std::string again = "\"" + pieces[0] + "\" is given twice.";
+    const struct {
+        std::vector<std::string> files;
+        JoinOrder order;
+    } cases[] = {
+        {{pieces[3], pieces[2], pieces[1], pieces[0], pieces[0]}, JoinOrder::Numbers},
+        {{pieces[0], pieces[0], pieces[3]}, JoinOrder::Numbers},
+        {{pieces[0], pieces[1], pieces[0]}, JoinOrder::AsGiven},
+    };
+    for (const auto& c : cases) {
+        testing::RecordingNotifier notifier;
+        EXPECT_FALSE(RequestJoin({c.files, output_, c.order, ExistingFile::Replace}, progress_,
+                                 notifier));
+        EXPECT_EQ(notifier.messages, std::vector<std::string>{again});
+        EXPECT_FALSE(fs::exists(FsPath(output_)));
+    }
+    // The same number in two folders is two pieces for one place.
+    fs::create_directory(FsPath(dir_ / "other"));
+    const std::string elsewhere = Make("other/1-x.bin-0-ABC", "xx");
+    testing::RecordingNotifier notifier;
+    EXPECT_FALSE(RequestJoin({{pieces[0], elsewhere, pieces[1]}, output_, JoinOrder::Numbers,
+                              ExistingFile::Replace},
+                             progress_, notifier));
+    EXPECT_EQ(notifier.messages, std::vector<std::string>{"Pieces \"" + pieces[0] + "\" and \"" +
+                                                          elsewhere + "\" have the same number."});
+}
+
 TEST_F(JoinFilesTest, AFolderAsOutputIsRefusedWithANoticeSayingSo) {
     const std::string a = Make("a.bin", "abc");
     fs::create_directory(dir_ / "folder");
