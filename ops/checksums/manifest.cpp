@@ -11,6 +11,7 @@
 #include "ops/files/path_rules.h"
 #include "ops/pieces/piece_name.h"
 #include "ops/pieces/piece_order.h"
+#include "ops/pieces/set_file_name.h"
 
 namespace tavrin {
 namespace {
@@ -151,11 +152,6 @@ std::string ManifestLineText(std::string_view digest, std::string_view name) {
 std::string ManifestPath(std::string_view dir, std::string_view stem) {
     const std::string name = std::string(stem) + std::string(kManifestExtension);
     return dir.empty() ? name : WithTrailingDelimiter(dir) + name;
-}
-
-bool IsManifestName(std::string_view path) {
-    const std::string name = FileNamePart(path);
-    return name.size() > kManifestExtension.size() && name.ends_with(kManifestExtension);
 }
 
 Manifest ReadManifest(std::string_view path) {

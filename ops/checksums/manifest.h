@@ -17,8 +17,6 @@
 
 namespace tavrin {
 
-inline constexpr std::string_view kManifestExtension = ".sha256";
-
 // The SHA-256 of no bytes: the manifest's line for an empty piece (the last
 // piece of a split whose size divides the input evenly).
 inline constexpr std::string_view kEmptySha256 =
@@ -50,9 +48,6 @@ std::string ManifestLineText(std::string_view digest, std::string_view name);
 
 // "<dir>/<stem>.sha256"; "<stem>.sha256" for no dir (the current folder).
 std::string ManifestPath(std::string_view dir, std::string_view stem);
-
-// True when the path's name ends in ".sha256": a manifest by name.
-bool IsManifestName(std::string_view path);
 
 // Reads a manifest, as leniently as sha256sum -c with what editors and
 // tools make of one (a byte-order mark, blank lines, CR LF, BSD tag lines

@@ -9,8 +9,8 @@
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
-#include "ops/rebuild/rebuild_texts.h"
 #include "ops/join/rebuilding_join.h"
+#include "ops/rebuild/rebuild_texts.h"
 
 namespace tavrin {
 namespace {

@@ -30,11 +30,10 @@ struct JoinRequest {
 // Makes the join's plan from the files (PlanJoin), then checks the output:
 // its folder, that it is not one of the files, and that it is not there
 // unless it may be replaced (or, asked about, the user says so); the first
-// failure ends the request with a notice (returns false). Then joins and says "Done." (with a remark when
-// the pieces could not be verified, and one for each piece rebuilt from the
-// recovery data; returns true). File errors, a manifest
-// that cannot be read, a damaged piece or original, an output that appeared
-// meanwhile (OutputExistsError) and a stop leave as exceptions.
+// failure ends the request with a notice (returns false). Then joins and says "Done." (with a
+// remark when the pieces could not be verified, and one for each piece rebuilt from the recovery
+// data; returns true). File errors, a manifest that cannot be read, a damaged piece or original, an
+// output that appeared meanwhile (OutputExistsError) and a stop leave as exceptions.
 bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& notifier);
 
 // "The output "<full path>" is a folder; name a file to join into."

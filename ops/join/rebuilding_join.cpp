@@ -123,7 +123,11 @@ class JoinedOutput : public RebuiltPieceSink {
   public:
     JoinedOutput(const JoinPlan& plan, const std::vector<bool>& lost, TemporaryOutput& output,
                  PassingCheck& check, JoinWork& work)
-        : plan_(plan), lost_(lost), output_(output), check_(check), work_(work),
+        : plan_(plan),
+          lost_(lost),
+          output_(output),
+          check_(check),
+          work_(work),
           buffer_(std::make_unique<char[]>(kChunkSize)),
           outputIdentity_(output.File().Identity()) {}
 
@@ -197,7 +201,8 @@ std::vector<std::size_t> LostPieces(const JoinPlan& plan, const PieceRebuild& re
         if (missing && manifest) {
             lost.push_back(i);
         } else if (!rebuild.ScanFindsIntact(i) &&
-                   (!manifest || missing || Sha256OfFile(plan.files[i]) != manifest->pieces[i].digest)) {
+                   (!manifest || missing ||
+                    Sha256OfFile(plan.files[i]) != manifest->pieces[i].digest)) {
             lost.push_back(i);
         }
     }

@@ -73,8 +73,7 @@ void RebuildFiles(const RecoverySet& set, const RecoveryScan& scan,
 // sources read in every pass, and the files handed on): what its progress
 // counts.
 std::int64_t RebuildBytes(const RecoverySet& set, const RecoveryScan& scan,
-                          const std::vector<std::size_t>& files,
-                          const RepairOptions& options = {});
+                          const std::vector<std::size_t>& files, const RepairOptions& options = {});
 
 // RebuildFiles into new files at the paths given (file index, path); a file
 // is kept only when complete and correct. The caller chooses the paths

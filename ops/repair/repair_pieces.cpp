@@ -34,8 +34,8 @@ std::optional<SplitSet> RepairSetOf(std::string_view path, Notifier& notifier) {
         refusal = "\"" + FullPathOf(path) + "\" is no manifest, piece or recovery file of a split.";
     } else if (refusal.empty() && !finding.set->recovery) {
         const std::string& contract = finding.set->contractPath;
-        refusal = "No recovery data lies beside " +
-                  FullPathOf(contract.empty() ? path : contract) + ".";
+        refusal =
+            "No recovery data lies beside " + FullPathOf(contract.empty() ? path : contract) + ".";
     }
     if (refusal.empty()) refusal = IncompleteSetRefusal(finding);
     if (!refusal.empty()) {

@@ -256,7 +256,9 @@ TEST_F(JoinTest, RefusalsComeBeforeTheQuestionAboutAnExistingOutput) {
         QString notice;
     };
     std::vector<Case> cases = {
-        {"output among the files", {Q(in_ / "a"), Q(output)}, Q(output),
+        {"output among the files",
+         {Q(in_ / "a"), Q(output)},
+         Q(output),
          "Output file cannot be one of the files to join."},
         {"a piece missing",
          {Q(in_ / "1-a-0-ABC"), Q(in_ / "2-a-0-ABC"), Q(in_ / "4-a-0-ABC")},
@@ -267,7 +269,9 @@ TEST_F(JoinTest, RefusalsComeBeforeTheQuestionAboutAnExistingOutput) {
     std::error_code linked;
     std::filesystem::create_symlink(FsPath(in_ / "a"), FsPath(in_ / "link"), linked);
     if (!linked) {
-        cases.push_back({"output a link to one of the files", {Q(in_ / "a")}, Q(in_ / "link"),
+        cases.push_back({"output a link to one of the files",
+                         {Q(in_ / "a")},
+                         Q(in_ / "link"),
                          "Output file cannot be one of the files to join."});
     }
     for (const Case& c : cases) {

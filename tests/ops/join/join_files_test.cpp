@@ -296,8 +296,8 @@ TEST_F(JoinFilesTest, APieceGivenTwiceIsRefusedWithoutAManifestToo) {
     };
     for (const auto& c : cases) {
         testing::RecordingNotifier notifier;
-        EXPECT_FALSE(RequestJoin({c.files, output_, c.order, ExistingFile::Replace}, progress_,
-                                 notifier));
+        EXPECT_FALSE(
+            RequestJoin({c.files, output_, c.order, ExistingFile::Replace}, progress_, notifier));
         EXPECT_EQ(notifier.messages, std::vector<std::string>{again});
         EXPECT_FALSE(fs::exists(FsPath(output_)));
     }
@@ -305,9 +305,9 @@ TEST_F(JoinFilesTest, APieceGivenTwiceIsRefusedWithoutAManifestToo) {
     fs::create_directory(FsPath(dir_ / "other"));
     const std::string elsewhere = Make("other/1-x.bin-0-ABC", "xx");
     testing::RecordingNotifier notifier;
-    EXPECT_FALSE(RequestJoin({{pieces[0], elsewhere, pieces[1]}, output_, JoinOrder::Numbers,
-                              ExistingFile::Replace},
-                             progress_, notifier));
+    EXPECT_FALSE(RequestJoin(
+        {{pieces[0], elsewhere, pieces[1]}, output_, JoinOrder::Numbers, ExistingFile::Replace},
+        progress_, notifier));
     EXPECT_EQ(notifier.messages, std::vector<std::string>{"Pieces \"" + pieces[0] + "\" and \"" +
                                                           elsewhere + "\" have the same number."});
 }

@@ -1,12 +1,13 @@
 // The repair's own refusals: a path that is no split's, and a lost piece
 // that cannot be put back where it lies; each changes nothing.
+#include "ops/repair/repair_pieces.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "ops/repair/repair_pieces.h"
 #include "ops/split/split_by_size.h"
 #include "tests/support/temp_dir.h"
 

@@ -184,39 +184,56 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
     const std::string notOneSplit = "does not describe the pieces of one split.";
     const HostileCase cases[] = {
         {"a stranger's recovery data over the user's own files and folder",
-         false, 0, even,
+         false,
+         0,
+         even,
          [](UserFolder& f) {
              f.DropStrangersRecovery({".bashrc", "notes.txt", "photos"}, "movie", 3);
              return f.dir / "movie.par2";
          },
-         {false, notOneSplit}, {false, notOneSplit}, {false, notOneSplit}},
+         {false, notOneSplit},
+         {false, notOneSplit},
+         {false, notOneSplit}},
         {"a stranger's recovery data naming a hidden file beside the pieces, no manifest",
-         false, 0, even,
+         false,
+         0,
+         even,
          [](UserFolder& f) {
              f.DropStrangersRecovery({f.PieceName(0), f.PieceName(1), ".hidden"}, f.stem, 3);
              return f.Piece(0);
          },
-         {false, notOneSplit}, {false, notOneSplit}, {false, notOneSplit}},
+         {false, notOneSplit},
+         {false, notOneSplit},
+         {false, notOneSplit}},
         {"a stranger's recovery data over the pieces and the manifest, nothing lost",
-         true, 0, even,
+         true,
+         0,
+         even,
          [](UserFolder& f) {
              f.DropStrangersRecovery({f.PieceName(0), f.PieceName(1), f.PieceName(2),
                                       f.PieceName(3), f.stem + ".sha256"},
                                      f.stem, 125);
              return f.manifestPath;
          },
-         {true, "Done."}, {true, ""}, {true, "nothing was rebuilt"}},
+         {true, "Done."},
+         {true, ""},
+         {true, "nothing was rebuilt"}},
         {"a stranger's recovery data over the pieces' other bytes, nothing lost",
-         true, 0, even,
+         true,
+         0,
+         even,
          [](UserFolder& f) {
-             f.DropStrangersRecovery({f.PieceName(0), f.PieceName(1), f.PieceName(2),
-                                      f.PieceName(3)},
-                                     f.stem, 100);
+             f.DropStrangersRecovery(
+                 {f.PieceName(0), f.PieceName(1), f.PieceName(2), f.PieceName(3)}, f.stem, 100);
              return f.manifestPath;
          },
-         {true, "Done."}, {true, ""}, {true, "nothing was rebuilt"}},
+         {true, "Done."},
+         {true, ""},
+         {true, "nothing was rebuilt"}},
         {"a stranger's recovery data over the pieces and the manifest, a piece lost",
-         true, 0, even,
+         true,
+         0,
+         even,
          [](UserFolder& f) {
              f.DropStrangersRecovery({f.PieceName(0), f.PieceName(1), f.PieceName(2),
                                       f.PieceName(3), f.stem + ".sha256"},
@@ -224,20 +241,26 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
              fs::remove(FsPath(f.Piece(1)));
              return f.manifestPath;
          },
-         {false, notOneSplit}, {false, notOneSplit}, {false, notOneSplit}},
+         {false, notOneSplit},
+         {false, notOneSplit},
+         {false, notOneSplit}},
         {"recovery data of the same stem over other bytes, a piece lost: it is the one named",
-         true, 0, even,
+         true,
+         0,
+         even,
          [](UserFolder& f) {
-             f.DropStrangersRecovery({f.PieceName(0), f.PieceName(1), f.PieceName(2),
-                                      f.PieceName(3)},
-                                     f.stem, 30);
+             f.DropStrangersRecovery(
+                 {f.PieceName(0), f.PieceName(1), f.PieceName(2), f.PieceName(3)}, f.stem, 30);
              fs::remove(FsPath(f.Piece(1)));
              return f.manifestPath;
          },
-         {false, "Piece \"2-"}, {false, "missing (the recovery data cannot rebuild it"},
+         {false, "Piece \"2-"},
+         {false, "missing (the recovery data cannot rebuild it"},
          {false, "Piece \"2-"}},
         {"recovery data as the only contract leaves a damaged piece of the split out",
-         false, 0, even,
+         false,
+         0,
+         even,
          [](UserFolder& f) {
              TempDir keep;
              // Made by hand over three of the four pieces, the fourth then damaged.
@@ -252,9 +275,13 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
              WriteFile(f.Piece(3), "damaged");
              return files.front();
          },
-         {false, "is not listed in"}, {false, ": not listed"}, {false, "is not listed in"}},
+         {false, "is not listed in"},
+         {false, ": not listed"},
+         {false, "is not listed in"}},
         {"recovery data named for a split describing another split's pieces",
-         false, 0, even,
+         false,
+         0,
+         even,
          [](UserFolder& f) {
              // A second split lies beside: the first one's name on recovery
              // data over the second's pieces.
@@ -262,7 +289,8 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
              RecordingProgress progress;
              SplitBySize(f.dir / "other.bin", kPieceSize, f.dir.Path(), progress, false, 0);
              fs::remove(FsPath(f.dir / "other.bin"));
-             const std::string other = fs::path(FsPath(progress.written.front())).filename().string();
+             const std::string other =
+                 fs::path(FsPath(progress.written.front())).filename().string();
              const std::string otherStem = other.substr(other.find('-') + 1);
              RecoveryCreateOptions options;
              options.blockSize = 4000;
@@ -281,22 +309,29 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
          {false, "describes the pieces of another split."},
          {false, "describes the pieces of another split."}},
         {"an even split's empty last piece that now holds data",
-         true, 50, even,
+         true,
+         50,
+         even,
          [](UserFolder& f) {
              WriteFile(f.Piece(4), "not empty any more");
              return f.manifestPath;
          },
-         {true, "was rebuilt"}, {false, "damaged (the recovery data can rebuild it)"},
-         {true, "was rebuilt"}, true},
+         {true, "was rebuilt"},
+         {false, "damaged (the recovery data can rebuild it)"},
+         {true, "was rebuilt"},
+         true},
         {"a folder where a piece should be",
-         true, 50, even,
+         true,
+         50,
+         even,
          [](UserFolder& f) {
              fs::remove(FsPath(f.Piece(1)));
              fs::create_directory(FsPath(f.Piece(1)));
              WriteFile(f.Piece(1) + "/keep.txt", "the user's");
              return f.manifestPath;
          },
-         {false, ""}, {false, "not a regular file (the recovery data can rebuild it)"},
+         {false, ""},
+         {false, "not a regular file (the recovery data can rebuild it)"},
          {false, "is not a regular file"}},
     };
     for (const HostileCase& c : cases) {
@@ -310,9 +345,9 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
         const Snapshot unchanged = SnapshotOf(folder.dir.Path());
         EXPECT_EQ(unchanged, before) << "changed by the join or the check";
         const Outcome repair = Repair(entry);
-        for (const auto& [got, want, what] :
-             {std::tuple{join, c.join, "join"}, {check, c.check, "check"},
-              {repair, c.repair, "repair"}}) {
+        for (const auto& [got, want, what] : {std::tuple{join, c.join, "join"},
+                                              {check, c.check, "check"},
+                                              {repair, c.repair, "repair"}}) {
             EXPECT_EQ(got.done, want.done) << what << ": " << got.text;
             EXPECT_NE(got.text.find(want.says), std::string::npos)
                 << what << " says: " << got.text << "\nexpected: " << want.says;
@@ -329,7 +364,8 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
             const auto piece = std::find(folder.pieces.begin(), folder.pieces.end(), path);
             const bool restored =
                 c.repairRestoresPieces && piece != folder.pieces.end() &&
-                bytes == folder.OriginalPiece(static_cast<std::size_t>(piece - folder.pieces.begin()));
+                bytes ==
+                    folder.OriginalPiece(static_cast<std::size_t>(piece - folder.pieces.begin()));
             const bool keptAside = c.repairRestoresPieces && was == before.end() &&
                                    path.ends_with(".damaged") &&
                                    before.count(path.substr(0, path.size() - 8)) != 0 &&

@@ -1,10 +1,10 @@
 // What a split's set says of itself.
+#include "ops/sets/split_set.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "ops/sets/split_set.h"
 
 namespace tavrin {
 namespace {
