@@ -12,6 +12,7 @@
 #include "cli/file_patterns.h"
 #include "cli/interrupt.h"
 #include "cli/progress_line.h"
+#include "cli/standard_output.h"
 #include "cli/terminal.h"
 #include "ops/base/notice.h"
 #include "ops/check/set_check.h"
@@ -72,6 +73,8 @@ constexpr const char* kDetails =
     "                  in number order, and refused when one is missing\n"
     "  -f, --force     replace OUTPUT if it exists (else it is refused); only an\n"
     "                  OUTPUT named with -o\n"
+    "  -o -            the join to standard output, checked as it streams: a damaged\n"
+    "                  piece stops it with exit status 1 after what went before\n"
     "  --as-given      join the FILEs in the order given, even when they are pieces,\n"
     "                  and even with one missing; not for a manifest's pieces\n"
     "  join MANIFEST   join all pieces the manifest lists (MANIFEST may also be any\n"
@@ -296,6 +299,14 @@ int RunJoin(const Arguments& arguments) {
         return Fail(error.what(), kExitFileError);
     }
     if (!plan) return Fail(notices.texts.front(), kExitWrongInput);
+    if (arguments.outputGiven && arguments.output == "-") {
+        // Standard output: checked as it streams; the exit status tells.
+        StandardOutput output;
+        const auto join = [&](ProgressSink& progress, Notifier& notifier) {
+            return RequestJoinIntoStream(*plan, output, progress, notifier);
+        };
+        return RunRequest(join, arguments.quiet, Output::JoinedFile, true);
+    }
     std::string outputPath;
     ExistingFile existing = ExistingFile::Keep;
     if (arguments.outputGiven) {

@@ -15,16 +15,37 @@
 namespace tavrin {
 namespace {
 
+// The files a join reads: what it joins, and the set's own files (the
+// manifest and the recovery data), read while the output is written.
+std::vector<std::string> InputsOf(const JoinPlan& plan) {
+    std::vector<std::string> inputs = plan.files;
+    if (plan.set && !plan.set->contractPath.empty()) inputs.push_back(plan.set->contractPath);
+    if (plan.HasRecoveryData()) {
+        for (const std::string& file : plan.set->recovery->Files()) inputs.push_back(file);
+    }
+    return inputs;
+}
+
 // An output that is also one of the inputs is a slip (a pattern that
 // matched the output too, say); the join would replace that input. Any
 // spelling counts: relative, through a symbolic link or as a hard link.
-bool OutputIsAnInput(const std::vector<std::string>& files, std::string_view outputPath) {
-    const std::optional<FileIdentity> output = IdentityOf(outputPath);
+bool OutputIsAnInput(const JoinPlan& plan, std::optional<FileIdentity> output) {
     if (!output) return false;  // not there yet, so it cannot be read from
-    for (const std::string& file : files) {
+    for (const std::string& file : InputsOf(plan)) {
         if (IdentityOf(file) == output) return true;
     }
     return false;
+}
+
+constexpr const char* kOutputIsAnInputText = "Output file cannot be one of the files to join.";
+
+void SayDone(const JoinPlan& plan, const std::vector<std::string>& rebuilt, ProgressSink& progress,
+             Notifier& notifier) {
+    std::vector<std::string> remarks;
+    if (plan.unverified) remarks.emplace_back(kUnverifiedRemark);
+    for (const std::string& name : rebuilt) remarks.push_back(PieceRebuiltRemark(name));
+    notifier.ShowMessage(WithRemarks("Done.", remarks));
+    progress.ResetAndHide();
 }
 
 }  // namespace
@@ -50,15 +71,8 @@ bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile
         notifier.ShowMessage("Can not determine output file/dir.");
         return false;
     }
-    // The set's own files are inputs too: the manifest and the recovery
-    // data are read while the output is written.
-    std::vector<std::string> inputs = plan.files;
-    if (plan.set && !plan.set->contractPath.empty()) inputs.push_back(plan.set->contractPath);
-    if (plan.HasRecoveryData()) {
-        for (const std::string& file : plan.set->recovery->Files()) inputs.push_back(file);
-    }
-    if (OutputIsAnInput(inputs, outputPath)) {
-        notifier.ShowMessage("Output file cannot be one of the files to join.");
+    if (OutputIsAnInput(plan, IdentityOf(outputPath))) {
+        notifier.ShowMessage(kOutputIsAnInputText);
         return false;
     }
     if (DirectoryExists(outputPath)) {
@@ -74,12 +88,17 @@ bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile
         if (!notifier.AskYesNo(ReplaceOutputQuestion(outputPath))) return false;
         existing = ExistingFile::Replace;
     }
-    const std::vector<std::string> rebuilt = JoinFiles(plan, outputPath, existing, progress);
-    std::vector<std::string> remarks;
-    if (plan.unverified) remarks.emplace_back(kUnverifiedRemark);
-    for (const std::string& name : rebuilt) remarks.push_back(PieceRebuiltRemark(name));
-    notifier.ShowMessage(WithRemarks("Done.", remarks));
-    progress.ResetAndHide();
+    SayDone(plan, JoinFiles(plan, outputPath, existing, progress), progress, notifier);
+    return true;
+}
+
+bool RequestJoinIntoStream(const JoinPlan& plan, OutputStream& output, ProgressSink& progress,
+                           Notifier& notifier) {
+    if (OutputIsAnInput(plan, output.Identity())) {
+        notifier.ShowMessage(kOutputIsAnInputText);
+        return false;
+    }
+    SayDone(plan, JoinIntoStream(plan, output, progress), progress, notifier);
     return true;
 }
 

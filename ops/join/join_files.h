@@ -7,6 +7,7 @@
 
 #include "ops/base/notice.h"
 #include "ops/base/progress.h"
+#include "ops/files/output_stream.h"
 #include "ops/files/temporary_output.h"
 #include "ops/join/join_plan.h"
 
@@ -45,6 +46,17 @@ std::string ReplaceOutputQuestion(std::string_view outputPath);
 // The same for a plan already made.
 bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
                  ProgressSink& progress, Notifier& notifier, bool askBeforeReplacing = false);
+
+// Joins the plan into the stream (the program's standard output), every
+// piece and the whole checked as they pass, a missing piece rebuilt from
+// the recovery data as it comes (JoinIntoStream); a stream that lands in one
+// of the files to join is refused with a notice (returns false). Then says
+// "Done." with its remarks as RequestJoin does (returns true). A damaged
+// piece or original ends it once the bytes before have gone out: the
+// reader must look at how it ended. File errors and a stop leave as
+// exceptions.
+bool RequestJoinIntoStream(const JoinPlan& plan, OutputStream& output, ProgressSink& progress,
+                           Notifier& notifier);
 
 // Writes every file of the plan in order into a new file, which takes the
 // output's name only once every byte is written and, with a manifest, every

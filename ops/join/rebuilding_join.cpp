@@ -11,6 +11,7 @@
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
+#include "ops/files/output_stream.h"
 #include "ops/files/path_rules.h"
 #include "ops/rebuild/piece_rebuild.h"
 
@@ -25,7 +26,8 @@ constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 // gives its file; all of them against the manifest's line for the whole.
 class PassingCheck {
   public:
-    PassingCheck(const JoinPlan& plan, const RecoverySet& recovery)
+    // recovery is the set's recovery data, read already; none without it.
+    PassingCheck(const JoinPlan& plan, const RecoverySet* recovery)
         : plan_(plan), manifest_(plan.VerifyingManifest()), recovery_(recovery) {
         if (manifest_ && manifest_->whole) whole_.emplace();
     }
@@ -34,7 +36,7 @@ class PassingCheck {
         piece_ = piece;
         if (manifest_) {
             sha256_.emplace();
-        } else {
+        } else if (recovery_) {
             md5_.emplace();
         }
     }
@@ -56,12 +58,13 @@ class PassingCheck {
             }
             return;
         }
+        if (!md5_) return;  // nothing vouches for the pieces
         const Md5Digest digest = md5_->Finish();
         md5_.reset();
         const std::string name = plan_.set->pieces[piece_].name;
-        const auto file = std::find_if(recovery_.files.begin(), recovery_.files.end(),
+        const auto file = std::find_if(recovery_->files.begin(), recovery_->files.end(),
                                        [&](const ProtectedFile& f) { return f.name == name; });
-        if (file == recovery_.files.end() || digest != file->md5) {
+        if (file == recovery_->files.end() || digest != file->md5) {
             throw PieceDamagedError(path, plan_.set->contractPath);
         }
     }
@@ -76,7 +79,7 @@ class PassingCheck {
   private:
     const JoinPlan& plan_;
     const Manifest* manifest_;
-    const RecoverySet& recovery_;
+    const RecoverySet* recovery_;
     std::size_t piece_ = 0;
     std::optional<Sha256> sha256_;
     std::optional<Md5> md5_;
@@ -121,7 +124,7 @@ class JoinWork : public ProgressSink {
 // one as the rebuild hands it on, all checked as they pass.
 class JoinedOutput : public RebuiltPieceSink {
   public:
-    JoinedOutput(const JoinPlan& plan, const std::vector<bool>& lost, TemporaryOutput& output,
+    JoinedOutput(const JoinPlan& plan, const std::vector<bool>& lost, OutputStream& output,
                  PassingCheck& check, JoinWork& work)
         : plan_(plan),
           lost_(lost),
@@ -129,7 +132,7 @@ class JoinedOutput : public RebuiltPieceSink {
           check_(check),
           work_(work),
           buffer_(std::make_unique<char[]>(kChunkSize)),
-          outputIdentity_(output.File().Identity()) {}
+          outputIdentity_(output.Identity()) {}
 
     void Begin(std::size_t piece) override {
         CopyIntactUpTo(piece);
@@ -137,7 +140,7 @@ class JoinedOutput : public RebuiltPieceSink {
     }
     void Write(const char* data, std::size_t size) override {
         check_.Add(data, size);
-        output_.File().Write(data, size);
+        output_.Write(data, size);
     }
     void Complete(std::size_t piece) override {
         check_.End();
@@ -172,7 +175,7 @@ class JoinedOutput : public RebuiltPieceSink {
             const std::size_t got = input.ReadSome(buffer_.get(), want);
             if (got == 0) throw StreamReadError(input.Path(), kShrankReason);
             check_.Add(buffer_.get(), got);
-            output_.File().Write(buffer_.get(), got);
+            output_.Write(buffer_.get(), got);
             done += static_cast<std::int64_t>(got);
             work_.Copied(static_cast<std::int64_t>(got));
         }
@@ -180,11 +183,11 @@ class JoinedOutput : public RebuiltPieceSink {
 
     const JoinPlan& plan_;
     const std::vector<bool>& lost_;
-    TemporaryOutput& output_;
+    OutputStream& output_;
     PassingCheck& check_;
     JoinWork& work_;
     std::unique_ptr<char[]> buffer_;
-    FileIdentity outputIdentity_;
+    std::optional<FileIdentity> outputIdentity_;
     std::size_t next_ = 0;
     std::vector<std::string> rebuilt_;
 };
@@ -217,43 +220,94 @@ FilePermissions PiecesPermissions(const std::vector<std::string>& files) {
     return kDefaultPermissions;
 }
 
+// The new file a join writes, as a stream.
+class IntoFile : public OutputStream {
+  public:
+    explicit IntoFile(OutputFile& file) : file_(file) {}
+    void Write(const char* data, std::size_t size) override { file_.Write(data, size); }
+    std::optional<FileIdentity> Identity() const override { return file_.Identity(); }
+
+  private:
+    OutputFile& file_;
+};
+
+// What the join must do before it writes: which pieces to rebuild (none
+// without recovery data or a loss to rebuild), decided from a scan of the
+// recovery data, which the progress shows as the first third of the work.
+struct JoinOrderOfWork {
+    std::optional<PieceRebuild> rebuild;
+    std::vector<bool> lost;
+    std::int64_t scanBytes = 0;
+};
+
+void DecideRebuild(const JoinPlan& plan, bool rebuildDamaged, JoinOrderOfWork& work,
+                   ProgressSink& progress) {
+    work.lost.assign(plan.files.size(), false);
+    if (!plan.HasRecoveryData() ||
+        (plan.missing.empty() && !rebuildDamaged && !plan.VerifiedByRecoveryData())) {
+        return;
+    }
+    work.rebuild.emplace(*plan.set);
+    work.scanBytes = work.rebuild->ScanBytes();
+    {
+        ProgressPart part(progress, 0, work.scanBytes, 3 * work.scanBytes);
+        work.rebuild->Scan(part);
+    }
+    std::vector<std::size_t> lost = LostPieces(plan, *work.rebuild);
+    // A stream cannot take back what it has written: only what is missing
+    // is rebuilt into one, and damage found on the way ends it.
+    if (!rebuildDamaged) {
+        std::erase_if(lost, [&](std::size_t i) {
+            return std::find(plan.missing.begin(), plan.missing.end(), i) == plan.missing.end();
+        });
+    }
+    work.rebuild->Choose(lost);
+    if (!work.rebuild->CanRebuild()) throw OperationError(work.rebuild->Refusal());
+    for (const std::size_t i : lost) work.lost[i] = true;
+}
+
+// Writes the plan's files in order into the output, the lost ones rebuilt
+// as they come, every one checked as it passes. Returns the names rebuilt.
+std::vector<std::string> WriteInOrder(const JoinPlan& plan, JoinOrderOfWork& work,
+                                      OutputStream& output, ProgressSink& progress) {
+    std::int64_t copyBytes = 0;
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        if (!work.lost[i]) copyBytes += FileSizeOf(plan.files[i]);
+    }
+    // After a scan, the rest of the bar: it was reckoned as a copy of every
+    // piece and a rebuild of every block.
+    const std::int64_t rest = work.rebuild ? 2 * work.scanBytes : copyBytes;
+    ProgressPart part(progress, work.scanBytes, rest, work.scanBytes + rest);
+    PassingCheck check(plan, work.rebuild ? &work.rebuild->Recovery() : nullptr);
+    JoinWork counted(part, copyBytes, work.rebuild ? work.rebuild->RebuildBytes() : 0);
+    JoinedOutput joined(plan, work.lost, output, check, counted);
+    if (work.rebuild) work.rebuild->Rebuild(joined, counted);
+    joined.Finish();
+    check.Finish();
+    return joined.Rebuilt();
+}
+
 }  // namespace
 
 std::vector<std::string> JoinRebuilding(const JoinPlan& plan, std::string_view outputPath,
                                         ExistingFile existing, ProgressSink& progress) {
     progress.Show();
-    PieceRebuild rebuild(*plan.set);
-    // The scan, then the copy of the intact pieces and the rebuild of the
-    // lost ones, whose share is known once the scan has found them: it is
-    // reckoned as a copy of every piece and a rebuild of every block.
-    const std::int64_t scanBytes = rebuild.ScanBytes();
-    const std::int64_t rest = 2 * scanBytes;
-    const std::int64_t total = scanBytes + rest;
-    {
-        ProgressPart part(progress, 0, scanBytes, total);
-        rebuild.Scan(part);
-    }
-    const std::vector<std::size_t> lost = LostPieces(plan, rebuild);
-    rebuild.Choose(lost);
-    if (!rebuild.CanRebuild()) throw OperationError(rebuild.Refusal());
-
-    std::vector<bool> isLost(plan.files.size(), false);
-    std::int64_t copyBytes = 0;
-    for (const std::size_t i : lost) isLost[i] = true;
-    for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        if (!isLost[i]) copyBytes += FileSizeOf(plan.files[i]);
-    }
+    JoinOrderOfWork work;
+    DecideRebuild(plan, true, work, progress);
     TemporaryOutput output(outputPath, PiecesPermissions(plan.files), existing);
-    PassingCheck check(plan, rebuild.Recovery());
-    ProgressPart part(progress, scanBytes, rest, total);
-    JoinWork work(part, copyBytes, rebuild.RebuildBytes());
-    JoinedOutput joined(plan, isLost, output, check, work);
-    rebuild.Rebuild(joined, work);
-    joined.Finish();
-    check.Finish();
+    IntoFile file(output.File());
+    std::vector<std::string> rebuilt = WriteInOrder(plan, work, file, progress);
     output.Commit();
     progress.FileWritten(std::string(outputPath));
-    return joined.Rebuilt();
+    return rebuilt;
+}
+
+std::vector<std::string> JoinIntoStream(const JoinPlan& plan, OutputStream& output,
+                                        ProgressSink& progress) {
+    progress.Show();
+    JoinOrderOfWork work;
+    DecideRebuild(plan, false, work, progress);
+    return WriteInOrder(plan, work, output, progress);
 }
 
 }  // namespace tavrin

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ops/base/progress.h"
+#include "ops/files/output_stream.h"
 #include "ops/files/temporary_output.h"
 #include "ops/join/join_plan.h"
 
@@ -24,5 +25,14 @@ namespace tavrin {
 // OriginalDiffersError, file errors and OperationStopped as JoinFiles.
 std::vector<std::string> JoinRebuilding(const JoinPlan& plan, std::string_view outputPath,
                                         ExistingFile existing, ProgressSink& progress);
+
+// Writes the plan's files in order into the stream, each checked as it
+// passes as above; a missing piece is rebuilt from the recovery data as it
+// comes. What has been written cannot be taken back: a piece found damaged,
+// or a whole that differs, ends the join with PieceDamagedError or
+// OriginalDiffersError after the bytes before it went out. Returns the
+// names of the pieces rebuilt.
+std::vector<std::string> JoinIntoStream(const JoinPlan& plan, OutputStream& output,
+                                        ProgressSink& progress);
 
 }  // namespace tavrin

@@ -49,6 +49,10 @@ written=$(tavrin split -b 80K "$input" "$bySize")
 (cd "pièces par taille" && tavrin join -o "..\\joined.bin" -- [0-9]*) >/dev/null
 cmp "$input" joined.bin || fail "split -b and join do not give the input back"
 
+# The same pieces joined to standard output: bytes as they are, no CR added.
+(cd "pièces par taille" && "$wine" "$exe" join -q -o - -- [0-9]*) >streamed.bin
+cmp "$input" streamed.bin || fail "join -o - does not give the input back"
+
 # By lines: 12 pieces of 211 lines, the last one shorter; the input's folder
 # when no folder is given.
 cp "$text" "pièces par lignes/"
