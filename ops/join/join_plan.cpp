@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ops/base/operation_error.h"
 #include "ops/checksums/piece_verifier.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/path_rules.h"
@@ -38,11 +39,12 @@ std::optional<JoinPlan> PlanOfContract(SetFinding finding, JoinOrder order, Noti
         notifier.ShowMessage(refusal);
         return std::nullopt;
     }
+    // Too little recovery data is the same error however the pieces were
+    // lost; for missing ones it is known before anything is read.
     if (!finding.missing.empty()) {
         const PieceRebuild rebuild(set);
         if (const std::optional<std::string> refusal = rebuild.RefusalForMissing(finding.missing)) {
-            notifier.ShowMessage(*refusal);
-            return std::nullopt;
+            throw OperationError(*refusal);
         }
     }
     JoinPlan plan;

@@ -52,12 +52,15 @@ struct JoinPlan {
 // The plan for the chosen paths, or nothing after a notice saying why none
 // can be made: no paths, two manifests, a path that is not one of the
 // contract's pieces, a piece given twice (with or without a contract),
-// lying beside the manifest unlisted, or missing where the recovery data
-// cannot rebuild it, AsGiven with a contract, a gap in the numbers. Throws
-// ManifestError for a manifest that cannot be read (a file named as one, or
-// "<stem>.sha256" beside a piece), OperationError for recovery files that
-// cannot be read (or describe anything but the pieces) when they are
-// needed, and FileOpenError, StreamReadError.
+// lying beside the manifest unlisted, or missing with no recovery data
+// beside it, AsGiven with a contract, a gap in the numbers. Throws
+// OperationError when the recovery data cannot rebuild the missing pieces
+// (naming the first and how many recovery blocks are lacking), as a join
+// that finds a piece damaged does; ManifestError for a manifest that cannot
+// be read (a file named as one, or "<stem>.sha256" beside a piece),
+// OperationError for recovery files that cannot be read (or describe
+// anything but the pieces) when they are needed, and FileOpenError,
+// StreamReadError.
 std::optional<JoinPlan> PlanJoin(const std::vector<std::string>& chosen, JoinOrder order,
                                  Notifier& notifier);
 

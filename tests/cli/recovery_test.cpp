@@ -277,8 +277,9 @@ TEST(RecoveryCommandLineTest, MoreLostThanTheDataCanRebuildIsAClearErrorAndNothi
                                           : "Piece \"" + r.pieces[1] + "\" is damaged. ";
         const auto before = Contents(r.root.Path());
         const ProgramResult join = r.Run({"join", r.manifest});
-        // Known before the join when a piece is missing, found by it when damaged.
-        EXPECT_EQ(join.status, deleted ? 2 : 1);
+        // Known before the join when a piece is missing, found by it when
+        // damaged: the same error either way.
+        EXPECT_EQ(join.status, 1);
         EXPECT_EQ(join.err, first + "T" + lacking.substr(1) + ".\n");
         const ProgramResult repair = r.Run({"repair", r.manifest});
         EXPECT_EQ(repair.status, 1);
