@@ -25,15 +25,11 @@ class BashCompletionTest : public ::testing::Test {
     std::vector<std::string> Complete(const std::vector<std::string>& words) {
         std::string array;
         for (const std::string& word : words) array += " '" + word + "'";
-        WriteFile(work_ / "complete.bash", "source '" TAVRIN_BASH_COMPLETION
-                                           "'\n"
-                                           "complete -p tavrin >/dev/null || exit 3\n"
-                                           "COMP_WORDS=(" +
-                                               array +
-                                               ")\n"
-                                               "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-                                               "_tavrin\n"
-                                               "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+        const std::string script = TAVRIN_SOURCE_DIR "/packaging/tavrin.bash-completion";
+        WriteFile(work_ / "complete.bash",
+                  "source '" + script + "'\n" + "complete -p tavrin >/dev/null || exit 3\n" +
+                      "COMP_WORDS=(" + array + ")\n" + "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n" +
+                      "_tavrin\n" + "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
         ProgramRun run(ProgramRun::ShellLine{"bash --norc --noprofile complete.bash"}, work_.Path(),
                        logs_.Path());
         const ProgramResult result = run.Wait();

@@ -233,6 +233,30 @@ TEST_F(SplitCommandTest, KeptLineEndingsCatBackToTheSameBytes) {
     EXPECT_EQ(ReadFile(work_ / LinesOf(crLf.out).front()).substr(0, 18), "entry 0\r\nentry 1\r\n");
 }
 
+// The help is made from the table; the man page and the README are
+// written by hand, and must not fall behind it.
+TEST(NamedSizesTest, TheManPageAndTheReadmeListEveryNamedSize) {
+    const std::string manPage = ReadFile(TAVRIN_SOURCE_DIR "/cli/tavrin.1");
+    const std::string readme = ReadFile(TAVRIN_SOURCE_DIR "/README.md");
+    for (const NamedSize& size : NamedSizes()) {
+        SCOPED_TRACE(std::string(size.name));
+        std::string manName(size.name);
+        if (const std::size_t dash = manName.find('-'); dash != std::string::npos) {
+            manName.insert(dash, "\\");
+        }
+        const std::size_t entry = manPage.find(".B " + manName + "\n");
+        ASSERT_NE(entry, std::string::npos);
+        EXPECT_EQ(manPage.find(std::to_string(size.bytes) + " bytes", entry),
+                  entry + 4 + manName.size());
+        std::string grouped = std::to_string(size.bytes);  // 4,294,967,295
+        for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) {
+            grouped.insert(static_cast<std::size_t>(at), ",");
+        }
+        EXPECT_NE(readme.find("| `" + std::string(size.name) + "` | " + grouped + " |"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(SplitCommandTest, HelpListsEveryNamedSizeWithinEightyColumns) {
     const ProgramResult help = Run({"--help"});
     ASSERT_EQ(help.status, 0);
