@@ -135,11 +135,13 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
         return false;
     }
     const bool inPieces = request.unit == SizeUnit::Pieces;
+    // How many pieces a stream gives is known only at its end.
+    if (request.stream != nullptr && inPieces) {
+        throw OperationError("A stream cannot be split into a number of pieces");
+    }
     progress.Show();
     std::optional<RecoveryLayout> recovery;
     if (request.stream != nullptr) {
-        // How many pieces a stream gives is known only at its end.
-        if (inPieces) throw OperationError("A stream cannot be split into a number of pieces");
         const StreamSplit split = SplitStreamBySize(
             *request.stream, FileNamePart(request.inputPath), pieceSize, request.outputDir,
             progress, request.writeManifest, request.recoveryPercent);
