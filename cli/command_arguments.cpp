@@ -2,27 +2,56 @@
 
 #include "ops/files/path_rules.h"
 #include "ops/text/integer_text.h"
+#include "ops/text/named_sizes.h"
+#include "ops/text/size_reading.h"
 
 namespace tavrin {
+namespace {
+
+// "fat32, cd, dvd, ...", from the one table.
+std::string NamedSizeList() {
+    std::string list;
+    for (const NamedSize& size : NamedSizes()) {
+        if (!list.empty()) list += ", ";
+        list += size.name;
+    }
+    return list;
+}
+
+}  // namespace
 
 SizeArgument ReadSizeArgument(std::string_view text) {
-    static constexpr struct {
-        std::string_view letters;
-        SizeUnit unit;
-    } kUnits[] = {
-        {"Kk", SizeUnit::Kilobytes}, {"Mm", SizeUnit::Megabytes}, {"Gg", SizeUnit::Gigabytes}};
-    if (!text.empty()) {
-        for (const auto& [letters, unit] : kUnits) {
-            if (letters.find(text.back()) != std::string_view::npos) {
-                return {std::string(text.substr(0, text.size() - 1)), unit};
-            }
-        }
+    const SizeReading size = ReadSize(text);
+    const std::string quoted = "\"" + std::string(text) + "\"";
+    switch (size.problem) {
+        case SizeReading::Problem::None:
+            return {size.bytes, {}};
+        case SizeReading::Problem::TooLarge:
+            return {0, "-b: " + quoted + " is larger than any file can be (" +
+                           std::to_string(kLargestFileSize) + " bytes)"};
+        case SizeReading::Problem::NotASize:
+            break;
     }
-    return {std::string(text), SizeUnit::Bytes};
+    return {0, "-b: " + quoted +
+                   " is not a size\n"
+                   "write bytes (4294967295), or digits with a unit (100K, 1.5G, 4GiB: powers "
+                   "of 1024; 10MB, 1GB: powers of 1000), or a named size (" +
+                   NamedSizeList() + ")"};
+}
+
+std::optional<std::int64_t> ReadPiecesArgument(std::string_view text) {
+    if (text.empty() || !IsAllDigits(text)) return std::nullopt;
+    return ParseInt64(text);
 }
 
 std::optional<std::int32_t> ReadLinesArgument(std::string_view text) {
     return ParseInt32(text);
+}
+
+std::optional<LineEndings> ReadLineEndingsArgument(std::string_view text) {
+    if (text == "crlf") return LineEndings::CrLf;
+    if (text == "keep") return LineEndings::Keep;
+    return std::nullopt;
 }
 
 std::optional<int> ReadPercentArgument(std::string_view text) {

@@ -8,25 +8,29 @@
 #include <string_view>
 
 #include "ops/files/absolute_path.h"  // AbsolutePath, for the outputs named
-#include "ops/split/split_by_size.h"
+#include "ops/split/split_by_lines.h"
 
 namespace tavrin {
 
-// SIZE as the split request takes it: the text of the size field and the
-// unit chosen beside it.
+// SIZE of -b: the bytes it stands for (any form ReadSize takes), or, when
+// it stands for none, what to say of it, the forms a size takes included:
+// lines without the program's name.
 struct SizeArgument {
-    std::string sizeText;
-    SizeUnit unit = SizeUnit::Bytes;
+    std::int64_t bytes = 0;
+    std::string problem;  // empty once read
 };
-
-// "100" is bytes; a last letter K, M or G (or k, m, g) picks the unit and
-// the rest is the size text. Anything else stays in the size text, for the
-// request to refuse with its notice.
 SizeArgument ReadSizeArgument(std::string_view text);
+
+// PIECES of -n: decimal digits and nothing else, within 64 bits; 0 too,
+// which the request refuses as the window's field would be.
+std::optional<std::int64_t> ReadPiecesArgument(std::string_view text);
 
 // LINES: a signed 32-bit whole number, as the window's number field holds;
 // nothing when the text is not one.
 std::optional<std::int32_t> ReadLinesArgument(std::string_view text);
+
+// --line-endings: "crlf" (as the window writes them) or "keep".
+std::optional<LineEndings> ReadLineEndingsArgument(std::string_view text);
 
 // PERCENT of --recovery: a whole number from 1 to 100, with or without a
 // "%" after it ("10", "10%"); nothing when the text is not one.

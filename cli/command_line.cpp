@@ -12,6 +12,7 @@
 #include "cli/file_patterns.h"
 #include "cli/interrupt.h"
 #include "cli/progress_line.h"
+#include "cli/split_command.h"
 #include "cli/standard_output.h"
 #include "cli/terminal.h"
 #include "ops/base/notice.h"
@@ -24,6 +25,7 @@
 #include "ops/repair/repair_pieces.h"
 #include "ops/split/split_by_lines.h"
 #include "ops/split/split_by_size.h"
+#include "ops/text/named_sizes.h"
 #include "program_version.h"
 
 namespace tavrin {
@@ -34,11 +36,12 @@ constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v" TAVRIN_V
 constexpr const char* kSynopsis =
     "Usage: tavrin                                   open the window\n"
     "       tavrin FILE...                           open the window with the FILEs\n"
-    "       tavrin split -b SIZE [--recovery PERCENT] [--no-manifest] [-q] INPUT\n"
-    "                    [DIR]\n"
+    "       tavrin split -b SIZE [--recovery PERCENT] [--no-manifest] [-q]\n"
+    "                    [--name NAME] INPUT [DIR]\n"
     "       tavrin split -n PIECES [--recovery PERCENT] [--no-manifest] [-q] INPUT\n"
     "                    [DIR]\n"
-    "       tavrin split -l LINES [--header] [--no-manifest] [-q] INPUT [DIR]\n"
+    "       tavrin split -l LINES [--header] [--line-endings keep|crlf]\n"
+    "                    [--no-manifest] [-q] [--name NAME] INPUT [DIR]\n"
     "       tavrin join -o OUTPUT [-f] [--as-given] [-q] FILE...\n"
     "       tavrin join [-o OUTPUT] [-f] [-q] MANIFEST\n"
     "       tavrin check MANIFEST\n"
@@ -46,11 +49,14 @@ constexpr const char* kSynopsis =
     "       tavrin --help | -h\n"
     "       tavrin --version\n";
 
-constexpr const char* kDetails =
+constexpr const char* kSplitDetails =
     "\n"
     "  split -b SIZE   cut INPUT, byte for byte, into pieces of SIZE bytes named\n"
-    "                  1-<stem>, 2-<stem>, ...; SIZE is digits, optionally followed\n"
-    "                  by K, M or G (times 1024, 1024^2, 1024^3)\n"
+    "                  1-<stem>, 2-<stem>, ...; SIZE is bytes (4294967295), or\n"
+    "                  digits with a unit, letter case ignored: K, M, G, T (or\n"
+    "                  KiB, MiB, GiB, TiB) for powers of 1024, KB, MB, GB, TB for\n"
+    "                  powers of 1000, a decimal part rounded down to whole bytes\n"
+    "                  (1.5G is 1610612736); or one of the named sizes below\n"
     "  split -n PIECES cut INPUT, byte for byte, into PIECES pieces whose sizes\n"
     "                  differ by at most one byte, the first ones the longer\n"
     "  split -l LINES  cut the text file INPUT into pieces of LINES lines, each line\n"
@@ -58,6 +64,18 @@ constexpr const char* kDetails =
     "                  negative number all lines in one piece\n"
     "  --header        with -l: INPUT's first line opens every piece, followed by\n"
     "                  LINES lines of the rest\n"
+    "  --line-endings keep\n"
+    "                  with -l: each line ends as it did in INPUT (CR LF, LF, CR,\n"
+    "                  or nothing at the end), so that the pieces one after\n"
+    "                  another are INPUT again; crlf, the default, ends every line\n"
+    "                  in CR LF\n"
+    "  INPUT           the file to split, or - for standard input (not with -n):\n"
+    "                  tar c photos | tavrin split -b 4G - /media/stick\n"
+    "  --name NAME     with INPUT -: the name the pieces and the manifest's last\n"
+    "                  line are given (stdin when left out)\n";
+
+// The other options and commands, after the split's own.
+constexpr const char* kDetails =
     "  --recovery PERCENT\n"
     "                  with -b or -n: also write recovery data of PERCENT (1 to\n"
     "                  100, as 10 or 10%) of INPUT's size, <stem>.par2 and\n"
@@ -67,7 +85,8 @@ constexpr const char* kDetails =
     "  --no-manifest   write no <stem>.sha256 beside the pieces: the split then\n"
     "                  runs at the speed of a copy (of a clone, where the file\n"
     "                  system clones), but its pieces cannot be verified\n"
-    "  DIR             the folder for the pieces; the input's folder when left out\n"
+    "  DIR             the folder for the pieces; the input's folder (the current\n"
+    "                  folder for standard input) when left out\n"
     "  join -o OUTPUT  write the FILEs one after another into OUTPUT, which takes\n"
     "                  that name only once complete; pieces of one split are joined\n"
     "                  in number order, and refused when one is missing\n"
@@ -108,10 +127,14 @@ constexpr const char* kDetails =
     "\n"
     "Exit status: 0 done, 1 file error, damaged piece, unreadable manifest or\n"
     "too little recovery data (check: any piece not OK), 2 wrong input or usage,\n"
-    "130 stopped by Ctrl+C.\n"
+    "130 stopped by Ctrl+C.\n";
+
+constexpr const char* kExamples =
     "\n"
     "Examples:\n"
     "  tavrin split -b 100M movie.avi          100 MB pieces beside movie.avi\n"
+    "  tavrin split -b fat32 disk.img /media/stick\n"
+    "                                          the largest pieces a FAT32 stick holds\n"
     "  tavrin split -n 4 movie.avi             four pieces of (nearly) one size\n"
     "  tavrin split -b 100M --recovery 10% movie.avi\n"
     "                                          and recovery data of 10 % of its\n"
@@ -127,6 +150,24 @@ constexpr const char* kDetails =
     "  tavrin repair movie.avi-0-KDF.sha256    rebuild the pieces that are not\n"
     "                                          intact\n";
 
+// The named sizes, each with its bytes and what it is for, from their table.
+std::string NamedSizesHelp() {
+    std::string text = "\nNamed sizes for -b:\n";
+    for (const NamedSize& size : NamedSizes()) {
+        std::string line = "  " + std::string(size.name);
+        line.resize(10, ' ');
+        line += std::to_string(size.bytes);
+        line.resize(23, ' ');
+        text += line + std::string(size.what) + "\n";
+    }
+    return text;
+}
+
+// The whole of --help.
+std::string HelpText() {
+    return std::string(kSynopsis) + kSplitDetails + kDetails + NamedSizesHelp() + kExamples;
+}
+
 // The notices of a request: after a failed check the one to show; after
 // success only its "Done", which the command line keeps to itself.
 class KeptNotices : public Notifier {
@@ -134,6 +175,10 @@ class KeptNotices : public Notifier {
     void ShowMessage(const std::string& text) override { texts.push_back(text); }
     std::vector<std::string> texts;
 };
+
+bool IsCommand(std::string_view word) {
+    return word == "split" || word == "join" || word == "check" || word == "repair";
+}
 
 int UsageError(const std::string& reason) {
     std::fprintf(stderr, "tavrin: %s\n%s", reason.c_str(), kSynopsis);
@@ -217,20 +262,20 @@ int RunRequest(const Request& request, bool quiet, Output output, bool outputGiv
     }
 }
 
-// How split cuts: by size, into a number of pieces, or by lines.
-enum class SplitKind { BySize, IntoPieces, ByLines };
-
 struct Arguments {
     std::string size;
     std::string pieces;
     std::string lines;
     std::string recovery;
+    std::string lineEndings;
+    std::string name;
     std::string input;
     std::string dir;
     std::string output;
     std::vector<std::string> files;
-    SplitKind splitKind = SplitKind::ByLines;
+    SplitCommand::Kind splitKind = SplitCommand::Kind::ByLines;
     bool header = false;
+    bool nameGiven = false;
     bool noManifest = false;
     bool dirGiven = false;
     bool asGiven = false;
@@ -240,44 +285,53 @@ struct Arguments {
     bool version = false;
 };
 
+// The usage of split checked, then the split run by itself.
 int RunSplit(const Arguments& arguments) {
-    const std::string dir = arguments.dirGiven ? arguments.dir : DefaultOutputDir(arguments.input);
-    if (arguments.splitKind != SplitKind::ByLines) {
-        // A number of pieces is the size field's text with the "pieces" unit.
-        const SizeArgument size = arguments.splitKind == SplitKind::BySize
-                                      ? ReadSizeArgument(arguments.size)
-                                      : SizeArgument{arguments.pieces, SizeUnit::Pieces};
-        int percent = 0;
-        if (!arguments.recovery.empty()) {
-            const std::optional<int> read = ReadPercentArgument(arguments.recovery);
-            if (!read) {
-                return UsageError(
-                    "--recovery: PERCENT must be a whole number from 1 to 100 (10 or "
-                    "10%), not \"" +
-                    arguments.recovery + "\"");
-            }
-            percent = *read;
+    SplitCommand command;
+    command.kind = arguments.splitKind;
+    command.size = arguments.size;
+    command.pieces = arguments.pieces;
+    command.header = arguments.header;
+    command.writeManifest = !arguments.noManifest;
+    command.quiet = arguments.quiet;
+    command.input = arguments.input;
+    command.dir = arguments.dir;
+    command.dirGiven = arguments.dirGiven;
+    command.name = arguments.nameGiven ? arguments.name : kStandardInputName;
+    const bool fromStandardInput = arguments.input == "-";
+    if (arguments.nameGiven && !fromStandardInput) {
+        return UsageError("--name names the pieces of standard input: it needs - as INPUT");
+    }
+    if (fromStandardInput && command.kind == SplitCommand::Kind::IntoPieces) {
+        return UsageError(
+            "-n cannot split standard input, whose size is known only at its end; use -b SIZE");
+    }
+    if (!arguments.recovery.empty()) {
+        const std::optional<int> read = ReadPercentArgument(arguments.recovery);
+        if (!read) {
+            return UsageError(
+                "--recovery: PERCENT must be a whole number from 1 to 100 (10 or "
+                "10%), not \"" +
+                arguments.recovery + "\"");
         }
-        SplitBySizeRequest request{arguments.input, dir, size.sizeText, size.unit,
-                                   !arguments.noManifest};
-        request.recoveryPercent = percent;
-        return RunRequest(
-            [&](ProgressSink& progress, Notifier& notifier) {
-                return RequestSplitBySize(request, progress, notifier);
-            },
-            arguments.quiet, Output::Pieces);
+        command.recoveryPercent = *read;
     }
-    const std::optional<std::int32_t> lines = ReadLinesArgument(arguments.lines);
-    if (!lines) {
-        return UsageError("-l: LINES must be a whole number from -2147483648 to 2147483647");
+    if (command.kind == SplitCommand::Kind::ByLines) {
+        const std::optional<std::int32_t> lines = ReadLinesArgument(arguments.lines);
+        if (!lines) {
+            return UsageError("-l: LINES must be a whole number from -2147483648 to 2147483647");
+        }
+        command.lines = *lines;
     }
-    const SplitByLinesRequest request{arguments.input, dir, *lines, arguments.header,
-                                      !arguments.noManifest};
-    return RunRequest(
-        [&](ProgressSink& progress, Notifier& notifier) {
-            return RequestSplitByLines(request, progress, notifier);
-        },
-        arguments.quiet, Output::Pieces);
+    if (!arguments.lineEndings.empty()) {
+        const std::optional<LineEndings> endings = ReadLineEndingsArgument(arguments.lineEndings);
+        if (!endings) {
+            return UsageError("--line-endings: keep or crlf, not \"" + arguments.lineEndings +
+                              "\"");
+        }
+        command.lineEndings = *endings;
+    }
+    return RunSplitCommand(command);
 }
 
 // Prints a notice or an error text the way RunRequest does, with its status.
@@ -377,6 +431,14 @@ int RunRepair(const Arguments& arguments) {
 
 std::optional<int> RunCommandLine(int argc, char** argv) {
     if (argc <= 1) return std::nullopt;
+    // A word that is no command, before its options are taken for its own.
+    if (const std::string_view first = argv[1]; !first.starts_with('-') && !IsCommand(first)) {
+        std::fprintf(stderr,
+                     "tavrin: unknown command \"%s\"; the commands are split, join, check and "
+                     "repair\n",
+                     argv[1]);
+        return kExitWrongInput;
+    }
 
     Arguments arguments;
     CLI::App app("Tavrin File Splitter & Joiner", "tavrin");
@@ -391,6 +453,10 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     bySize->excludes(intoPieces)->excludes(byLines);
     intoPieces->excludes(byLines);
     split->add_flag("--header", arguments.header)->needs(byLines);
+    split->add_option("--line-endings", arguments.lineEndings)
+        ->type_name("keep|crlf")
+        ->needs(byLines);
+    CLI::Option* name = split->add_option("--name", arguments.name)->type_name("NAME");
     split->add_flag("--no-manifest", arguments.noManifest);
     CLI::Option* recovery =
         split->add_option("--recovery", arguments.recovery)->type_name("PERCENT");
@@ -416,7 +482,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        return PrintAndExit(std::string(kSynopsis) + kDetails);
+        return PrintAndExit(HelpText());
     } catch (const CLI::ParseError& error) {
         return UsageError(error.what());
     }
@@ -426,9 +492,10 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
         if (bySize->count() == 0 && intoPieces->count() == 0 && byLines->count() == 0) {
             return UsageError("split needs -b SIZE, -n PIECES or -l LINES");
         }
-        if (bySize->count() > 0) arguments.splitKind = SplitKind::BySize;
-        if (intoPieces->count() > 0) arguments.splitKind = SplitKind::IntoPieces;
+        if (bySize->count() > 0) arguments.splitKind = SplitCommand::Kind::BySize;
+        if (intoPieces->count() > 0) arguments.splitKind = SplitCommand::Kind::IntoPieces;
         arguments.dirGiven = dir->count() > 0;
+        arguments.nameGiven = name->count() > 0;
         return RunSplit(arguments);
     }
     if (join->parsed()) {

@@ -32,6 +32,14 @@ std::string DurationText(double seconds) {
 }  // namespace
 
 std::string ProgressLineText(std::int64_t done, std::int64_t total, double seconds) {
+    if (total < 0) {
+        // No total to measure against: what came so far, and how fast.
+        std::string text = SizeText(static_cast<double>(done));
+        if (seconds >= kMinSecondsForSpeed && done > 0) {
+            text += "  " + SizeText(static_cast<double>(done) / seconds) + "/s";
+        }
+        return text;
+    }
     const double fraction =
         total > 0 ? std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0)
                   : 1.0;
@@ -53,7 +61,8 @@ ProgressLine::ProgressLine(std::FILE* stream) : stream_(stream), start_(Clock::n
 
 void ProgressLine::Update(std::int64_t done, std::int64_t total) {
     const Clock::time_point now = Clock::now();
-    if (drawn_ && now - lastDraw_ < kRedrawInterval && done < total) return;
+    const bool atEnd = total >= 0 && done >= total;
+    if (drawn_ && now - lastDraw_ < kRedrawInterval && !atEnd) return;
     std::string text =
         ProgressLineText(done, total, std::chrono::duration<double>(now - start_).count());
     // A line longer than the terminal wraps, and "\r" would then only go

@@ -11,7 +11,8 @@ namespace tavrin {
 
 // The line's text after seconds spent on done bytes of total, for example
 // " 42%  430.5 MB of 1 GB  215.25 MB/s  0:02 left". Speed and time left
-// are left out until there is a measurable time to go by.
+// are left out until there is a measurable time to go by. A total below 0
+// is not known (a stream): "430.5 MB  215.25 MB/s".
 std::string ProgressLineText(std::int64_t done, std::int64_t total, double seconds);
 
 class ProgressLine {

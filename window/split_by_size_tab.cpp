@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "ops/files/file_search.h"
-#include "ops/text/size_text.h"
 #include "ops/split/split_by_size.h"
+#include "ops/text/size_text.h"
 #include "window/file_system_names.h"
 #include "window/general_error_handler.h"
+#include "window/named_size_menu.h"
 #include "window/operation_runner.h"
 #include "window/split_file_fields.h"
 #include "window/tab_widgets.h"
@@ -35,6 +36,9 @@ SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
     m_sizeLabel->move(208, 64);
     m_pieceSizeEdit = new LabeledLineEdit(QStringLiteral("Split Size"), {23, 129, 121, 21}, this);
     m_pieceSizeEdit->setObjectName(QStringLiteral("pieceSizeEdit"));
+    // The named sizes on the field itself, so that no control moves for them.
+    auto* namedSizes = new NamedSizeMenu(m_pieceSizeEdit);
+    connect(namedSizes, &NamedSizeMenu::sizeChosen, this, &SplitBySizeTab::takeNamedSize);
     m_unitCombo = new QComboBox(this);
     m_unitCombo->setObjectName(QStringLiteral("unitCombo"));
     // Each item carries the unit it stands for.
@@ -124,6 +128,18 @@ void SplitBySizeTab::split() {
     m_runner.start([request](ProgressSink& progress, Notifier& notifier) {
         RequestSplitBySize(request, progress, notifier);
     });
+}
+
+void SplitBySizeTab::takeNamedSize(qint64 bytes) {
+    for (const SizeUnit unit : {SizeUnit::Gigabytes, SizeUnit::Megabytes, SizeUnit::Kilobytes}) {
+        if (bytes % BytesPerUnit(unit) == 0) {
+            m_pieceSizeEdit->setText(QString::number(bytes / BytesPerUnit(unit)));
+            m_unitCombo->setCurrentIndex(m_unitCombo->findData(static_cast<int>(unit)));
+            return;
+        }
+    }
+    m_pieceSizeEdit->setText(QString::number(bytes));
+    m_unitCombo->setCurrentIndex(m_unitCombo->findData(static_cast<int>(SizeUnit::Bytes)));
 }
 
 SizeUnit SplitBySizeTab::chosenUnit() const {

@@ -43,6 +43,8 @@ class SplitBySizeTab : public QWidget {
     void showInputSize();
     void setSizeLabel(const QString& text);
     SizeUnit chosenUnit() const;
+    // A size from the named sizes' menu, in the largest unit that shows it whole.
+    void takeNamedSize(qint64 bytes);
 
     OperationRunner& m_runner;
 

@@ -17,6 +17,7 @@
 #include "ops/files/path_rules.h"
 #include "ops/files/temporary_output.h"
 #include "ops/pieces/piece_stem.h"
+#include "ops/split/split_checks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -185,24 +186,47 @@ class PieceWriter {
 };
 
 // Cuts the input, block after block, into pieces of linesPerFile lines,
-// each line ending in CR LF. A piece is created when its first line comes.
-// With repeatFirstLine, the first line is kept aside and opens every piece.
+// each line ending in CR LF, or as it ended. A piece is created when its
+// first line comes. With repeatFirstLine, the first line is kept aside and
+// opens every piece.
 class LineCutter {
   public:
-    LineCutter(std::int32_t linesPerFile, bool repeatFirstLine, std::string piecePrefix,
-               std::string pieceSuffix, PieceWriter& piece)
+    LineCutter(std::int32_t linesPerFile, bool repeatFirstLine, LineEndings endings,
+               std::string piecePrefix, std::string pieceSuffix, PieceWriter& piece)
         : linesPerPiece_(LinesPerPiece(linesPerFile)),
           piecePrefix_(std::move(piecePrefix)),
           pieceSuffix_(std::move(pieceSuffix)),
           piece_(piece),
           readingFirstLine_(repeatFirstLine),
-          repeatFirstLine_(repeatFirstLine) {}
+          repeatFirstLine_(repeatFirstLine),
+          keepEndings_(endings == LineEndings::Keep) {}
 
     // The next block of the input. It must be followed by kShortCopy
-    // readable bytes, the first 64 of them zero (neither CR nor LF). Kept
-    // out of line: inlined into its caller, the loop's state no longer
-    // fits in registers.
-    [[gnu::noinline]] void Cut(const char* data, std::size_t size) {
+    // readable bytes, the first 64 of them zero (neither CR nor LF).
+    void Cut(const char* data, std::size_t size) {
+        if (keepEndings_) {
+            CutKeepingEndings(data, size);
+        } else {
+            CutEndingInCrLf(data, size);
+        }
+    }
+
+    // After the last block: a last line without a break gets one like the
+    // others (none when the endings are kept).
+    void End() {
+        if (inLine_) EndLine("", 0);
+        // A first line with nothing after it still makes its piece.
+        if (repeatFirstLine_ && !readingFirstLine_ && number_ == 1 && !piece_.IsOpen()) {
+            OpenPiece();
+        }
+        if (piece_.IsOpen()) piece_.Finish();
+    }
+
+  private:
+    // Each line written with CR LF for its break. Kept out of line, as the
+    // other: inlined into its caller, the loop's state no longer fits in
+    // registers.
+    [[gnu::noinline]] void CutEndingInCrLf(const char* data, std::size_t size) {
         const char* const end = data + size;
         const char* lineStart = data;
         // Kept in locals while lines are short and the piece goes on, since
@@ -249,17 +273,48 @@ class LineCutter {
         if (inLine_) AppendToLine(lineStart, static_cast<std::size_t>(end - lineStart));
     }
 
-    // After the last block: a last line without a break gets one like the others.
-    void End() {
-        if (inLine_) EndLine("", 0);
-        // A first line with nothing after it still makes its piece.
-        if (repeatFirstLine_ && !readingFirstLine_ && number_ == 1 && !piece_.IsOpen()) {
-            OpenPiece();
+    // Each line written with its own break, which ends with its last byte:
+    // the LF of CR LF, a lone LF, a CR that no LF follows. A CR that ends
+    // the block waits for the next one to say which.
+    [[gnu::noinline]] void CutKeepingEndings(const char* data, std::size_t size) {
+        const char* const end = data + size;
+        if (crPending_ && data[0] != '\n') EndLine("", 0);  // the CR is written already
+        const bool crAtEnd = end[-1] == '\r';
+        const char* lineStart = data;
+        char* out = piece_.Cursor();
+        char* fullMark = piece_.FullMark();
+        std::int64_t linesLeft = linesLeft_;
+        for (const char* chunk = data; chunk < end; chunk += 64) {
+            const auto [lf, cr] = Scan64(chunk);
+            // Past the block's end the bytes are zero, so the last CR sees no LF after it.
+            const std::uint64_t lfNext = lf >> 1 | std::uint64_t{chunk[64] == '\n'} << 63;
+            std::uint64_t ends = lf | (cr & ~lfNext);
+            if (crAtEnd && end - chunk <= 64) ends &= ~(std::uint64_t{1} << (end - 1 - chunk));
+            for (; ends != 0; ends &= ends - 1) {
+                const char* lineBreak = chunk + std::countr_zero(ends);
+                const auto length = static_cast<std::size_t>(lineBreak + 1 - lineStart);
+                if (linesLeft > 1 && length <= kShortCopy && out < fullMark) {
+                    std::memcpy(out, lineStart, kShortCopy);
+                    out += length;
+                    --linesLeft;
+                } else {
+                    piece_.SetCursor(out);
+                    linesLeft_ = linesLeft;
+                    EndLine(lineStart, length);
+                    out = piece_.Cursor();
+                    fullMark = piece_.FullMark();
+                    linesLeft = linesLeft_;
+                }
+                lineStart = lineBreak + 1;
+            }
         }
-        if (piece_.IsOpen()) piece_.Finish();
+        piece_.SetCursor(out);
+        linesLeft_ = linesLeft;
+        crPending_ = crAtEnd;
+        inLine_ = lineStart != end;
+        if (inLine_) AppendToLine(lineStart, static_cast<std::size_t>(end - lineStart));
     }
 
-  private:
     // The lines in one piece. The batch rule counts the lines taken up to
     // linesPerFile and closes the piece when the count gets there: after
     // linesPerFile lines for 1 and up; after one line for 0 (the count stays
@@ -281,17 +336,18 @@ class LineCutter {
         piece_.Append(data, length);
     }
 
-    // Every line but the short ones in the middle of a piece.
+    // Every line but the short ones in the middle of a piece; data holds
+    // its break when the endings are kept.
     void EndLine(const char* data, std::size_t length) {
         if (readingFirstLine_) {
             firstLine_.append(data, length);
-            firstLine_.append("\r\n", 2);
+            if (!keepEndings_) firstLine_.append("\r\n", 2);
             readingFirstLine_ = false;
             return;
         }
         if (linesLeft_ == 0) OpenPiece();
         piece_.Append(data, length);
-        piece_.Append("\r\n", 2);
+        if (!keepEndings_) piece_.Append("\r\n", 2);
         if (--linesLeft_ == 0) {
             piece_.Finish();
             ++number_;
@@ -310,43 +366,57 @@ class LineCutter {
     PieceWriter& piece_;
     bool readingFirstLine_;  // the first line, to repeat, is not complete yet
     const bool repeatFirstLine_;
-    std::string firstLine_;  // with its CR LF
+    const bool keepEndings_;
+    std::string firstLine_;  // with its break
     std::int64_t number_ = 1;
     std::int64_t linesLeft_ = 0;  // till the open piece is complete; 0: none open
     bool inLine_ = false;         // the last block ended inside a line
     bool crBefore_ = false;       // the last block ended in a CR
+    bool crPending_ = false;      // the same, its line kept open: is an LF next?
 };
 
-}  // namespace
+// What the text comes from: a file, read for the size it had when opened
+// (the pieces are one reading of it, and appends made meanwhile neither get
+// in nor keep the split going; one that ends sooner was cut short under
+// us), or a stream, read to its end.
+class TextSource {
+  public:
+    explicit TextSource(std::string_view path)
+        : file_(std::in_place, path), size_(file_->SizeAtOpen()) {}
+    explicit TextSource(InputStream& stream) : stream_(&stream) {}
 
-bool RequestSplitByLines(const SplitByLinesRequest& request, ProgressSink& progress,
-                         Notifier& notifier) {
-    if (!FileExists(request.inputPath)) {
-        notifier.ShowMessage("File does not exists " + request.inputPath);
-        return false;
+    // The bytes to read; -1 for a stream, whose size shows only at its end.
+    std::int64_t Size() const { return size_; }
+    FilePermissions Permissions() const {
+        return file_ ? file_->Permissions() : kDefaultPermissions;
     }
-    if (!DirectoryExists(request.outputDir)) {
-        notifier.ShowMessage("Directory does not exists " + request.outputDir);
-        return false;
+    // Up to size bytes; 0 at the end.
+    std::size_t ReadSome(char* buffer, std::size_t size) {
+        if (!file_) return stream_->ReadSome(buffer, size);
+        if (consumed_ == size_) return 0;
+        const std::size_t got =
+            file_->ReadSome(buffer, static_cast<std::size_t>(std::min<std::int64_t>(
+                                        size_ - consumed_, static_cast<std::int64_t>(size))));
+        if (got == 0) throw StreamReadError(file_->Path(), kShrankReason);
+        consumed_ += static_cast<std::int64_t>(got);
+        return got;
     }
-    progress.Show();
-    SplitByLines(request.inputPath, request.outputDir, request.linesPerFile,
-                 request.repeatFirstLine, progress, request.writeManifest);
-    notifier.ShowMessage("Done.");
-    progress.ResetAndHide();
-    return true;
-}
 
-void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::int32_t linesPerFile,
-                  bool repeatFirstLine, ProgressSink& progress, bool writeManifest) {
+  private:
+    std::optional<InputFile> file_;
+    InputStream* stream_ = nullptr;
+    std::int64_t size_ = -1;
+    std::int64_t consumed_ = 0;
+};
+
+// The pieces of the text the input gives, named after name.
+void CutIntoPieces(TextSource& input, std::string_view name, std::string_view outputDir,
+                   std::int32_t linesPerFile, bool repeatFirstLine, ProgressSink& progress,
+                   bool writeManifest, LineEndings lineEndings) {
     ProgressTracker tracker(progress);
     tracker.Set(0);
-    const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
-    InputFile input(inputPath);
-    // One pass over what the input held when opened: the pieces are one
-    // reading of it, and appends made meanwhile neither get in nor keep the
-    // split going. An input that ends sooner was cut short under us.
-    const std::int64_t size = input.SizeAtOpen();
+    const std::string stem = UniquePieceStem(name, outputDir);
+    const std::int64_t size = input.Size();
     ByteCounter counter(progress, size);
     // No whole input's line: the pieces, with their CR LFs, are not its bytes.
     std::optional<ManifestWriter> manifest;
@@ -355,16 +425,14 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
                          ManifestWriter::FromMemory{kWriteBlockSize});
     }
     PieceWriter piece(progress, input.Permissions(), manifest ? &*manifest : nullptr);
-    LineCutter cutter(linesPerFile, repeatFirstLine, WithTrailingDelimiter(outputDir),
-                      "-" + stem + ExtensionOf(inputPath), piece);
+    LineCutter cutter(linesPerFile, repeatFirstLine, lineEndings, WithTrailingDelimiter(outputDir),
+                      "-" + stem + ExtensionOf(name), piece);
     const auto block = std::make_unique<char[]>(kTextBlockSize + kShortCopy);
     std::int64_t consumed = 0;
-    while (consumed < size) {
+    for (;;) {
         counter.CheckStop();
-        const std::size_t got = input.ReadSome(
-            block.get(), static_cast<std::size_t>(std::min<std::int64_t>(
-                             size - consumed, static_cast<std::int64_t>(kTextBlockSize))));
-        if (got == 0) throw StreamReadError(input.Path(), kShrankReason);
+        const std::size_t got = input.ReadSome(block.get(), kTextBlockSize);
+        if (got == 0) break;
         std::memset(block.get() + got, 0, 64);
         cutter.Cut(block.get(), got);
         consumed += static_cast<std::int64_t>(got);
@@ -372,10 +440,62 @@ void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::i
         // 100 only once the last piece is written.
         if (consumed < size) tracker.Set(std::min(PercentOf(consumed, size), 99));
     }
+    // Ctrl+C stops a stream's writer too, whose end would pass for the stream's.
+    counter.CheckStop();
     cutter.End();
     piece.HandOverLast();
     tracker.Set(100);
     if (manifest) manifest->Finish(progress);
+}
+
+}  // namespace
+
+bool RequestSplitByLines(const SplitByLinesRequest& request, ProgressSink& progress,
+                         Notifier& notifier) {
+    return RequestSplitByLines(
+        request, progress, notifier,
+        [&notifier](const SplitRefused& refused) { notifier.ShowMessage(refused.notice); });
+}
+
+bool RequestSplitByLines(const SplitByLinesRequest& request, ProgressSink& progress,
+                         Notifier& notifier, const RefusalHandler& refused) {
+    std::optional<SplitRefused> refusal;
+    if (request.stream == nullptr) {
+        refusal = CheckInputFile(request.inputPath, "File does not exists " + request.inputPath);
+    }
+    if (!refusal) refusal = CheckOutputFolder(request.outputDir);
+    if (refusal) {
+        refused(*refusal);
+        return false;
+    }
+    progress.Show();
+    if (request.stream != nullptr) {
+        SplitStreamByLines(*request.stream, FileNamePart(request.inputPath), request.outputDir,
+                           request.linesPerFile, request.repeatFirstLine, progress,
+                           request.writeManifest, request.lineEndings);
+    } else {
+        SplitByLines(request.inputPath, request.outputDir, request.linesPerFile,
+                     request.repeatFirstLine, progress, request.writeManifest, request.lineEndings);
+    }
+    notifier.ShowMessage("Done.");
+    progress.ResetAndHide();
+    return true;
+}
+
+void SplitByLines(std::string_view inputPath, std::string_view outputDir, std::int32_t linesPerFile,
+                  bool repeatFirstLine, ProgressSink& progress, bool writeManifest,
+                  LineEndings lineEndings) {
+    TextSource input(inputPath);
+    CutIntoPieces(input, FileNamePart(inputPath), outputDir, linesPerFile, repeatFirstLine,
+                  progress, writeManifest, lineEndings);
+}
+
+void SplitStreamByLines(InputStream& stream, std::string_view name, std::string_view outputDir,
+                        std::int32_t linesPerFile, bool repeatFirstLine, ProgressSink& progress,
+                        bool writeManifest, LineEndings lineEndings) {
+    TextSource input(stream);
+    CutIntoPieces(input, name, outputDir, linesPerFile, repeatFirstLine, progress, writeManifest,
+                  lineEndings);
 }
 
 }  // namespace tavrin

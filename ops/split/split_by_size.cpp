@@ -8,13 +8,14 @@
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
 #include "ops/files/temporary_output.h"
-#include "ops/text/integer_text.h"
 #include "ops/pieces/piece_sizes.h"
 #include "ops/pieces/piece_stem.h"
 #include "ops/recovery/recovery_create.h"
+#include "ops/split/split_checks.h"
+#include "ops/split/split_stream_by_size.h"
+#include "ops/text/integer_text.h"
 
 namespace tavrin {
-namespace {
 
 // A count of pieces is no multiple of bytes.
 std::int64_t BytesPerUnit(SizeUnit unit) {
@@ -31,6 +32,8 @@ std::int64_t BytesPerUnit(SizeUnit unit) {
     }
     return 1;
 }
+
+namespace {
 
 // The pieces of either kind of split.
 PieceSizes SizesOf(std::int64_t fileSize, std::int64_t pieceSizeOrCount, bool inPieces) {
@@ -57,57 +60,104 @@ std::string RecoveryRemark(const RecoveryLayout& layout) {
            std::to_string(layout.blockSize) + " bytes.";
 }
 
-bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
-                        Notifier& notifier) {
-    if (!FileExists(request.inputPath)) {
-        notifier.ShowMessage("Enter input filename.");
-        return false;
+namespace {
+
+constexpr const char* kSizeAboveInputNotice = "Split size should be less than Input File size.";
+
+// The size text in its unit, in bytes (or the number of pieces); a
+// ConversionError naming the trimmed text when that is beyond 64 bits.
+std::int64_t PieceSizeOf(const std::string& sizeText, SizeUnit unit) {
+    const std::string trimmed = TrimBlanks(sizeText);
+    const std::int64_t value = StrToInt64(trimmed);
+    const std::int64_t perUnit = BytesPerUnit(unit);
+    if (value > INT64_MAX / perUnit) throw ConversionError(trimmed);
+    return value * perUnit;
+}
+
+// The request's checks in order: the first that fails, or none, with the
+// piece size (or number of pieces) the size text gives.
+std::optional<SplitRefused> CheckRequest(const SplitBySizeRequest& request,
+                                         std::int64_t& pieceSize) {
+    if (request.stream == nullptr) {
+        if (auto refused = CheckInputFile(request.inputPath, "Enter input filename.")) {
+            return refused;
+        }
     }
-    if (!DirectoryExists(request.outputDir)) {
-        notifier.ShowMessage("Directory does not exists " + request.outputDir);
-        return false;
-    }
+    if (auto refused = CheckOutputFolder(request.outputDir)) return refused;
     if (request.sizeText.empty()) {
-        notifier.ShowMessage("Enter split size.");
-        return false;
+        return SplitRefused{SplitRefusal::SizeMissing, "Enter split size."};
     }
     if (!IsAllDigits(request.sizeText)) {
-        notifier.ShowMessage("Enter numeric value for split size.");
-        return false;
+        return SplitRefused{SplitRefusal::SizeNotDigits, "Enter numeric value for split size."};
     }
-    const bool inPieces = request.unit == SizeUnit::Pieces;
-    // A piece size, or the number of pieces.
-    const std::int64_t pieceSize =
-        std::int64_t{StrToInt32(TrimBlanks(request.sizeText))} * BytesPerUnit(request.unit);
+    pieceSize = PieceSizeOf(request.sizeText, request.unit);
     if (pieceSize == 0) {
-        notifier.ShowMessage("Split size should be greater than zero.");
-        return false;
+        return SplitRefused{SplitRefusal::SizeZero, "Split size should be greater than zero."};
     }
-    if (FileSizeOf(request.inputPath) < pieceSize) {
-        notifier.ShowMessage(inPieces
-                                 ? "Number of pieces should not be more than the Input File size."
-                                 : "Split size should be less than Input File size.");
-        return false;
-    }
+    if (request.stream != nullptr) return std::nullopt;
 
+    const bool inPieces = request.unit == SizeUnit::Pieces;
+    const std::int64_t fileSize = FileSizeOf(request.inputPath);
+    if (fileSize < pieceSize) {
+        SplitRefusal kind =
+            inPieces ? SplitRefusal::PiecesAboveInput : SplitRefusal::SizeAboveInput;
+        if (fileSize == 0) kind = SplitRefusal::InputEmpty;
+        return SplitRefused{kind, inPieces ? "Number of pieces should not be more than the "
+                                             "Input File size."
+                                           : kSizeAboveInputNotice};
+    }
     // Recovery data that cannot be laid out is refused before anything is
     // written; the split itself lays it out again for the size it reads.
     if (request.recoveryPercent != 0) {
         try {
-            RecoveryLayoutFor(SizesOf(FileSizeOf(request.inputPath), pieceSize, inPieces),
-                              request.recoveryPercent);
+            RecoveryLayoutFor(SizesOf(fileSize, pieceSize, inPieces), request.recoveryPercent);
         } catch (const OperationError& error) {
-            notifier.ShowMessage(WithFullStop(error.what()));
-            return false;
+            return SplitRefused{SplitRefusal::RecoveryDoesNotFit, WithFullStop(error.what())};
         }
     }
+    return std::nullopt;
+}
 
+}  // namespace
+
+bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
+                        Notifier& notifier) {
+    return RequestSplitBySize(
+        request, progress, notifier,
+        [&notifier](const SplitRefused& refused) { notifier.ShowMessage(refused.notice); });
+}
+
+bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
+                        Notifier& notifier, const RefusalHandler& refused) {
+    std::int64_t pieceSize = 0;  // or the number of pieces
+    if (const std::optional<SplitRefused> refusal = CheckRequest(request, pieceSize)) {
+        refused(*refusal);
+        return false;
+    }
+    const bool inPieces = request.unit == SizeUnit::Pieces;
+    // How many pieces a stream gives is known only at its end.
+    if (request.stream != nullptr && inPieces) {
+        throw OperationError("A stream cannot be split into a number of pieces");
+    }
     progress.Show();
-    const std::optional<RecoveryLayout> recovery =
-        inPieces ? SplitIntoPieces(request.inputPath, pieceSize, request.outputDir, progress,
-                                   request.writeManifest, request.recoveryPercent)
-                 : SplitBySize(request.inputPath, pieceSize, request.outputDir, progress,
-                               request.writeManifest, request.recoveryPercent);
+    std::optional<RecoveryLayout> recovery;
+    if (request.stream != nullptr) {
+        const StreamSplit split = SplitStreamBySize(
+            *request.stream, FileNamePart(request.inputPath), pieceSize, request.outputDir,
+            progress, request.writeManifest, request.recoveryPercent);
+        if (split.bytes == 0) {
+            progress.ResetAndHide();
+            refused({SplitRefusal::InputEmpty, kSizeAboveInputNotice});
+            return false;
+        }
+        recovery = split.recovery;
+    } else {
+        recovery = inPieces
+                       ? SplitIntoPieces(request.inputPath, pieceSize, request.outputDir, progress,
+                                         request.writeManifest, request.recoveryPercent)
+                       : SplitBySize(request.inputPath, pieceSize, request.outputDir, progress,
+                                     request.writeManifest, request.recoveryPercent);
+    }
     std::vector<std::string> remarks;
     if (recovery) remarks.push_back(RecoveryRemark(*recovery));
     notifier.ShowMessage(WithRemarks("Done", remarks));

@@ -10,12 +10,17 @@
 #include "ops/base/notice.h"
 #include "ops/base/progress.h"
 #include "ops/recovery/recovery_layout.h"
+#include "ops/split/input_stream.h"
+#include "ops/split/split_refusal.h"
 
 namespace tavrin {
 
 // What the size text counts: bytes, or 1024, 1024^2 or 1024^3 of them a
 // unit, or the number of pieces to write.
 enum class SizeUnit { Bytes, Kilobytes, Megabytes, Gigabytes, Pieces };
+
+// The bytes one of the unit stands for; 1 for bytes and for pieces.
+std::int64_t BytesPerUnit(SizeUnit unit);
 
 // What the Split Binary File tab hands over.
 struct SplitBySizeRequest {
@@ -27,16 +32,26 @@ struct SplitBySizeRequest {
     // Recovery data of this percentage of the input (1 to 100) beside the
     // pieces; 0 for none.
     int recoveryPercent = 0;
+    // When set, the input is read from it (standard input) to its end, and
+    // inputPath is only the name its pieces are named after; a size in
+    // bytes only, never a number of pieces.
+    InputStream* stream = nullptr;
 };
 
 // Checks the request in order, ending at the first failure with a notice
 // (returns false), then splits and says "Done" (returns true), with what
 // the recovery data can rebuild as a remark. Recovery data that cannot be
 // laid out over the pieces is refused with a notice, before anything is
-// written. File errors, a size too large for a 32-bit number and a stop
-// leave as exceptions.
+// written. File errors, a size beyond a signed 64-bit number of bytes
+// (ConversionError) and a stop leave as exceptions.
+// A stream has no size to check against: an empty one is refused once it
+// is found empty, nothing written, and its recovery data is laid out over
+// the pieces once they are written (OperationError when none fits).
 bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
                         Notifier& notifier);
+// The same, with a refusal handed to refused instead of shown.
+bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
+                        Notifier& notifier, const RefusalHandler& refused);
 
 // Writes pieces "1-<stem>", "2-<stem>", ... of pieceSize bytes each into
 // outputDir; the last holds the rest and is empty when the size divides the

@@ -18,25 +18,44 @@ std::string TrimBlanks(std::string_view text) {
     return std::string(text);
 }
 
-std::optional<std::int32_t> ParseInt32(std::string_view text) {
+namespace {
+
+// Leading blanks, a sign and digits, within [lowest, highest]; the magnitude
+// is held unsigned, so that the lowest number of the type fits too.
+std::optional<std::int64_t> ParseWithin(std::string_view text, std::int64_t lowest,
+                                        std::int64_t highest) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     if (i == text.size()) return std::nullopt;
-    std::int64_t value = 0;
+    const std::uint64_t limit = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(lowest)
+                                         : static_cast<std::uint64_t>(highest);
+    std::uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-        if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        if (magnitude > (limit - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
     }
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    if (!negative) return static_cast<std::int64_t>(magnitude);
+    return magnitude == 0 ? 0 : -static_cast<std::int64_t>(magnitude - 1) - 1;
 }
 
-std::int32_t StrToInt32(std::string_view text) {
-    const auto value = ParseInt32(text);
+}  // namespace
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+    const auto value = ParseWithin(text, INT32_MIN, INT32_MAX);
+    if (!value) return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+std::optional<std::int64_t> ParseInt64(std::string_view text) {
+    return ParseWithin(text, INT64_MIN, INT64_MAX);
+}
+
+std::int64_t StrToInt64(std::string_view text) {
+    const auto value = ParseInt64(text);
     if (!value) throw ConversionError(text);
     return *value;
 }

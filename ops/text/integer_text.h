@@ -26,7 +26,10 @@ std::string TrimBlanks(std::string_view text);
 // 32-bit number; nothing else may follow.
 std::optional<std::int32_t> ParseInt32(std::string_view text);
 
-// ParseInt32 or a ConversionError naming the text.
-std::int32_t StrToInt32(std::string_view text);
+// The same for a signed 64-bit number: sizes and counts of bytes.
+std::optional<std::int64_t> ParseInt64(std::string_view text);
+
+// ParseInt64 or a ConversionError naming the text.
+std::int64_t StrToInt64(std::string_view text);
 
 }  // namespace tavrin

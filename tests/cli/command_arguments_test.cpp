@@ -10,23 +10,54 @@
 namespace tavrin {
 namespace {
 
-TEST(CommandArgumentsTest, SizeLetterPicksTheUnitAndLeavesTheRestToTheRequest) {
+// SIZE in bytes, or what the command line says of it; every form the
+// reading takes is in the engine's own table (size_reading_test.cpp).
+TEST(CommandArgumentsTest, SizeIsReadInEveryFormOrRefusedWithTheForms) {
+    const std::string forms =
+        "write bytes (4294967295), or digits with a unit (100K, 1.5G, 4GiB: powers of 1024; "
+        "10MB, 1GB: powers of 1000), or a named size (fat32, cd, dvd, dvd-dl, bd, mail)";
     const struct {
         const char* text;
-        const char* sizeText;
-        SizeUnit unit;
+        std::int64_t bytes;
+        std::string problem;
     } cases[] = {
-        {"100", "100", SizeUnit::Bytes},      {"100K", "100", SizeUnit::Kilobytes},
-        {"100k", "100", SizeUnit::Kilobytes}, {"7M", "7", SizeUnit::Megabytes},
-        {"7m", "7", SizeUnit::Megabytes},     {"1G", "1", SizeUnit::Gigabytes},
-        {"1g", "1", SizeUnit::Gigabytes},     {"", "", SizeUnit::Bytes},
-        {"K", "", SizeUnit::Kilobytes},       {"1KB", "1KB", SizeUnit::Bytes},
-        {"1T", "1T", SizeUnit::Bytes},        {" 5K", " 5", SizeUnit::Kilobytes},
+        {"100", 100, ""},
+        {"100K", 102400, ""},
+        {"10MB", 10000000, ""},
+        {"1.5G", 1610612736, ""},
+        {"4GiB", std::int64_t{4} << 30, ""},
+        {"2147483648", 2147483648, ""},
+        {"fat32", 4294967295, ""},
+        {"Mail", 15000000, ""},
+        {"12x", 0, "-b: \"12x\" is not a size\n" + forms},
+        {"", 0, "-b: \"\" is not a size\n" + forms},
+        {"-5", 0, "-b: \"-5\" is not a size\n" + forms},
+        {"1 M", 0, "-b: \"1 M\" is not a size\n" + forms},
+        {"10000000T", 0,
+         "-b: \"10000000T\" is larger than any file can be (9223372036854775807 bytes)"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         const SizeArgument size = ReadSizeArgument(c.text);
-        EXPECT_EQ(size.sizeText, c.sizeText) << c.text;
-        EXPECT_EQ(size.unit, c.unit) << c.text;
+        EXPECT_EQ(size.bytes, c.bytes);
+        EXPECT_EQ(size.problem, c.problem);
+    }
+}
+
+TEST(CommandArgumentsTest, PiecesAreDigitsWithin64Bits) {
+    EXPECT_EQ(ReadPiecesArgument("4"), 4);
+    EXPECT_EQ(ReadPiecesArgument("0"), 0);  // refused by the request, as the window's field is
+    EXPECT_EQ(ReadPiecesArgument("3000000000"), 3000000000);
+    for (const char* wrong : {"", "+4", "-4", "4 ", "4K", "9223372036854775808"}) {
+        EXPECT_EQ(ReadPiecesArgument(wrong), std::nullopt) << wrong;
+    }
+}
+
+TEST(CommandArgumentsTest, LineEndingsAreKeepOrCrLf) {
+    EXPECT_EQ(ReadLineEndingsArgument("keep"), LineEndings::Keep);
+    EXPECT_EQ(ReadLineEndingsArgument("crlf"), LineEndings::CrLf);
+    for (const char* wrong : {"", "KEEP", "lf", "cr"}) {
+        EXPECT_EQ(ReadLineEndingsArgument(wrong), std::nullopt) << wrong;
     }
 }
 

@@ -114,13 +114,14 @@ TEST_F(CommandLineTest, SplitsBySizeBesideABareInputAndJoinsBack) {
     EXPECT_EQ(ReadFile(work_ / "out.bin"), original);
 }
 
-TEST_F(CommandLineTest, SizeUnitsAreTimes1024) {
+TEST_F(CommandLineTest, SizeUnitsArePowersOf1024Or1000) {
     const std::string original = PatternBytes(3 * 1048576 + 5);
     WriteFile(work_ / "in.bin", original);
     const struct {
         const char* size;
         std::size_t pieces;
-    } cases[] = {{"1M", 4}, {"1m", 4}, {"1024k", 4}, {"1048576", 4}, {"2097152", 2}};
+    } cases[] = {{"1M", 4},      {"1m", 4},  {"1024k", 4}, {"1048576", 4},
+                 {"2097152", 2}, {"1MB", 4}, {"1.5M", 3},  {"3MiB", 2}};
     for (const auto& c : cases) {
         TempDir out;
         const ProgramResult split = Run({"split", "-b", c.size, "in.bin", out.Path()});
@@ -308,22 +309,6 @@ TEST_F(CommandLineTest, EachNoticeExitsWith2AndWritesNothing) {
         std::vector<std::string> arguments;
         std::string notice;
     } cases[] = {
-        {{"split", "-b", "100", "missing.bin"}, "Enter input filename."},
-        {{"split", "-b", "100", "in.bin", "nodir"}, "Directory does not exists nodir"},
-        {{"split", "-b", "100", "in.bin", ""}, "Directory does not exists "},
-        {{"split", "-b", "", "in.bin"}, "Enter split size."},
-        {{"split", "-b", "K", "in.bin"}, "Enter split size."},
-        {{"split", "-b", "12x", "in.bin"}, "Enter numeric value for split size."},
-        {{"split", "-b", "1KB", "in.bin"}, "Enter numeric value for split size."},
-        {{"split", "-b", "-5", "in.bin"}, "Enter numeric value for split size."},
-        {{"split", "-b", "1001", "in.bin"}, "Split size should be less than Input File size."},
-        {{"split", "-b", "1K", "in.bin"}, "Split size should be less than Input File size."},
-        {{"split", "-b", "0", "in.bin"}, "Split size should be greater than zero."},
-        {{"split", "-n", "0", "in.bin"}, "Split size should be greater than zero."},
-        {{"split", "-n", "1001", "in.bin"},
-         "Number of pieces should not be more than the Input File size."},
-        {{"split", "-l", "5", "missing.txt"}, "File does not exists missing.txt"},
-        {{"split", "-l", "5", "in.txt", "nodir/"}, "Directory does not exists nodir/"},
         {{"join", "-o", "nodir/out.bin", "in.bin"}, "Can not determine output file/dir."},
         {{"join", "-o", "", "in.bin"}, "Can not determine output file/dir."},
         {{"join", "-f", "-o", "in.bin", "in.bin"},
@@ -348,10 +333,6 @@ TEST_F(CommandLineTest, AFileErrorExitsWith1AsTheErrorBoxShowsIt) {
               "Cannot open file \"" + work_ / "missing.bin" + "\". No such file or directory.\n");
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(work_.Entries(), std::vector<std::string>{"in.bin"});  // no output, not even a part
-
-    const ProgramResult tooLarge = Run({"split", "-b", "99999999999", "in.bin"});
-    EXPECT_EQ(tooLarge.status, 1);
-    EXPECT_EQ(tooLarge.err, "'99999999999' is not a valid integer value.\n");
 }
 
 TEST_F(CommandLineTest, JoinsAManifestIntoTheOriginalsNameAndChecksIt) {
@@ -411,7 +392,6 @@ TEST_F(CommandLineTest, JoinsAManifestIntoTheOriginalsNameAndChecksIt) {
 TEST_F(CommandLineTest, WrongUsageGivesAReasonAndTheUsage) {
     WriteFile(work_ / "in.bin", PatternBytes(1000));
     const std::vector<std::vector<std::string>> cases = {
-        {"frob"},
         {"--bogus"},
         {"-q"},
         {"split", "in.bin"},
@@ -423,6 +403,10 @@ TEST_F(CommandLineTest, WrongUsageGivesAReasonAndTheUsage) {
         {"split", "-l", "ten", "in.bin"},
         {"split", "-l", "2147483648", "in.bin"},
         {"split", "-x", "1", "in.bin"},
+        {"split", "-n", "4", "-"},
+        {"split", "--name", "x", "-b", "1", "in.bin"},
+        {"split", "-l", "1", "--line-endings", "lf", "in.bin"},
+        {"split", "-b", "1", "--line-endings", "keep", "in.bin"},
         {"join", "in.bin"},
         {"join", "-o", "out.bin"},
     };
@@ -475,8 +459,8 @@ TEST_F(CommandLineTest, AClosedPipeIsAWriteError) {
     const ProgramResult result = run.Wait();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Cannot write to standard output. Broken pipe.\n"
-              "The split is incomplete: 1 whole piece was written.\n");
+              "tavrin: Cannot write to standard output. Broken pipe.\n"
+              "tavrin: the split is incomplete: 1 whole piece was written.\n");
     // The first piece was complete before its path was printed; no more came.
     EXPECT_EQ(work_.Entries().size(), 2u);
 }
@@ -508,7 +492,7 @@ TEST_F(CommandLineTest, AStopLeavesOnlyWholePiecesAndSaysSo) {
         const std::vector<std::string> printed = LinesOf(result.out);
         ASSERT_GE(printed.size(), 2u);
         EXPECT_LT(printed.size(), static_cast<std::size_t>(kInputSize / kPiece));
-        EXPECT_EQ(result.err, "The split is incomplete: " + std::to_string(printed.size()) +
+        EXPECT_EQ(result.err, "tavrin: the split is incomplete: " + std::to_string(printed.size()) +
                                   " whole pieces were written.\n");
         EXPECT_EQ(out.Entries().size(), printed.size());
         for (const std::string& piece : printed) {
@@ -537,9 +521,9 @@ TEST_F(CommandLineTest, AFullDiskLeavesOnlyWholePiecesAndSaysSo) {
     EXPECT_EQ(ReadFile(printed[0]), "short\r\n");
     EXPECT_EQ(out.Entries(), std::vector<std::string>{printed[0].substr(out.Path().size() + 1)});
     const std::string second = out / ("2" + printed[0].substr(out.Path().size() + 2));
-    EXPECT_EQ(result.err, "Stream write error. Cannot write to file \"" + second +
+    EXPECT_EQ(result.err, "tavrin: Stream write error. Cannot write to file \"" + second +
                               "\". File too large.\n"
-                              "The split is incomplete: 1 whole piece was written.\n");
+                              "tavrin: the split is incomplete: 1 whole piece was written.\n");
 }
 
 }  // namespace

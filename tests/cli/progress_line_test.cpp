@@ -26,6 +26,10 @@ TEST(ProgressLineTest, TextShowsPercentBytesSpeedAndTimeLeft) {
         // Nothing to do counts as all done; more than expected stays at 100 %.
         {0, 0, 1.0, "100%  0 bytes of 0 bytes"},
         {2000, 1000, 1.0, "100%  1.95 KB of 1000 bytes  1.95 KB/s"},
+        // No total (standard input): what came, and how fast.
+        {0, -1, 0.0, "0 bytes"},
+        {10 * kMiB, -1, 0.1, "10 MB"},
+        {10 * kMiB, -1, 2.0, "10 MB  5 MB/s"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ProgressLineText(c.done, c.total, c.seconds), c.text);

@@ -61,6 +61,19 @@ cp "$text" "pièces par lignes/"
 [[ $(ls "pièces par lignes" | wc -l) == 13 ]] || fail "split -l wrote $(ls "pièces par lignes")"
 cmp "$text" joined.txt || fail "split -l and join do not give the input back"
 
+# Standard input, as a pipe hands it over, read as bytes (no text mode to
+# turn CR LF into LF or end at Ctrl+Z): the pieces and manifest of the same
+# bytes split as a file.
+mkdir "par un tube" "par un fichier"
+{ cat "$input"; printf 'a\r\nb\x1ac\n'; } >tube.bin
+tavrin split -b 80K tube.bin "par un fichier" >/dev/null
+piped=$(cat tube.bin | tavrin split -b 80K --name tube.bin - "par un tube")
+[[ $(grep -c . <<<"$piped") == 14 ]] || fail "split -b - wrote: $piped"
+cat "par un tube"/[0-9]-* "par un tube"/[0-9][0-9]-* | cmp - tube.bin ||
+    fail "the pieces of standard input are not its bytes"
+[[ $(cut -c1-64 "par un tube"/*.sha256) == $(cut -c1-64 "par un fichier"/*.sha256) ]] ||
+    fail "standard input's manifest: $(cat "par un tube"/*.sha256)"
+
 # The manifest: written beside the pieces by both splits; a join of it
 # verifies every piece into the original's name in the current folder, check
 # says OK for each, and a damaged piece fails both.
@@ -129,7 +142,7 @@ mkdir pieces
 status=0
 "$wine" "$exe" split -b 500 "*.bin" pieces >/dev/null 2>err.txt || status=$?
 [[ $status == 1 ]] || fail "split *.bin: exit $status, $(cat err.txt)"
-grep -q '^Cannot open file ".*\*\.bin"\. ' err.txt || fail "split *.bin: $(cat err.txt)"
+grep -q '^tavrin: Cannot open file ".*\*\.bin"\. ' err.txt || fail "split *.bin: $(cat err.txt)"
 [[ -z $(ls pieces) ]] || fail "split *.bin wrote $(ls pieces)"
 rm err.txt
 [[ $(ls | tr '\n' ' ') == "data.bin other.bin pieces reportA.txt reportB.txt " ]] ||

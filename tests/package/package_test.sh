@@ -50,6 +50,7 @@ done
 expected="./usr/bin/tavrin
 ./usr/libexec/tavrin/tavrin-window
 ./usr/share/applications/$desktop_id.desktop
+./usr/share/bash-completion/completions/tavrin
 ./usr/share/doc/tavrin/changelog.gz
 ./usr/share/doc/tavrin/copyright
 ./usr/share/icons/hicolor/256x256/apps/tavrin.png
@@ -90,6 +91,14 @@ mapfile -t written <"$work/written"
 "$tavrin" join -q -o "$data/joined.bin" "${written[@]:0:3}" >/dev/null
 cmp "$data/original.bin" "$data/joined.bin" || fail "the joined file differs from the original"
 "$tavrin" check "${written[3]}" >/dev/null || fail "check does not find the pieces intact"
+
+# bash completes the installed program's commands from the installed script.
+completed=$(cd "$data" && bash --norc --noprofile -c '
+    source "$1"
+    COMP_WORDS=(tavrin sp) COMP_CWORD=1
+    _tavrin
+    printf "%s\n" "${COMPREPLY[@]}"' bash "$root/usr/share/bash-completion/completions/tavrin")
+[[ $completed == split ]] || fail "bash completes \"tavrin sp\" to: $completed"
 
 # The menu entry starts tavrin with the files; given a file, tavrin hands
 # over to its window program under the unpacked root's libexec (the process

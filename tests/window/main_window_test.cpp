@@ -5,12 +5,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <QTabBar>
+#include <QTest>
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -697,13 +699,75 @@ TEST_F(SplitBinaryTest, EachFailedCheckShowsItsNoticeOnceAndWritesNothing) {
     }
 }
 
-TEST_F(SplitBinaryTest, SizeTooLargeForANumberReachesTheErrorBox) {
-    Fill("data.bin", PatternBytes(100), "99999999999", 0);
-    clickAndWait(bySize.splitButton);
-    EXPECT_EQ(ui.errors, QStringList{"'99999999999' is not a valid integer value."});
-    EXPECT_TRUE(ui.notices.isEmpty());
-    EXPECT_TRUE(out_.Entries().empty());
-    EXPECT_TRUE(frame.progressBar->isHidden());
+// The field takes any size its unit can stand for in 64 bits: above 2^31
+// bytes, and up to the most gigabytes there are, the size is compared with
+// the file's; beyond, the number is not one.
+TEST_F(SplitBinaryTest, SizesUpToTheLargestTheUnitAllowsReachTheSizeCheck) {
+    const struct {
+        QString sizeText;
+        int unitIndex;
+        QString notice;  // or
+        QString error;
+    } cases[] = {
+        {"2147483648", 0, "Split size should be less than Input File size.", ""},
+        {"4294967295", 0, "Split size should be less than Input File size.", ""},
+        {"8589934591", 3, "Split size should be less than Input File size.", ""},
+        {"8589934592", 3, "", "'8589934592' is not a valid integer value."},
+        {"99999999999999999999", 0, "", "'99999999999999999999' is not a valid integer value."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizeText.toStdString());
+        Fill("data.bin", PatternBytes(100), c.sizeText, c.unitIndex);
+        ui.notices.clear();
+        ui.errors.clear();
+        clickAndWait(bySize.splitButton);
+        EXPECT_EQ(ui.notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+        EXPECT_EQ(ui.errors, c.error.isEmpty() ? QStringList() : QStringList{c.error});
+        EXPECT_TRUE(out_.Entries().empty());
+        EXPECT_TRUE(frame.progressBar->isHidden());
+    }
+}
+
+// The named sizes, from the arrow on the size field or Alt+Down in it:
+// each fills the field and the unit, in the largest unit that holds it
+// whole; nothing else moves or changes.
+TEST_F(SplitBinaryTest, NamedSizesFillTheFieldAndTheUnit) {
+    window.show();
+    auto* menu = child<QMenu>(bySize.pieceSizeEdit, "namedSizeMenu");
+    auto* opener = child<QAction>(bySize.pieceSizeEdit, "namedSizesAction");
+    ASSERT_TRUE(menu && opener);
+    EXPECT_TRUE(bySize.pieceSizeEdit->actions().contains(opener));
+    const QRect field = bySize.pieceSizeEdit->geometry();
+    opener->trigger();
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    bySize.pieceSizeEdit->setFocus();
+    QTest::keyClick(bySize.pieceSizeEdit, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+
+    const struct {
+        const char* name;
+        QString sizeText;
+        QString unit;
+    } cases[] = {
+        {"fat32", "4294967295", "B"},  {"cd", "700", "MB"},   {"dvd", "4700000000", "B"},
+        {"dvd-dl", "8500000000", "B"}, {"bd", "23866", "MB"}, {"mail", "15000000", "B"},
+    };
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(items[static_cast<qsizetype>(i)]->text().startsWith(QString(c.name) + ": "));
+        bySize.pieceSizeEdit->setText("7");
+        bySize.unitCombo->setCurrentIndex(4);  // pieces
+        items[static_cast<qsizetype>(i)]->trigger();
+        EXPECT_EQ(bySize.pieceSizeEdit->text(), c.sizeText);
+        EXPECT_EQ(bySize.unitCombo->currentText(), c.unit);
+    }
+    EXPECT_EQ(bySize.pieceSizeEdit->geometry(), field);
+    window.close();
 }
 
 TEST_F(SplitBinaryTest, OpenErrorReachesTheErrorBoxAndTheWindowStaysUsable) {

@@ -44,8 +44,9 @@ struct Scratch {
              const std::string& inputName = "in.txt", bool repeatFirstLine = false) {
         input = in / inputName;
         testing::WriteFile(input, contents);
-        RequestSplitByLines({input, out.Path(), linesPerFile, repeatFirstLine, writeManifest},
-                            progress, notifier);
+        RequestSplitByLines(
+            {input, out.Path(), linesPerFile, repeatFirstLine, writeManifest, lineEndings},
+            progress, notifier);
     }
 
     // The pieces' contents in piece-number order; checks that every piece
@@ -65,6 +66,7 @@ struct Scratch {
     testing::TempDir out;
     std::string input;
     bool writeManifest = true;
+    LineEndings lineEndings = LineEndings::CrLf;
     testing::RecordingProgress progress;
     testing::RecordingNotifier notifier;
 };

@@ -150,6 +150,45 @@ TEST(SplitByLinesTest, LinesAndBreaksAcrossReadBlocks) {
     }
 }
 
+// Kept endings: each line as the input ended it, a last one without a
+// break too, so that the pieces one after another are the input again;
+// a CR that ends a read block waits for the next to say whether an LF
+// follows.
+TEST(SplitByLinesTest, KeptEndingsStayAsTheInputHadThem) {
+    struct Case {
+        const char* label;
+        std::string contents;
+        std::vector<std::string> lines;
+    };
+    const std::string almostBlock = TextBytes(kBlock - 1);
+    const std::string block = TextBytes(kBlock);
+    const Case cases[] = {
+        {"every kind", "a\r\nb\nc\rd", {"a\r\n", "b\n", "c\r", "d"}},
+        {"CR at the end", "a\r", {"a\r"}},
+        {"CR, CR LF, LF", "\r\r\n\n", {"\r", "\r\n", "\n"}},
+        {"LF CR", "\n\r", {"\n", "\r"}},
+        {"CR ends a block, LF starts the next",
+         almostBlock + "\r\nnext\n",
+         {almostBlock + "\r\n", "next\n"}},
+        {"CR ends a block, text follows", almostBlock + "\rB", {almostBlock + "\r", "B"}},
+        {"CR ends a block, CR LF follows", almostBlock + "\r\r\n", {almostBlock + "\r", "\r\n"}},
+        {"CR ends a block and the file", almostBlock + "\r", {almostBlock + "\r"}},
+        {"LF starts a block", block + "\nz", {block + "\n", "z"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const std::int32_t linesPerFile : {1, -1}) {
+            Scratch s;
+            s.lineEndings = LineEndings::Keep;
+            s.Run(c.contents, linesPerFile);
+            std::vector<std::string> expected = c.lines;
+            if (linesPerFile < 0) expected = {c.contents};
+            EXPECT_TRUE(s.Pieces() == expected) << s.Pieces().size() << " pieces";
+            ExpectFinished(s);
+        }
+    }
+}
+
 TEST(SplitByLinesTest, ManyLinesOfMixedBreaksArriveInOrder) {
     // About 1.8 MB: many read blocks, and pieces far larger than the write buffer.
     const char* const breaks[] = {"\r\n", "\n", "\r"};
@@ -196,8 +235,11 @@ TEST(SplitByLinesTest, InputOfNothingButBreaks) {
 }
 
 // The first line repeated, told plainly: cut the text into lines, put the
-// first at the top of every piece and group the rest as without it.
-std::vector<std::string> PiecesWithFirstLine(const std::string& text, std::int32_t linesPerFile) {
+// first at the top of every piece and group the rest as without it; each
+// line ends in CR LF, or as it ended when the endings are kept.
+std::vector<std::string> PiecesWithFirstLine(const std::string& text, std::int32_t linesPerFile,
+                                             LineEndings endings) {
+    const bool keep = endings == LineEndings::Keep;
     std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -205,13 +247,16 @@ std::vector<std::string> PiecesWithFirstLine(const std::string& text, std::int32
             line += text[i];
             continue;
         }
-        lines.push_back(line);
+        const bool crLf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        lines.push_back(line + (!keep ? "\r\n" : crLf ? "\r\n" : std::string(1, text[i])));
         line.clear();
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (crLf) ++i;
     }
-    if (!text.empty() && text.back() != '\r' && text.back() != '\n') lines.push_back(line);
+    if (!text.empty() && text.back() != '\r' && text.back() != '\n') {
+        lines.push_back(line + (keep ? "" : "\r\n"));
+    }
     if (lines.empty()) return {};
-    const std::string first = lines[0] + "\r\n";
+    const std::string first = lines[0];
     if (lines.size() == 1) return {first};
     const std::size_t per = linesPerFile > 0    ? static_cast<std::size_t>(linesPerFile)
                             : linesPerFile == 0 ? 1
@@ -219,8 +264,7 @@ std::vector<std::string> PiecesWithFirstLine(const std::string& text, std::int32
     std::vector<std::string> pieces;
     for (std::size_t i = 1; i < lines.size(); i += per) {
         std::string piece = first;
-        for (std::size_t j = i; j < std::min(lines.size(), i + per); ++j)
-            piece += lines[j] + "\r\n";
+        for (std::size_t j = i; j < std::min(lines.size(), i + per); ++j) piece += lines[j];
         pieces.push_back(piece);
     }
     return pieces;
@@ -240,14 +284,18 @@ TEST(SplitByLinesTest, FirstLineRepeatedOpensEveryPiece) {
         {"long first line", longFirst + "\r\n1\n2\n3"},
     };
     for (const auto& [label, contents] : inputs) {
-        for (const std::int32_t linesPerFile : {-3, 0, 1, 2, 5}) {
-            SCOPED_TRACE(std::string(label) + " at " + std::to_string(linesPerFile));
-            Scratch s;
-            s.Run(contents, linesPerFile, "table.csv", true);
-            const std::vector<std::string> pieces = s.Pieces();
-            EXPECT_TRUE(pieces == PiecesWithFirstLine(contents, linesPerFile))
-                << pieces.size() << " pieces";
-            ExpectFinished(s);
+        for (const LineEndings endings : {LineEndings::CrLf, LineEndings::Keep}) {
+            for (const std::int32_t linesPerFile : {-3, 0, 1, 2, 5}) {
+                SCOPED_TRACE(std::string(label) + " at " + std::to_string(linesPerFile) +
+                             (endings == LineEndings::Keep ? ", endings kept" : ""));
+                Scratch s;
+                s.lineEndings = endings;
+                s.Run(contents, linesPerFile, "table.csv", true);
+                const std::vector<std::string> pieces = s.Pieces();
+                EXPECT_TRUE(pieces == PiecesWithFirstLine(contents, linesPerFile, endings))
+                    << pieces.size() << " pieces";
+                ExpectFinished(s);
+            }
         }
     }
 }
@@ -426,23 +474,27 @@ TEST(SplitByLinesTest, ProgressFollowsTheBytesNotTheLines) {
 
 // The rule in its plainest form: CR LF, LF and CR each end a line, a break
 // at the very end starts no further line; the lines go linesPerFile to a
-// piece (0: one; below 0: all), each followed by CR LF.
-std::vector<std::string> ModelPieces(const std::string& text, std::int32_t linesPerFile) {
+// piece (0: one; below 0: all), each followed by CR LF, or by its own break
+// (none for a last line without one) when the endings are kept.
+std::vector<std::string> ModelPieces(const std::string& text, std::int32_t linesPerFile,
+                                     LineEndings endings = LineEndings::CrLf) {
     std::vector<std::string> lines;
     std::string line;
     bool lineOpen = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(line);
+            const bool crLf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+            const std::string own = crLf ? "\r\n" : std::string(1, text[i]);
+            lines.push_back(line + (endings == LineEndings::Keep ? own : "\r\n"));
             line.clear();
             lineOpen = false;
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (crLf) ++i;
         } else {
             line += text[i];
             lineOpen = true;
         }
     }
-    if (lineOpen) lines.push_back(line);
+    if (lineOpen) lines.push_back(line + (endings == LineEndings::Keep ? "" : "\r\n"));
     const std::size_t perPiece = linesPerFile > 0    ? static_cast<std::size_t>(linesPerFile)
                                  : linesPerFile == 0 ? 1
                                                      : lines.size();
@@ -450,7 +502,7 @@ std::vector<std::string> ModelPieces(const std::string& text, std::int32_t lines
     for (std::size_t first = 0; first < lines.size(); first += perPiece) {
         std::string piece;
         for (std::size_t k = first; k < std::min(first + perPiece, lines.size()); ++k) {
-            piece += lines[k] + "\r\n";
+            piece += lines[k];
         }
         pieces.push_back(piece);
     }
@@ -499,15 +551,18 @@ TEST(SplitByLinesTest, PiecesMatchAPlainModelOnRandomText) {
             // Thousands of pieces of short lines would add nothing but time.
             const bool shortLinesOnly = seed > 4;
             if (shortLinesOnly && linesPerFile >= 0 && linesPerFile < 100) continue;
+            // A third of the seeds keep the lines' own endings.
+            const LineEndings endings = seed % 3 == 1 ? LineEndings::Keep : LineEndings::CrLf;
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(linesPerFile) +
                          " lines per file");
             Scratch s;
             // With a manifest the pieces are written from the hasher's blocks,
             // without it from one block of the writer's own.
             s.writeManifest = seed % 2 == 0;
+            s.lineEndings = endings;
             s.Run(text, linesPerFile);
             const std::vector<std::string> pieces = s.Pieces();
-            const std::vector<std::string> expected = ModelPieces(text, linesPerFile);
+            const std::vector<std::string> expected = ModelPieces(text, linesPerFile, endings);
             const std::vector<std::string> entries = s.out.Entries();
             EXPECT_EQ(
                 std::count_if(entries.begin(), entries.end(),

@@ -135,14 +135,16 @@ TEST_F(SplitBySizeTest, MoreThan65535PiecesAllArrive) {
     EXPECT_EQ(joined, contents);
 }
 
+// Each check's notice, and the kind of refusal the command line words in
+// its own way: both from the one check.
 TEST_F(SplitBySizeTest, ChecksEndTheRequestWithTheirNotice) {
     struct Case {
         const char* label;
         std::string inputName;  // "" for no input at all
-        std::string contents;
-        std::string outputDir;  // relative to the output folder's parent
+        std::string outputDir;
         std::string sizeText;
         SizeUnit unit;
+        SplitRefusal kind;
         std::string notice;
     };
     TempDir in;
@@ -150,58 +152,88 @@ TEST_F(SplitBySizeTest, ChecksEndTheRequestWithTheirNotice) {
     WriteFile(in / "empty.bin", "");
     std::filesystem::create_directory(in / "folder");
     const std::string out = out_.Path();
+    const std::string tooLarge = "Split size should be less than Input File size.";
+    const std::string tooMany = "Number of pieces should not be more than the Input File size.";
+    using enum SplitRefusal;
     const Case cases[] = {
-        {"no input", "", "", "", "", SizeUnit::Kilobytes, "Enter input filename."},
-        {"missing input", in / "none.bin", "", out, "1", SizeUnit::Kilobytes,
+        {"no input", "", "", "", SizeUnit::Kilobytes, InputMissing, "Enter input filename."},
+        {"missing input", in / "none.bin", out, "1", SizeUnit::Kilobytes, InputMissing,
          "Enter input filename."},
-        {"input is a folder", in / "folder", "", out, "1", SizeUnit::Kilobytes,
+        {"input is a folder", in / "folder", out, "1", SizeUnit::Kilobytes, InputIsAFolder,
          "Enter input filename."},
-        {"missing folder", in / "ten.bin", "", out_ / "none", "1", SizeUnit::Kilobytes,
-         "Directory does not exists " + out_ / "none"},
-        {"empty folder text", in / "ten.bin", "", "", "1", SizeUnit::Kilobytes,
+        {"missing folder", in / "ten.bin", out_ / "none", "1", SizeUnit::Kilobytes,
+         OutputFolderMissing, "Directory does not exists " + out_ / "none"},
+        {"empty folder text", in / "ten.bin", "", "1", SizeUnit::Kilobytes, OutputFolderMissing,
          "Directory does not exists "},
-        {"no size", in / "ten.bin", "", out, "", SizeUnit::Kilobytes, "Enter split size."},
-        {"trailing blank", in / "ten.bin", "", out, "12 ", SizeUnit::Bytes,
+        {"folder is a file", in / "ten.bin", in / "empty.bin", "1", SizeUnit::Kilobytes,
+         OutputNotAFolder, "Directory does not exists " + in / "empty.bin"},
+        {"no size", in / "ten.bin", out, "", SizeUnit::Kilobytes, SizeMissing, "Enter split size."},
+        {"trailing blank", in / "ten.bin", out, "12 ", SizeUnit::Bytes, SizeNotDigits,
          "Enter numeric value for split size."},
-        {"sign", in / "ten.bin", "", out, "-1", SizeUnit::Bytes,
+        {"sign", in / "ten.bin", out, "-1", SizeUnit::Bytes, SizeNotDigits,
          "Enter numeric value for split size."},
-        {"zero", in / "ten.bin", "", out, "0", SizeUnit::Gigabytes,
+        {"zero", in / "ten.bin", out, "0", SizeUnit::Gigabytes, SizeZero,
          "Split size should be greater than zero."},
-        {"larger than input", in / "ten.bin", "", out, "11", SizeUnit::Bytes,
-         "Split size should be less than Input File size."},
-        {"kilobyte of ten bytes", in / "ten.bin", "", out, "1", SizeUnit::Kilobytes,
-         "Split size should be less than Input File size."},
-        {"empty input", in / "empty.bin", "", out, "1", SizeUnit::Bytes,
-         "Split size should be less than Input File size."},
-        {"pieces: sign", in / "ten.bin", "", out, "+2", SizeUnit::Pieces,
+        {"larger than input", in / "ten.bin", out, "11", SizeUnit::Bytes, SizeAboveInput, tooLarge},
+        {"kilobyte of ten bytes", in / "ten.bin", out, "1", SizeUnit::Kilobytes, SizeAboveInput,
+         tooLarge},
+        // No longer the 32-bit conversion's error.
+        {"2^31 bytes", in / "ten.bin", out, "2147483648", SizeUnit::Bytes, SizeAboveInput,
+         tooLarge},
+        {"the most gigabytes 64 bits hold", in / "ten.bin", out, "8589934591", SizeUnit::Gigabytes,
+         SizeAboveInput, tooLarge},
+        {"empty input", in / "empty.bin", out, "1", SizeUnit::Bytes, InputEmpty, tooLarge},
+        {"pieces: sign", in / "ten.bin", out, "+2", SizeUnit::Pieces, SizeNotDigits,
          "Enter numeric value for split size."},
-        {"pieces: zero", in / "ten.bin", "", out, "0", SizeUnit::Pieces,
+        {"pieces: zero", in / "ten.bin", out, "0", SizeUnit::Pieces, SizeZero,
          "Split size should be greater than zero."},
-        {"pieces: more than bytes", in / "ten.bin", "", out, "11", SizeUnit::Pieces,
-         "Number of pieces should not be more than the Input File size."},
-        {"pieces: empty input", in / "empty.bin", "", out, "1", SizeUnit::Pieces,
-         "Number of pieces should not be more than the Input File size."},
+        {"pieces: more than bytes", in / "ten.bin", out, "11", SizeUnit::Pieces, PiecesAboveInput,
+         tooMany},
+        {"pieces: empty input", in / "empty.bin", out, "1", SizeUnit::Pieces, InputEmpty, tooMany},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        const SplitBySizeRequest request{c.inputName, c.outputDir, c.sizeText, c.unit};
         RecordingProgress progress;
         RecordingNotifier notifier;
-        RequestSplitBySize({c.inputName, c.outputDir, c.sizeText, c.unit}, progress, notifier);
+        EXPECT_FALSE(RequestSplitBySize(request, progress, notifier));
         EXPECT_EQ(notifier.messages, std::vector<std::string>{c.notice});
         EXPECT_EQ(progress.showCalls, 0);
         EXPECT_TRUE(progress.positions.empty());
+
+        std::vector<SplitRefused> refusals;
+        EXPECT_FALSE(RequestSplitBySize(request, progress, notifier,
+                                        [&](const SplitRefused& r) { refusals.push_back(r); }));
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(refusals[0].kind, c.kind);
+        EXPECT_EQ(refusals[0].notice, c.notice);
+        EXPECT_EQ(notifier.messages.size(), 1u);  // the handler instead of the notice
         EXPECT_TRUE(out_.Entries().empty());
     }
 }
 
-TEST_F(SplitBySizeTest, SizeBeyond32BitsIsAConversionError) {
+// Beyond what 64 bits hold, alone or times its unit: the conversion's error
+// names the text, as it did beyond 32 bits.
+TEST_F(SplitBySizeTest, SizeBeyond64BitsIsAConversionError) {
     WriteFile(in_ / "ten.bin", "0123456789");
-    try {
-        RequestSplitBySize({in_ / "ten.bin", out_.Path(), "2147483648", SizeUnit::Bytes}, progress_,
-                           notifier_);
-        FAIL() << "no error";
-    } catch (const ConversionError& e) {
-        EXPECT_STREQ(e.what(), "'2147483648' is not a valid integer value");
+    const struct {
+        const char* sizeText;
+        SizeUnit unit;
+    } cases[] = {
+        {"9223372036854775808", SizeUnit::Bytes},  {"99999999999999999999", SizeUnit::Bytes},
+        {"8589934592", SizeUnit::Gigabytes},  // 2^63 bytes
+        {"9007199254740992", SizeUnit::Kilobytes}, {"9223372036854775808", SizeUnit::Pieces},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizeText);
+        try {
+            RequestSplitBySize({in_ / "ten.bin", out_.Path(), c.sizeText, c.unit}, progress_,
+                               notifier_);
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("'") + c.sizeText + "' is not a valid integer value");
+        }
     }
     EXPECT_TRUE(notifier_.messages.empty());
     EXPECT_TRUE(out_.Entries().empty());

@@ -47,13 +47,38 @@ TEST(IntegerText, ParsesSigned32BitNumbers) {
     }
 }
 
+TEST(IntegerText, ParsesSigned64BitNumbers) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"2147483648", std::int64_t{2147483648}},
+        {"4294967295", std::int64_t{4294967295}},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"00009223372036854775807", INT64_MAX},
+        {"9223372036854775808", {}},
+        {"-9223372036854775809", {}},
+        {"18446744073709551616", {}},  // 2^64: must not wrap to 0
+        {"99999999999999999999", {}},
+        {"-0", 0},
+        {"", {}},
+        {"1 ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseInt64(c.text), c.value);
+    }
+}
+
 TEST(IntegerText, ConversionErrorNamesTheText) {
-    EXPECT_EQ(StrToInt32("0042"), 42);
+    EXPECT_EQ(StrToInt64("0042"), 42);
     try {
-        StrToInt32("3000000000");
+        StrToInt64("9223372036854775808");
         FAIL() << "no error";
     } catch (const ConversionError& e) {
-        EXPECT_STREQ(e.what(), "'3000000000' is not a valid integer value");
+        EXPECT_STREQ(e.what(), "'9223372036854775808' is not a valid integer value");
     }
     EXPECT_EQ(TrimBlanks(" \t12\r\n"), "12");
 }

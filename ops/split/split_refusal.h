@@ -1,0 +1,34 @@
+// Why a split request was refused before anything was written. The window
+// shows the request's notice as it stands; the command line says the same
+// in its own words, chosen by the kind.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tavrin {
+
+enum class SplitRefusal {
+    InputMissing,  // nothing has the input's name
+    InputIsAFolder,
+    InputNotAFile,        // a FIFO, a device or a socket
+    OutputFolderMissing,  // nothing has the output folder's name
+    OutputNotAFolder,     // a file, or another kind of entry, has it
+    SizeMissing,
+    SizeNotDigits,
+    SizeZero,    // a piece size, or a number of pieces, of 0
+    InputEmpty,  // nothing to cut into pieces of a size
+    SizeAboveInput,
+    PiecesAboveInput,    // more pieces than the input has bytes
+    RecoveryDoesNotFit,  // no layout of recovery data over these pieces
+};
+
+struct SplitRefused {
+    SplitRefusal kind;
+    std::string notice;  // the window's
+};
+
+// Hears a request's refusal instead of its notifier.
+using RefusalHandler = std::function<void(const SplitRefused&)>;
+
+}  // namespace tavrin
