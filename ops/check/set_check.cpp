@@ -19,7 +19,7 @@ bool IsLost(PieceState state) {
 // The state of a piece the recovery data finds lost, as it lies.
 PieceState LostState(const SetPiece& piece) {
     if (!EntryExists(piece.path)) return PieceState::Missing;
-    return FileExists(piece.path) ? PieceState::Damaged : PieceState::NotRegularFile;
+    return RegularFileSize(piece.path) ? PieceState::Damaged : PieceState::NotRegularFile;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -189,14 +190,16 @@ Manifest ReadManifest(std::string_view path) {
         }
     }
     if (pieces.empty()) throw ManifestError(path, 0, "no piece is listed");
-    // In number order, however the lines were ordered.
+    // In number order, however the lines were ordered; each line found by
+    // its name at once, so that a long manifest costs no more than its length.
     std::vector<std::string> order;
-    for (const ManifestLine& piece : pieces) order.push_back(piece.name);
-    order = InPieceOrder(std::move(order));
-    for (const std::string& name : order) {
-        const auto line = std::find_if(pieces.begin(), pieces.end(),
-                                       [&name](const ManifestLine& l) { return l.name == name; });
-        manifest.pieces.push_back(std::move(*line));
+    std::map<std::string, std::size_t> lineOf;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        order.push_back(pieces[i].name);
+        lineOf.emplace(pieces[i].name, i);
+    }
+    for (const std::string& name : InPieceOrder(std::move(order))) {
+        manifest.pieces.push_back(std::move(pieces[lineOf.at(name)]));
     }
     return manifest;
 }

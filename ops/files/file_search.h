@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@ namespace tavrin {
 // counts it: exactly on POSIX systems, not at all on Windows. Links are
 // followed.
 bool FileExists(std::string_view pattern);
+
+// The size of the regular file the path names (links followed), read as a
+// name alone: "*" and "?" stand for themselves. None when nothing has the
+// name or it is no regular file (a folder, a FIFO, a device). What a
+// stranger's name is checked with, where a wildcard must not find another file.
+std::optional<std::int64_t> RegularFileSize(std::string_view path);
 
 // True when something of whatever kind has that name (a link to nothing
 // too); a name the system cannot even look up (wildcards on Windows) names

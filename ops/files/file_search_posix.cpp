@@ -72,6 +72,13 @@ bool FileExists(std::string_view pattern) {
     return found && found->isRegularFile;
 }
 
+std::optional<std::int64_t> RegularFileSize(std::string_view path) {
+    if (path.empty()) return std::nullopt;
+    const std::optional<FoundEntry> entry = StatEntry(std::string(path));
+    if (!entry || !entry->isRegularFile) return std::nullopt;
+    return entry->size;
+}
+
 bool EntryExists(std::string_view path) {
     struct stat info {};
     return !path.empty() && ::lstat(std::string(path).c_str(), &info) == 0;

@@ -84,6 +84,14 @@ bool FileExists(std::string_view pattern) {
     return found && found->isRegularFile;
 }
 
+std::optional<std::int64_t> RegularFileSize(std::string_view path) {
+    // Wildcards in the name name nothing here: no file may hold them.
+    if (path.empty() || HasWildcards(FileNamePart(path))) return std::nullopt;
+    const std::optional<FoundEntry> entry = FindFirst(path);
+    if (!entry || !entry->isRegularFile) return std::nullopt;
+    return entry->size;
+}
+
 bool EntryExists(std::string_view path) {
     // Wildcards in the name name nothing; the "?" of a "\\?\" path is none.
     if (path.empty() || HasWildcards(FileNamePart(path))) return false;

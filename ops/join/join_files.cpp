@@ -119,7 +119,7 @@ void CopyVerified(const JoinPlan& plan, std::string_view outputPath, ExistingFil
     const FileIdentity outputIdentity = output.File().Identity();
     ProgressTracker tracker(progress);
     std::int64_t total = 0;
-    for (const std::string& file : files) total += FileSizeOf(file);
+    for (const std::string& file : files) total += RegularFileSize(file).value_or(0);
     ByteCounter counter(progress, total);
     tracker.Set(0);
     progress.Show();

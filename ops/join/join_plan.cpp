@@ -41,6 +41,9 @@ std::optional<JoinPlan> PlanOfContract(SetFinding finding, JoinOrder order, Noti
     }
     // Too little recovery data is the same error however the pieces were
     // lost; for missing ones it is known before anything is read.
+    // Without recovery data, what is not there was refused above, and a
+    // piece that is no regular file is the join's open error.
+    if (!set.recovery) finding.missing.clear();
     if (!finding.missing.empty()) {
         const PieceRebuild rebuild(set);
         if (const std::optional<std::string> refusal = rebuild.RefusalForMissing(finding.missing)) {

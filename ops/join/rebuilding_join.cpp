@@ -1,6 +1,7 @@
 #include "ops/join/rebuilding_join.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -61,10 +62,11 @@ class PassingCheck {
         if (!md5_) return;  // nothing vouches for the pieces
         const Md5Digest digest = md5_->Finish();
         md5_.reset();
-        const std::string name = plan_.set->pieces[piece_].name;
-        const auto file = std::find_if(recovery_->files.begin(), recovery_->files.end(),
-                                       [&](const ProtectedFile& f) { return f.name == name; });
-        if (file == recovery_->files.end() || digest != file->md5) {
+        if (md5Of_.empty()) {
+            for (const ProtectedFile& file : recovery_->files) md5Of_[file.name] = file.md5;
+        }
+        const auto file = md5Of_.find(plan_.set->pieces[piece_].name);
+        if (file == md5Of_.end() || digest != file->second) {
             throw PieceDamagedError(path, plan_.set->contractPath);
         }
     }
@@ -80,6 +82,7 @@ class PassingCheck {
     const JoinPlan& plan_;
     const Manifest* manifest_;
     const RecoverySet* recovery_;
+    std::map<std::string, Md5Digest> md5Of_;  // of the recovery data's files, by name
     std::size_t piece_ = 0;
     std::optional<Sha256> sha256_;
     std::optional<Md5> md5_;
@@ -200,7 +203,8 @@ std::vector<std::size_t> LostPieces(const JoinPlan& plan, const PieceRebuild& re
     const Manifest* manifest = plan.VerifyingManifest();
     std::vector<std::size_t> lost;
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        const bool missing = !EntryExists(plan.files[i]);
+        // Nothing there, or no regular file (a folder): rebuilt around.
+        const bool missing = !RegularFileSize(plan.files[i]);
         if (missing && manifest) {
             lost.push_back(i);
         } else if (!rebuild.ScanFindsIntact(i) &&
@@ -257,9 +261,9 @@ void DecideRebuild(const JoinPlan& plan, bool rebuildDamaged, JoinOrderOfWork& w
     // A stream cannot take back what it has written: only what is missing
     // is rebuilt into one, and damage found on the way ends it.
     if (!rebuildDamaged) {
-        std::erase_if(lost, [&](std::size_t i) {
-            return std::find(plan.missing.begin(), plan.missing.end(), i) == plan.missing.end();
-        });
+        std::vector<bool> missing(plan.files.size(), false);
+        for (const std::size_t i : plan.missing) missing[i] = true;
+        std::erase_if(lost, [&](std::size_t i) { return !missing[i]; });
     }
     work.rebuild->Choose(lost);
     if (!work.rebuild->CanRebuild()) throw OperationError(work.rebuild->Refusal());
@@ -272,7 +276,7 @@ std::vector<std::string> WriteInOrder(const JoinPlan& plan, JoinOrderOfWork& wor
                                       OutputStream& output, ProgressSink& progress) {
     std::int64_t copyBytes = 0;
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        if (!work.lost[i]) copyBytes += FileSizeOf(plan.files[i]);
+        if (!work.lost[i]) copyBytes += RegularFileSize(plan.files[i]).value_or(0);
     }
     // After a scan, the rest of the bar: it was reckoned as a copy of every
     // piece and a rebuild of every block.

@@ -1,5 +1,7 @@
 #include "ops/rebuild/piece_rebuild.h"
 
+#include <map>
+
 #include "ops/base/operation_error.h"
 #include "ops/checksums/piece_verifier.h"
 #include "ops/files/file_errors.h"
@@ -45,12 +47,12 @@ class PiecesFromFiles : public RebuiltFileSink {
 }  // namespace
 
 PieceRebuild::PieceRebuild(const SplitSet& set) : set_(set), recovery_(set.recovery->Read()) {
+    std::map<std::string, std::size_t> fileNamed;
+    for (std::size_t f = 0; f < recovery_.files.size(); ++f) fileNamed[recovery_.files[f].name] = f;
     for (const SetPiece& piece : set.pieces) {
-        std::optional<std::size_t> file;
-        for (std::size_t f = 0; f < recovery_.files.size(); ++f) {
-            if (recovery_.files[f].name == piece.name) file = f;
-        }
-        fileOf_.push_back(file);
+        const auto file = fileNamed.find(piece.name);
+        fileOf_.push_back(file == fileNamed.end() ? std::nullopt
+                                                  : std::optional<std::size_t>(file->second));
     }
 }
 
@@ -92,7 +94,7 @@ bool PieceRebuild::ScanFindsIntact(std::size_t piece) const {
     // An empty piece the recovery data leaves out is as it was when there
     // and empty; any other piece it does not hold, it has no word on.
     const SetPiece& p = set_.pieces[piece];
-    return !p.knownEmpty || (FileExists(p.path) && FileSizeOf(p.path) == 0);
+    return !p.knownEmpty || RegularFileSize(p.path) == 0;
 }
 
 std::vector<std::size_t> PieceRebuild::LostToScan() const {

@@ -62,7 +62,7 @@ std::vector<std::size_t> PiecesTheManifestFindsLost(const SplitSet& set) {
 std::string ObstacleTo(const SplitSet& set, const std::vector<std::size_t>& lost) {
     for (const std::size_t i : lost) {
         const SetPiece& piece = set.pieces[i];
-        if (EntryExists(piece.path) && !FileExists(piece.path)) {
+        if (EntryExists(piece.path) && !RegularFileSize(piece.path)) {
             return "\"" + FullPathOf(piece.path) +
                    "\" is not a regular file: the rebuilt piece would take its name. Move it "
                    "away first.";

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "ops/base/operation_error.h"
 #include "ops/checksums/piece_verifier.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
@@ -33,36 +34,57 @@ SetFinding Refusal(std::string text) {
 }
 
 // What the folder holds of the split with this stem: its pieces' names in
-// number order, and its recovery files ("<stem>.par2" and its volumes, the
-// index first).
+// number order (those whose text after "<n>-" is tail, when one is given:
+// a kept "<piece>.damaged" of a split of a "*.damaged" file is none of
+// them), and its recovery files ("<stem>.par2" and its volumes, the index
+// first).
 struct Beside {
     std::vector<std::string> pieces;
     std::vector<std::string> recoveryFiles;
 };
 
-Beside FilesBeside(const std::string& folder, const std::string& stem) {
+Beside FilesBeside(const std::string& folder, const std::string& stem,
+                   const std::string& tail = {}) {
     Beside beside;
     for (const std::string& entry : EntryNamesIn(folder)) {
         const SetFileName named = NameOfSetFile(entry);
         if (named.stem != stem) continue;
-        if (named.kind == SetFileKind::Piece) beside.pieces.push_back(entry);
+        if (named.kind == SetFileKind::Piece && (tail.empty() || named.piece->tail == tail)) {
+            beside.pieces.push_back(entry);
+        }
         // The index first: it is the smallest, and the one other programs name.
         if (named.kind == SetFileKind::Recovery) {
             const bool index = entry == stem + std::string(kRecoveryExtension);
-            beside.recoveryFiles.insert(
-                index ? beside.recoveryFiles.begin() : beside.recoveryFiles.end(),
-                PathIn(folder, entry));
+            beside.recoveryFiles.insert(index ? beside.recoveryFiles.begin()
+                                              : beside.recoveryFiles.end(),
+                                        PathIn(folder, entry));
         }
     }
     beside.pieces = InPieceOrder(std::move(beside.pieces));
     return beside;
 }
 
+// Whether the name is a split's stem: "<base>-<counter>-<XYZ>".
+bool IsSplitStem(const std::string& stem) {
+    return ParsePieceName("1-" + stem).has_value();
+}
+
+// A manifest named for a split ("<stem>.sha256") must list that split's
+// pieces: it may not make another split beside it the one joined, checked
+// or repaired. Throws OperationError.
+Manifest ReadManifestNamedFor(const std::string& path, const std::string& named) {
+    Manifest manifest = ReadManifest(path);
+    if (IsSplitStem(named) && manifest.stem != named) {
+        throw OperationError(FullPathOf(path) + " lists the pieces of another split.");
+    }
+    return manifest;
+}
+
 // "<stem>.sha256" in the folder, when that entry exists.
 std::optional<Manifest> ManifestOfStem(const std::string& folder, const std::string& stem) {
     const std::string path = ManifestPath(folder, stem);
     if (!EntryExists(path)) return std::nullopt;
-    return ReadManifest(path);
+    return ReadManifestNamedFor(path, stem);
 }
 
 // Every file a piece of one split (the same text after "<n>-").
@@ -94,7 +116,7 @@ Manifests FindManifests(const Named& named) {
         }
     };
     for (const SetFileName& n : named) {
-        if (n.kind == SetFileKind::Manifest) take(ReadManifest(n.path));
+        if (n.kind == SetFileKind::Manifest) take(ReadManifestNamedFor(n.path, n.stem));
         if (n.kind == SetFileKind::Recovery) take(ManifestOfStem(n.folder, n.stem));
     }
     if (found.first) return found;
@@ -131,22 +153,36 @@ std::vector<std::string> NamesOf(const SplitSet& set) {
 
 // What lies beside the set's contract: the pieces of its split it does not
 // list (but an empty one, where skipEmpty says so: recovery data leaves
-// such a piece out), and its recovery files, the one the user chose first.
+// such a piece out), and its recovery files, the one the user chose first,
+// whatever its name.
 void LookBeside(SplitSet& set, bool skipEmpty, const std::string& chosenRecoveryFile) {
-    const Beside beside = FilesBeside(set.folder, set.stem);
+    const std::string tail =
+        set.pieces.empty() ? std::string() : ParsePieceName(set.pieces.front().name)->tail;
+    const Beside beside = FilesBeside(set.folder, set.stem, tail);
     const std::vector<std::string> names = NamesOf(set);
     const std::set<std::string> listed(names.begin(), names.end());
     for (const std::string& name : beside.pieces) {
         const std::string path = PathIn(set.folder, name);
-        const bool empty = FileExists(path) && FileSizeOf(path) == 0;
+        const bool empty = RegularFileSize(path) == 0;
         if (listed.count(name) == 0 && !(skipEmpty && empty)) set.unlisted.push_back(path);
     }
     std::vector<std::string> files = beside.recoveryFiles;
-    const auto first = std::find(files.begin(), files.end(), chosenRecoveryFile);
-    if (first != files.end()) std::rotate(files.begin(), first, first + 1);
+    if (!chosenRecoveryFile.empty()) {
+        std::erase(files, chosenRecoveryFile);
+        files.insert(files.begin(), chosenRecoveryFile);
+    }
     if (!files.empty() && !set.recovery) {
         set.recovery = std::make_shared<SetRecovery>(files, names);
     }
+}
+
+// The first piece a gap in the contract's numbers leaves out, where nothing
+// of that name lies (one that lies there is a piece the contract does not
+// list); none when there is no such gap.
+std::optional<std::string> GapInContract(const SplitSet& set) {
+    const std::optional<std::string> gap = FirstMissingPiece(set.PiecePaths());
+    if (!gap || EntryExists(*gap)) return std::nullopt;
+    return gap;
 }
 
 SplitSet SetOfManifest(Manifest manifest, const std::string& chosenRecoveryFile) {
@@ -169,9 +205,14 @@ SplitSet SetOfManifest(Manifest manifest, const std::string& chosenRecoveryFile)
 // one piece, stands for all; more pieces must be all of them. Then which
 // pieces are missing, and which were left out.
 SetFinding WithChosen(SplitSet set, const Named& chosen) {
-    std::map<FileIdentity, std::size_t> pieceAt;
+    if (const std::optional<std::string> gap = GapInContract(set)) {
+        return Refusal(PieceMissingText(FullPathOf(*gap)));
+    }
+    // Pieces by identity, whatever names the paths use; pieces that are hard
+    // links of each other (identical ones a tool deduplicated) by name too.
+    std::map<FileIdentity, std::vector<std::size_t>> piecesAt;
     for (std::size_t i = 0; i < set.pieces.size(); ++i) {
-        if (const auto identity = IdentityOf(set.pieces[i].path)) pieceAt.emplace(*identity, i);
+        if (const auto identity = IdentityOf(set.pieces[i].path)) piecesAt[*identity].push_back(i);
     }
     std::set<std::optional<FileIdentity>> ofTheSet{IdentityOf(set.contractPath)};
     if (set.recovery) {
@@ -183,18 +224,25 @@ SetFinding WithChosen(SplitSet set, const Named& chosen) {
         const std::optional<FileIdentity> identity = IdentityOf(n.path);
         if (!identity) return Refusal(PieceMissingText(FullPathOf(n.path)));
         if (ofTheSet.count(identity) != 0) continue;
-        const auto piece = pieceAt.find(*identity);
-        if (piece == pieceAt.end()) {
+        const auto at = piecesAt.find(*identity);
+        if (at == piecesAt.end()) {
             return Refusal(Quoted(n.path) + " is not one of the pieces " +
                            FullPathOf(set.contractPath) + " lists.");
         }
-        if (given[piece->second]) return Refusal(Quoted(n.path) + " is given twice.");
-        given[piece->second] = true;
+        const std::vector<std::size_t>& candidates = at->second;
+        auto piece = std::find_if(candidates.begin(), candidates.end(),
+                                  [&](std::size_t i) { return set.pieces[i].name == n.name; });
+        if (piece == candidates.end() || given[*piece]) {
+            piece = std::find_if(candidates.begin(), candidates.end(),
+                                 [&](std::size_t i) { return !given[i]; });
+        }
+        if (piece == candidates.end()) return Refusal(Quoted(n.path) + " is given twice.");
+        given[*piece] = true;
         ++pieces;
     }
     SetFinding finding;
     for (std::size_t i = 0; i < set.pieces.size(); ++i) {
-        if (!EntryExists(set.pieces[i].path)) {
+        if (!RegularFileSize(set.pieces[i].path)) {
             finding.missing.push_back(i);
         } else if (pieces > 1 && !given[i]) {
             finding.notGiven.push_back(i);
@@ -220,7 +268,7 @@ SetFinding SetOfRecoveryFile(const Named& chosen, const std::string& recoveryFil
     // Named for a split, they are that split's: they may not rebuild the
     // pieces of another one lying beside it.
     const SetFileName named = NameOfSetFile(recoveryFile);
-    if (named.stem != first.stem && ParsePieceName("1-" + named.stem)) {
+    if (named.stem != first.stem && IsSplitStem(named.stem)) {
         return Refusal(FullPathOf(recoveryFile) + " describes the pieces of another split.");
     }
     if (std::optional<Manifest> manifest = ManifestOfStem(first.folder, first.stem)) {
@@ -242,29 +290,35 @@ SetFinding SetOfRecoveryFile(const Named& chosen, const std::string& recoveryFil
     LookBeside(set, true, recoveryFile);
     Named rest;
     for (const SetFileName& n : chosen) {
-        const bool emptyPiece =
-            n.stem == set.stem && n.piece && FileExists(n.path) && FileSizeOf(n.path) == 0;
+        const bool emptyPiece = n.stem == set.stem && n.piece && RegularFileSize(n.path) == 0;
         if (!emptyPiece) rest.push_back(n);
     }
     return WithChosen(std::move(set), rest);
 }
 
 // Pieces of one split with nothing that vouches for them: in number order,
-// each once.
+// each once. Pieces of more than one split are refused, as they are with
+// their manifests beside them.
 SetFinding PiecesWithoutContract(const Named& named) {
-    if (!ArePiecesOfOneSplit(named)) return {};
-    std::map<std::string, std::string> byNumber;
-    std::set<FileIdentity> seen;
+    if (named.empty() || !std::all_of(named.begin(), named.end(),
+                                      [](const SetFileName& n) { return n.piece.has_value(); })) {
+        return {};
+    }
     for (const SetFileName& n : named) {
-        const std::optional<FileIdentity> identity = IdentityOf(n.path);
+        if (n.piece->tail != named.front().piece->tail) {
+            return Refusal("The files are pieces of more than one split: " +
+                           Quoted(named.front().path) + " and " + Quoted(n.path) + ".");
+        }
+    }
+    std::map<std::string, std::string> byNumber;
+    for (const SetFileName& n : named) {
         const auto [at, added] = byNumber.emplace(n.piece->number, n.path);
-        if (!added && IdentityOf(at->second) != identity) {
+        if (added) continue;
+        if (IdentityOf(at->second) != IdentityOf(n.path)) {
             return Refusal("Pieces " + Quoted(at->second) + " and " + Quoted(n.path) +
                            " have the same number.");
         }
-        if (!added || (identity && !seen.insert(*identity).second)) {
-            return Refusal(Quoted(n.path) + " is given twice.");
-        }
+        return Refusal(Quoted(n.path) + " is given twice.");
     }
     SplitSet set;
     set.folder = named.front().folder;
@@ -307,18 +361,27 @@ SetFinding FindSet(const std::vector<std::string>& paths) {
 std::string IncompleteSetRefusal(const SetFinding& finding) {
     if (!finding.set) return {};
     const SplitSet& set = *finding.set;
-    const auto among = [](const std::vector<std::size_t>& list, std::size_t i) {
-        return std::find(list.begin(), list.end(), i) != list.end();
-    };
+    std::vector<bool> missing(set.pieces.size(), false);
+    std::vector<bool> notGiven(set.pieces.size(), false);
+    for (const std::size_t i : finding.missing) missing[i] = true;
+    for (const std::size_t i : finding.notGiven) notGiven[i] = true;
     for (std::size_t i = 0; i < set.pieces.size(); ++i) {
-        if ((among(finding.missing, i) && !set.recovery) || among(finding.notGiven, i)) {
+        // A piece that is no regular file is left to the join, which says
+        // what it is when it cannot open it.
+        if (missing[i] && !set.recovery && !EntryExists(set.pieces[i].path)) {
             return PieceMissingText(set.pieces[i].name);
         }
+        if (notGiven[i]) return PieceLeftOutText(set.pieces[i].name);
     }
     // A contract cut short, or with a line taken out, says less than the
     // truth; the pieces beside it tell.
     if (!set.unlisted.empty()) return PieceNotListedText(set.unlisted.front(), set.contractPath);
     return {};
+}
+
+std::string PieceLeftOutText(std::string_view name) {
+    return "Piece \"" + PrintableName(name) +
+           "\" is not among the files given: give all the pieces, or one of them alone.";
 }
 
 bool StandsForSet(const std::string& path) {

@@ -12,11 +12,15 @@
 // files among the paths or beside a piece are the contract by the same
 // rule: the pieces they describe, which must be pieces of one split. With
 // neither, pieces of one split are put in the order of their numbers, each
-// once; any other files are no set.
+// once; pieces of more than one split are refused; any other files are no
+// set. A contract is refused when its numbers leave a gap where no piece
+// lies, when it is named for another split than the one it describes, and
+// (recovery data) when it describes anything but pieces of one split.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ops/sets/split_set.h"
@@ -31,9 +35,10 @@ struct SetFinding {
     // file that is not one of the contract's pieces, a piece given twice);
     // empty when they can, or are no split's files.
     std::string refusal;
-    // The pieces (indexes into set->pieces) that are not there; with no
-    // contract, the gaps in the numbers are not known here
-    // (FirstMissingPiece finds them).
+    // The pieces (indexes into set->pieces) that are not there, or are no
+    // regular file (a folder, a FIFO under the piece's name): what recovery
+    // data may rebuild. With no contract, the gaps in the numbers are not
+    // known here (FirstMissingPiece finds them).
     std::vector<std::size_t> missing;
     // Several pieces were given, and these were not among them (indexes).
     std::vector<std::size_t> notGiven;
@@ -46,11 +51,15 @@ struct SetFinding {
 SetFinding FindSet(const std::vector<std::string>& paths);
 
 // Why the set found cannot be joined or repaired as it lies, as a notice:
-// the first piece that is missing with no recovery data beside it, or that
-// is there but was left out of several given ("Piece "<name>" is
-// missing."); else a piece of the split beside the contract that it does
-// not list. Empty when there is none of these. A check reports them instead.
+// the first piece that is missing with no recovery data beside it ("Piece
+// "<name>" is missing."), or that is there but was left out of several
+// given; else a piece of the split beside the contract that it does not
+// list. Empty when there is none of these. A check reports them instead.
 std::string IncompleteSetRefusal(const SetFinding& finding);
+
+// "Piece "<name>" is not among the files given: give all the pieces, or
+// one of them alone."
+std::string PieceLeftOutText(std::string_view name);
 
 // Whether the path stands for a split's pieces on its own: the split's
 // manifest, or one of its recovery files. Reads nothing but names.

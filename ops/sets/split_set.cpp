@@ -8,14 +8,18 @@
 #include "ops/files/file_errors.h"
 #include "ops/files/path_rules.h"
 #include "ops/pieces/piece_name.h"
+#include "ops/pieces/set_file_name.h"
 
 namespace tavrin {
 namespace {
 
 // A name a new file of this system may take in the current folder, as it
-// stands: no place, nothing hidden, nothing the system reads as a device.
+// stands: no place, nothing hidden, nothing the system reads as a device,
+// and none of the names a split gives its own files (a joined file named
+// as a piece, a manifest or a recovery file would pass for one).
 bool IsPlainName(std::string_view name) {
-    return IsBareFileName(name) && name.front() != '.';
+    return IsBareFileName(name) && name.front() != '.' &&
+           NameOfSetFile(name).kind == SetFileKind::Other;
 }
 
 // The last part of a name a manifest gives for the whole input: after its
@@ -23,6 +27,10 @@ bool IsPlainName(std::string_view name) {
 std::string_view LastPart(std::string_view name) {
     const std::size_t delimiter = name.find_last_of("/\\");
     return delimiter == std::string_view::npos ? name : name.substr(delimiter + 1);
+}
+
+bool IsSplitStemName(const std::string& stem) {
+    return ParsePieceName("1-" + stem).has_value();
 }
 
 }  // namespace
@@ -66,7 +74,7 @@ std::optional<std::string> OriginalName(const SplitSet& set) {
         const std::string_view name = LastPart(set.manifest->whole->name);
         if (IsPlainName(name)) return std::string(name);
     }
-    if (!ParsePieceName("1-" + set.stem)) return std::nullopt;
+    if (!IsSplitStemName(set.stem)) return std::nullopt;
     const std::string base = BaseOfPieceStem(set.stem);
     if (IsPlainName(base)) return base;
     return std::nullopt;

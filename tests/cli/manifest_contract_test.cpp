@@ -271,12 +271,16 @@ TEST(ManifestContractTest, AJoinThatIsNotTheOriginalFailsLikeADamagedPiece) {
     const struct {
         const char* label;
         std::function<std::string(Received&)> edit;
+        int status;
+        std::function<std::string(Received&)> err;
     } cases[] = {
+        // The gap its numbers leave tells before anything is written.
         {"a piece and its line gone",
          [](Received& r) {
              fs::remove(r.pieces[1]);
              return r.Text({r.lines[0], r.lines[2], r.lines[3]});
-         }},
+         },
+         2, [](Received& r) { return "Piece \"" + r.pieces[1] + "\" is missing.\n"; }},
         {"two pieces swapped, their lines too",
          [](Received& r) {
              const std::string first = ReadFile(r.pieces[0]);
@@ -285,6 +289,11 @@ TEST(ManifestContractTest, AJoinThatIsNotTheOriginalFailsLikeADamagedPiece) {
              const std::string name0 = r.lines[0].substr(66), name1 = r.lines[1].substr(66);
              return r.Text({r.lines[1].substr(0, 66) + name0, r.lines[0].substr(0, 66) + name1,
                             r.lines[2], r.lines[3]});
+         },
+         1,
+         [](Received& r) {
+             return "The joined file is not \"movie.avi\": its checksum differs from " +
+                    r.manifest + ".\n";
          }},
     };
     for (const auto& c : cases) {
@@ -293,9 +302,8 @@ TEST(ManifestContractTest, AJoinThatIsNotTheOriginalFailsLikeADamagedPiece) {
         WriteFile(r.manifest, c.edit(r));
         const std::string here = r.root / "here";
         const ProgramResult join = RunProgram({"join", r.manifest}, here, r.logs.Path());
-        EXPECT_EQ(join.status, 1);
-        EXPECT_EQ(join.err, "The joined file is not \"movie.avi\": its checksum differs from " +
-                                r.manifest + ".\n");
+        EXPECT_EQ(join.status, c.status);
+        EXPECT_EQ(join.err, c.err(r));
         EXPECT_TRUE(fs::is_empty(here));
     }
 }

@@ -194,11 +194,12 @@ TEST_F(VerifiedJoinTest, EachJoinSaysWhatItFoundAndLeavesThePiecesAsTheyWere) {
          "Piece \"" + files_[1] + "\" is damaged: its checksum differs from " + manifest_ + ".",
          // Written under a temporary name, which never takes the output's.
          Output::None},
-        {"a piece missing",
+        {"a piece left out",
          {files_[0], files_[1]},
          false,
          false,
-         {"Piece \"" + name3 + "\" is missing."},
+         {"Piece \"" + name3 +
+          "\" is not among the files given: give all the pieces, or one of them alone."},
          "",
          Output::None},
         {"a piece of another split",

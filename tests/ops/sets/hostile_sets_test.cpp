@@ -15,8 +15,10 @@
 #include "ops/base/operation_error.h"
 #include "ops/check/set_check.h"
 #include "ops/join/join_files.h"
+#include "ops/join/join_plan.h"
 #include "ops/recovery/recovery_create.h"
 #include "ops/repair/repair_pieces.h"
+#include "ops/sets/set_finder.h"
 #include "ops/split/split_by_size.h"
 #include "tests/support/temp_dir.h"
 
@@ -106,6 +108,49 @@ struct UserFolder {
             fs::copy_file(from, FsPath(dir / PathText(from.filename())),
                           fs::copy_options::overwrite_existing);
         }
+    }
+
+    // Another split of other bytes beside this one, with or without its
+    // manifest; its pieces' paths in number order.
+    std::vector<std::string> SplitAnother(const std::string& name, bool manifest) const {
+        WriteFile(dir / name, PatternBytes(2 * kPieceSize, 3));
+        RecordingProgress progress;
+        SplitBySize(dir / name, kPieceSize, dir.Path(), progress, manifest, 0);
+        fs::remove(FsPath(dir / name));
+        std::vector<std::string> written;
+        for (const std::string& path : progress.written) {
+            if (!path.ends_with(".sha256")) written.push_back(path);
+        }
+        return written;
+    }
+
+    // The manifest without its line for that piece.
+    void CutFromManifest(std::size_t i) const {
+        std::string text = ReadFile(manifestPath);
+        const std::size_t name = text.find("  " + PieceName(i) + "\n");
+        const std::size_t start = text.rfind('\n', name) + 1;
+        text.erase(start, text.find('\n', name) + 1 - start);
+        WriteFile(manifestPath, text);
+    }
+
+    // A stranger's recovery set over files of the pieces' names holding
+    // other bytes, under names of volumes of this split that sort before
+    // its own; the first of them.
+    std::string DropStrangersVolumes(std::uint32_t recoveryBlocks) const {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < 4; ++i) names.push_back(PieceName(i));
+        DropStrangersRecovery(names, "stranger", recoveryBlocks);
+        std::vector<std::string> dropped;
+        for (const auto& entry : fs::directory_iterator(FsPath(dir.Path()))) {
+            const std::string name = PathText(entry.path().filename());
+            if (!name.starts_with("stranger")) continue;
+            const std::string volume =
+                dir / (stem + ".vol0+0" + std::to_string(dropped.size()) + ".par2");
+            fs::rename(entry.path(), FsPath(volume));
+            dropped.push_back(volume);
+        }
+        std::sort(dropped.begin(), dropped.end());
+        return dropped.front();
     }
 
     TempDir dir;
@@ -330,9 +375,74 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
              WriteFile(f.Piece(1) + "/keep.txt", "the user's");
              return f.manifestPath;
          },
-         {false, ""},
+         {true, "was rebuilt"},
          {false, "not a regular file (the recovery data can rebuild it)"},
          {false, "is not a regular file"}},
+        {"a folder where a piece should be, recovery data the only contract",
+         false,
+         50,
+         even,
+         [](UserFolder& f) {
+             fs::remove(FsPath(f.Piece(1)));
+             fs::create_directory(FsPath(f.Piece(1)));
+             WriteFile(f.Piece(1) + "/keep.txt", "the user's");
+             return f.index;
+         },
+         {true, "was rebuilt"},
+         {false, "not a regular file (the recovery data can rebuild it)"},
+         {false, "is not a regular file"}},
+        {"recovery data as the only contract leaves out a piece that is gone: a gap",
+         false,
+         0,
+         even,
+         [](UserFolder& f) {
+             RecoveryCreateOptions options;
+             options.blockSize = 4000;
+             options.recoveryBlocks = 10;
+             std::vector<RecoveryPiece> described;
+             for (const std::size_t i : {0, 2, 3}) {
+                 described.push_back({f.PieceName(i), kPieceSize});
+             }
+             RecordingProgress progress;
+             const std::vector<std::string> files =
+                 CreateRecoveryFiles(f.dir.Path(), described, f.stem, options, progress);
+             fs::remove(FsPath(f.Piece(1)));
+             return files.front();
+         },
+         {false, "missing"},
+         {false, "missing"},
+         {false, "missing"}},
+        {"a manifest without its line for a piece that is gone: a gap",
+         true,
+         0,
+         even,
+         [](UserFolder& f) {
+             f.CutFromManifest(1);
+             fs::remove(FsPath(f.Piece(1)));
+             return f.manifestPath;
+         },
+         {false, "missing"},
+         {false, "missing"},
+         {false, ""}},
+        {"the split's manifest holding another split's lines, a piece damaged",
+         true,
+         0,
+         even,
+         [](UserFolder& f) {
+             f.SplitAnother("other.bin", true);
+             for (const auto& entry : fs::directory_iterator(FsPath(f.dir.Path()))) {
+                 const std::string path = PathText(entry.path());
+                 if (path.ends_with(".sha256") && path != f.manifestPath) {
+                     WriteFile(f.manifestPath, ReadFile(path));
+                     fs::remove(entry.path());
+                 }
+             }
+             WriteFile(f.Piece(1), "damaged");
+             return f.manifestPath;
+         },
+         {false, ""},
+         {false, ""},
+         {false, ""}},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -353,7 +463,7 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
                 << what << " says: " << got.text << "\nexpected: " << want.says;
         }
         if (join.done) {
-            EXPECT_EQ(ReadFile(out / "joined"), folder.original);
+            EXPECT_TRUE(ReadFile(out / "joined") == folder.original) << "joined another file";
         }
         // Nothing but the pieces may have changed, and only back to what
         // the split wrote, a damaged one kept beside as <name>.damaged.
@@ -376,6 +486,50 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
             EXPECT_TRUE(after.count(path) != 0) << "gone: " << path;
         }
     }
+}
+
+// The name a stranger's manifest gives the original is a name of the set's
+// own files: a join into it, beside the pieces (where the window proposes
+// it), would take the name of a lost piece or of a recovery volume.
+TEST(HostileSetTest, TheOriginalsNameIsNoneOfTheSetsOwnFiles) {
+    UserFolder f(true, 50);
+    fs::remove(FsPath(f.Piece(1)));
+    const std::string text = ReadFile(f.manifestPath);
+    for (const std::string& name : {f.PieceName(1), f.stem + ".vol900+01.par2"}) {
+        SCOPED_TRACE(name);
+        const std::size_t whole = text.rfind("  data.bin\n");
+        ASSERT_NE(whole, std::string::npos);
+        WriteFile(f.manifestPath, text.substr(0, whole) + "  elsewhere/" + name + "\n");
+        const SetFinding finding = FindSet({f.manifestPath});
+        ASSERT_TRUE(finding.set);
+        EXPECT_NE(OriginalName(*finding.set).value_or(""), name);
+    }
+}
+
+// Identical pieces (a disk image's zeros) that a deduplicating tool made
+// hard links of are still the split's pieces, each once.
+TEST(HostileSetTest, PiecesThatAreHardLinksOfEachOtherAreNotGivenTwice) {
+    for (const bool manifest : {true, false}) {
+        SCOPED_TRACE(manifest ? "with a manifest" : "without a manifest");
+        UserFolder f(manifest, 0);
+        fs::remove(FsPath(f.Piece(2)));
+        fs::create_hard_link(FsPath(f.Piece(1)), FsPath(f.Piece(2)));
+        const SetFinding finding = FindSet(f.pieces);
+        EXPECT_EQ(finding.refusal, "");
+        EXPECT_TRUE(finding.set);
+    }
+}
+
+// Pieces of two splits with nothing that vouches for them are refused
+// together, as they are with their manifests beside them; not joined as
+// given, interleaved.
+TEST(HostileSetTest, PiecesOfTwoSplitsWithoutManifestsAreRefused) {
+    UserFolder f(false, 0, 2 * kPieceSize);
+    std::vector<std::string> paths = f.SplitAnother("other.bin", false);
+    paths.insert(paths.end(), f.pieces.begin(), f.pieces.end());
+    std::sort(paths.begin(), paths.end());
+    RecordingNotifier notifier;
+    EXPECT_FALSE(PlanJoin(paths, JoinOrder::Numbers, notifier));
 }
 
 }  // namespace
