@@ -9,6 +9,7 @@
 # output's name and a split's input. Wildcards match names, never their 8.3
 # aliases. Paths in the forms the system takes itself: on a network share
 # (\\server\share\...) and as written (\\?\...). And both programs' manifest.
+# The join to standard output, and a pipe split.
 # Usage: windows_round_trip.sh WINE TAVRIN_EXE
 set -euo pipefail
 wine=$1
