@@ -10,27 +10,14 @@
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
+#include "ops/pieces/numbered_name.h"
 #include "ops/pieces/piece_order.h"
 #include "ops/pieces/set_file_name.h"
+#include "ops/sets/chosen_pieces.h"
+#include "ops/sets/numbered_set_finder.h"
 
 namespace tavrin {
 namespace {
-
-using Named = std::vector<SetFileName>;
-
-std::string Quoted(std::string_view path) {
-    return "\"" + FullPathOf(path) + "\"";
-}
-
-std::string PathIn(std::string_view folder, std::string_view name) {
-    return folder.empty() ? std::string(name) : WithTrailingDelimiter(folder) + std::string(name);
-}
-
-SetFinding Refusal(std::string text) {
-    SetFinding refused;
-    refused.refusal = std::move(text);
-    return refused;
-}
 
 // What the folder holds of the split with this stem: its pieces' names in
 // number order, and its recovery files ("<stem>.par2" and its volumes, the
@@ -164,46 +151,6 @@ SplitSet SetOfManifest(Manifest manifest, const std::string& chosenRecoveryFile)
     return set;
 }
 
-// The chosen files against the contract's pieces: each file a piece once
-// (or the contract or a recovery file of the set); the contract alone, or
-// one piece, stands for all; more pieces must be all of them. Then which
-// pieces are missing, and which were left out.
-SetFinding WithChosen(SplitSet set, const Named& chosen) {
-    std::map<FileIdentity, std::size_t> pieceAt;
-    for (std::size_t i = 0; i < set.pieces.size(); ++i) {
-        if (const auto identity = IdentityOf(set.pieces[i].path)) pieceAt.emplace(*identity, i);
-    }
-    std::set<std::optional<FileIdentity>> ofTheSet{IdentityOf(set.contractPath)};
-    if (set.recovery) {
-        for (const std::string& file : set.recovery->Files()) ofTheSet.insert(IdentityOf(file));
-    }
-    std::vector<bool> given(set.pieces.size(), false);
-    std::size_t pieces = 0;
-    for (const SetFileName& n : chosen) {
-        const std::optional<FileIdentity> identity = IdentityOf(n.path);
-        if (!identity) return Refusal(PieceMissingText(FullPathOf(n.path)));
-        if (ofTheSet.count(identity) != 0) continue;
-        const auto piece = pieceAt.find(*identity);
-        if (piece == pieceAt.end()) {
-            return Refusal(Quoted(n.path) + " is not one of the pieces " +
-                           FullPathOf(set.contractPath) + " lists.");
-        }
-        if (given[piece->second]) return Refusal(Quoted(n.path) + " is given twice.");
-        given[piece->second] = true;
-        ++pieces;
-    }
-    SetFinding finding;
-    for (std::size_t i = 0; i < set.pieces.size(); ++i) {
-        if (!EntryExists(set.pieces[i].path)) {
-            finding.missing.push_back(i);
-        } else if (pieces > 1 && !given[i]) {
-            finding.notGiven.push_back(i);
-        }
-    }
-    finding.set = std::move(set);
-    return finding;
-}
-
 // With no manifest: the pieces the recovery files describe, which must be
 // pieces of one split, in the order of their numbers. When their manifest
 // lies beside them after all (recovery files named otherwise), it is the
@@ -279,11 +226,26 @@ SetFinding PiecesWithoutContract(const Named& named) {
     return finding;
 }
 
+// Whether any of the files is one our splits name.
+bool AnyOfOurs(const Named& named) {
+    return std::any_of(named.begin(), named.end(), [](const SetFileName& n) {
+        return n.kind == SetFileKind::Piece || n.kind == SetFileKind::Manifest ||
+               n.kind == SetFileKind::Recovery;
+    });
+}
+
 }  // namespace
 
 SetFinding FindSet(const std::vector<std::string>& paths) {
     Named named;
     for (const std::string& path : paths) named.push_back(NameOfSetFile(path));
+    if (!AnyOfOurs(named)) return FindNumberedSet(named);
+    // Another tool's checksum list vouches for no split of ours, and is
+    // never joined as data.
+    for (const SetFileName& n : named) {
+        if (n.kind == SetFileKind::ChecksumList)
+            return Refusal(ListNotDataText(n.path, n.listKind));
+    }
     Manifests manifests = FindManifests(named);
     if (manifests.second) {
         return Refusal(
@@ -312,7 +274,9 @@ std::string IncompleteSetRefusal(const SetFinding& finding) {
     };
     for (std::size_t i = 0; i < set.pieces.size(); ++i) {
         if ((among(finding.missing, i) && !set.recovery) || among(finding.notGiven, i)) {
-            return PieceMissingText(set.pieces[i].name);
+            // Another tool's pieces are named where they lie, as a gap in ours is.
+            return PieceMissingText(set.numbered ? FullPathOf(set.pieces[i].path)
+                                                 : set.pieces[i].name);
         }
     }
     // A contract cut short, or with a line taken out, says less than the
@@ -322,14 +286,33 @@ std::string IncompleteSetRefusal(const SetFinding& finding) {
 }
 
 bool StandsForSet(const std::string& path) {
-    const SetFileKind kind = NameOfSetFile(path).kind;
-    if (kind != SetFileKind::Manifest && kind != SetFileKind::Recovery) return false;
+    const SetFileName named = NameOfSetFile(path);
+    switch (named.kind) {
+        case SetFileKind::Piece:
+            return false;
+        case SetFileKind::Other:
+            if (SplitNameReadings(named.name).empty()) return false;
+            break;
+        default:
+            break;
+    }
     try {
         const SetFinding finding = FindSet({path});
-        return finding.set && finding.set->contract != SetContract::None;
+        if (!finding.set) return false;
+        return finding.set->contract != SetContract::None ||
+               (finding.set->numbered && finding.set->pieces.size() > 1);
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool StandsForWholeSet(const std::vector<std::string>& paths, const SetFinding& finding) {
+    if (!finding.set) return false;
+    if (finding.set->numbered) return true;
+    return std::any_of(paths.begin(), paths.end(), [](const std::string& path) {
+        const SetFileKind kind = NameOfSetFile(path).kind;
+        return kind == SetFileKind::Manifest || kind == SetFileKind::Recovery;
+    });
 }
 
 }  // namespace tavrin

@@ -13,6 +13,17 @@
 // rule: the pieces they describe, which must be pieces of one split. With
 // neither, pieces of one split are put in the order of their numbers, each
 // once; any other files are no set.
+//
+// Another tool's numbered pieces ("NAME.001", "NAME.part1", GNU split's
+// "xaa" where its first pieces lie there; ops/pieces/numbered_name.h) are a
+// set by the same rule: one of them stands for all that lie beside it,
+// several must be all of them, each once, and they are put in the order of
+// their numbers. A checksum list of theirs among the paths or beside them
+// (list_contract.h says which) is their contract as a manifest is ours: a
+// piece it lists that is missing, a gap in the numbers, and a piece there
+// that it does not list are refused. A checksum list is never joined as
+// data: among the paths, it is the contract of the set of the others, or
+// refused.
 #pragma once
 
 #include <optional>
@@ -52,8 +63,14 @@ SetFinding FindSet(const std::vector<std::string>& paths);
 // not list. Empty when there is none of these. A check reports them instead.
 std::string IncompleteSetRefusal(const SetFinding& finding);
 
-// Whether the path stands for a split's pieces on its own: the split's
-// manifest, or one of its recovery files. Reads nothing but names.
+// Whether the path stands for a set's pieces on its own: the split's
+// manifest, or one of its recovery files; a checksum list that vouches for
+// numbered pieces, or one of several numbered pieces.
 bool StandsForSet(const std::string& path);
+
+// Whether the paths stand for the whole set found, rather than for
+// themselves: a manifest or recovery file among them, or numbered pieces
+// of another tool's (any one stands for all). Reads nothing but names.
+bool StandsForWholeSet(const std::vector<std::string>& paths, const SetFinding& finding);
 
 }  // namespace tavrin

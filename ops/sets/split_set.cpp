@@ -66,6 +66,14 @@ std::optional<std::string> OriginalName(const SplitSet& set) {
         const std::string_view name = LastPart(set.manifest->whole->name);
         if (IsPlainName(name)) return std::string(name);
     }
+    if (set.numbered) {
+        if (set.list && set.list->whole) {
+            const std::string_view name = LastPart(set.list->whole->name);
+            if (IsPlainName(name)) return std::string(name);
+        }
+        if (IsPlainName(set.numbered->original)) return set.numbered->original;
+        return std::nullopt;
+    }
     if (!ParsePieceName("1-" + set.stem)) return std::nullopt;
     const std::string base = BaseOfPieceStem(set.stem);
     if (IsPlainName(base)) return base;
