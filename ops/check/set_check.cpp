@@ -55,7 +55,8 @@ SetCheck CheckAgainstList(const SplitSet& set) {
         }
         const bool same = all.Finish().front() == list.whole->digest &&
                           (!list.wholeSize || *list.wholeSize == size);
-        const std::string name = OriginalName(set).value_or(list.whole->name);
+        // Named as the set names its original, never by a place a list gives.
+        const std::string name = OriginalName(set).value_or(set.numbered->original);
         const std::string path =
             set.folder.empty() ? name : WithTrailingDelimiter(set.folder) + name;
         check.whole = PieceCheck{path, same ? PieceState::Intact : PieceState::Damaged};

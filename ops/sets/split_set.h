@@ -105,9 +105,9 @@ struct SplitSet {
 
 // The name the original file may be given here: the last part of what the
 // manifest's line for the whole input says, else the name the stem was
-// made from (for another tool's pieces: the name the checksum list gives
-// the whole, else the one their names propose, "data.bin" of
-// "data.bin.001"); nothing when neither is a plain name a file of this system may
+// made from (for another tool's pieces: the one their names propose,
+// "data.bin" of "data.bin.001", else the name their checksum list gives
+// the whole); nothing when neither is a plain name a file of this system may
 // take (empty, "." or "..", starting with ".", holding a control character,
 // and on Windows a drive, ":" or a reserved device name).
 std::optional<std::string> OriginalName(const SplitSet& set);
