@@ -65,8 +65,7 @@ TEST(ChecksumListTest, ReadAsTheirToolsWriteThem) {
         {"an escaped name, read but no bare name", ChecksumListKind::Md5,
          "\\" + md5 + "  a\\nb\n" + md5 + "  c\n", Entries{{"c", md5}}},
         {"places left out, never used", ChecksumListKind::Md5,
-         md5 + "  ../a.001\n" + md5 + "  /etc/a.002\n" + md5 + "  sub/a.003\n" + md5 +
-             "  a.004\n",
+         md5 + "  ../a.001\n" + md5 + "  /etc/a.002\n" + md5 + "  sub/a.003\n" + md5 + "  a.004\n",
          Entries{{"a.004", md5}}},
         {"SFV with comments and a name with blanks", ChecksumListKind::Sfv,
          "; by a tool\n" + std::string("my file.001 ") + upper + "\n",
@@ -85,7 +84,8 @@ TEST(ChecksumListTest, ReadAsTheirToolsWriteThem) {
 TEST(ChecksumListTest, AFileManagersCrcGivesTheWhole) {
     TempDir dir;
     WriteFile(dir / "data.bin.crc", "filename=data.bin\r\nsize=300000\r\nCRC32=0A1B2C3D\r\n");
-    const ChecksumList list = ReadChecksumList(dir / "data.bin.crc", ChecksumListKind::FileManagerCrc);
+    const ChecksumList list =
+        ReadChecksumList(dir / "data.bin.crc", ChecksumListKind::FileManagerCrc);
     ASSERT_TRUE(list.whole);
     EXPECT_EQ(list.whole->name, "data.bin");
     EXPECT_EQ(list.whole->digest, "0a1b2c3d");
@@ -111,7 +111,10 @@ TEST(ChecksumListTest, ListsNotOfTheirKindsFormAreRefusedSayingWhere) {
          ", line 2: \"x\" is listed twice, with different checksums"},
         {"a sums list in an SFV", ChecksumListKind::Sfv, md5 + "  x\n",
          ", line 1: the checksum is not 8 hexadecimal digits, as an SFV list holds"},
-        {"binary bytes", ChecksumListKind::Sha256, std::string("\x7f" "ELF\x02\x01\x01", 7),
+        {"binary bytes", ChecksumListKind::Sha256,
+         std::string("\x7f"
+                     "ELF\x02\x01\x01",
+                     7),
          ", line 1: not a checksum line"},
         {"a CRC file with no crc32", ChecksumListKind::FileManagerCrc, "filename=x\nsize=3\n",
          ": no \"crc32=\" line"},

@@ -83,7 +83,8 @@ struct Received {
     }
     std::string Sfv() const {
         std::string text = "; written by a tool\n";
-        for (std::size_t i = 0; i < names.size(); ++i) text += names[i] + " " + Crc32Hex(Piece(i)) + "\n";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            text += names[i] + " " + Crc32Hex(Piece(i)) + "\n";
         return text;
     }
     std::string CrcFile(const std::string& name) const {
@@ -428,7 +429,8 @@ std::vector<NumberedCase> HostileLists() {
          [](Received& r) {
              r.Cut(Numbered);
              WriteFile(r.dir / "MD5SUMS", DigestOf(DigestKind::Md5, "") + "  /etc/passwd\n" +
-                                              DigestOf(DigestKind::Md5, "") + "  ../data.bin.001\n");
+                                              DigestOf(DigestKind::Md5, "") +
+                                              "  ../data.bin.001\n");
              return std::vector<std::string>{"MD5SUMS"};
          },
          {false, "vouches for no numbered pieces beside it."},
@@ -440,7 +442,8 @@ std::vector<NumberedCase> HostileLists() {
              WriteFile(r.dir / "data.bin.md5", r.SumsOfPieces(DigestKind::Sha256));
              return std::vector<std::string>{"data.bin.001"};
          },
-         {false, "data.bin.md5, line 1: the checksum is not 32 hexadecimal digits, as an MD5 list holds"},
+         {false,
+          "data.bin.md5, line 1: the checksum is not 32 hexadecimal digits, as an MD5 list holds"},
          {false, "as an MD5 list holds"},
          std::nullopt},
         {"a huge list beside is not read",
