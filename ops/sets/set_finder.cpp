@@ -243,8 +243,9 @@ SetFinding FindSet(const std::vector<std::string>& paths) {
     // Another tool's checksum list vouches for no split of ours, and is
     // never joined as data.
     for (const SetFileName& n : named) {
-        if (n.kind == SetFileKind::ChecksumList)
+        if (n.kind == SetFileKind::ChecksumList) {
             return Refusal(ListNotDataText(n.path, n.listKind));
+        }
     }
     Manifests manifests = FindManifests(named);
     if (manifests.second) {

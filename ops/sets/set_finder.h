@@ -18,12 +18,12 @@
 // "xaa" where its first pieces lie there; ops/pieces/numbered_name.h) are a
 // set by the same rule: one of them stands for all that lie beside it,
 // several must be all of them, each once, and they are put in the order of
-// their numbers. A checksum list of theirs among the paths or beside them
-// (list_contract.h says which) is their contract as a manifest is ours: a
-// piece it lists that is missing, a gap in the numbers, and a piece there
-// that it does not list are refused. A checksum list is never joined as
-// data: among the paths, it is the contract of the set of the others, or
-// refused.
+// their numbers. A checksum list of theirs among the paths, else the
+// strongest one beside them that vouches for them, is their contract as a
+// manifest is ours: a piece it lists that is missing, a gap in the numbers,
+// and a piece there that it does not list are refused. A checksum list is
+// never joined as data: among the paths, it is the contract of the set of
+// the others, or refused.
 #pragma once
 
 #include <optional>

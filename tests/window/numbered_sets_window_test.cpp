@@ -2,6 +2,7 @@
 // checksum list, fills the Join list with the set in number order and
 // proposes the original's name; the join verifies them against the list
 // and says so when nothing vouches for them.
+#include <cstdio>
 #include <filesystem>
 
 #include "ops/checksums/digest.h"
