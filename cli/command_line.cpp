@@ -111,7 +111,11 @@ constexpr const char* kDetails =
     "                  <name>.damaged), then verify all against the manifest\n"
     "  MANIFEST        the split's <stem>.sha256, one of its pieces, or one of\n"
     "                  its recovery files (which, with no manifest, are the\n"
-    "                  contract of the pieces)\n"
+    "                  contract of the pieces); or another tool's numbered piece\n"
+    "                  (NAME.001, NAME.part1, split's xaa or x00) or its checksum\n"
+    "                  list (NAME.crc, NAME.sfv, NAME.md5, NAME.sha1, NAME.sha256,\n"
+    "                  NAME.sha512, MD5SUMS, SHA1SUMS, SHA256SUMS, SHA512SUMS),\n"
+    "                  which vouches for the pieces as a manifest does\n"
     "  -q              no progress line (there is none unless standard error is a\n"
     "                  terminal)\n"
     "\n"
@@ -146,7 +150,10 @@ constexpr const char* kExamples =
     "                                          the pieces back, in number order\n"
     "  tavrin join movie.avi-0-KDF.sha256      the pieces back into ./movie.avi,\n"
     "                                          each verified\n"
-    "  tavrin check movie.avi-0-KDF.sha256     which pieces are intact\n"
+    "  tavrin check movie.avi-0-KDF.sha256     which pieces are intact\n"    "  tavrin join data.bin.001                another tool's data.bin.001, .002, ...\n"
+    "                                          into ./data.bin, verified against\n"
+    "                                          data.bin.md5 (or SHA256SUMS, ...)\n"
+    "                                          beside them\n"
     "  tavrin repair movie.avi-0-KDF.sha256    rebuild the pieces that are not\n"
     "                                          intact\n";
 
@@ -368,15 +375,17 @@ int RunJoin(const Arguments& arguments) {
         outputPath = AbsolutePath(arguments.output);
         // As gzip and zstd do: a file is replaced only when asked for.
         if (arguments.force) existing = ExistingFile::Replace;
-    } else if (!plan->set || plan->set->contractPath.empty()) {
+    } else if (!plan->set || (plan->set->contractPath.empty() && !plan->set->numbered)) {
         return UsageError(
-            "join needs -o OUTPUT, unless FILE is a manifest or a recovery file, or a piece "
-            "with one beside it");
+            "join needs -o OUTPUT, unless FILE is a manifest, a recovery file or a checksum "
+            "list, a piece with one beside it, or a numbered piece (NAME.001)");
     } else if (plan->originalName) {
         // The original's name, in the current folder; never replacing anything.
         outputPath = AbsolutePath(*plan->originalName);
     } else {
-        return UsageError("join needs -o OUTPUT: " + FullPathOf(plan->set->contractPath) +
+        const std::string& named = plan->set->contractPath.empty() ? plan->files.front()
+                                                                    : plan->set->contractPath;
+        return UsageError("join needs -o OUTPUT: " + FullPathOf(named) +
                           " names no file that may be made here");
     }
     if (DirectoryExists(outputPath)) {
@@ -408,9 +417,7 @@ int RunCheck(const Arguments& arguments) {
         KeptNotices notices;
         const std::optional<SetCheck> check = RequestCheck(arguments.input, progress, notices);
         if (!check) return Fail(notices.texts.front(), kExitWrongInput);
-        for (const PieceCheck& piece : check->pieces) {
-            std::printf("%s\n", SetCheckLine(piece, check->outlook).c_str());
-        }
+        for (const std::string& line : SetCheckLines(*check)) std::printf("%s\n", line.c_str());
         if (PrintAndExit("") != kExitDone) return kExitFileError;
         return check->AllIntact() ? kExitDone : kExitFileError;
     } catch (const std::exception& error) {

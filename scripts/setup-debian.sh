@@ -12,6 +12,8 @@ packages=(
     libssl-dev
     # The recovery tests check our recovery files against Debian's own client.
     par2
+    # The join of other tools' sets is tested on 7-Zip's volumes.
+    p7zip-full
     fontconfig fonts-dejavu-core fonts-liberation
     # The program icon, drawn by the build (res/draw_pictures.py).
     python3

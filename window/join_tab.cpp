@@ -40,35 +40,50 @@ QStringList inPieceOrder(const QStringList& files) {
 }
 
 // A split's set chosen or dropped by its manifest or one of its recovery
-// files (alone, or with pieces of it): its pieces that lie there, in the
-// order the join takes them, and the original's path beside them.
+// files (alone, or with pieces of it), or another tool's numbered pieces
+// or checksum list: its pieces that lie there, in the order the join takes
+// them, and the original's path beside them.
 struct SetChoice {
     QStringList pieces;
     QString original;
 };
 
-std::optional<SetChoice> setChoice(const QStringList& files) {
-    std::vector<std::string> paths;
-    for (const QString& file : files) paths.push_back(toFileSystemBytes(file));
-    // A list of pieces alone stays the user's list.
-    if (std::none_of(paths.begin(), paths.end(), StandsForSet)) return std::nullopt;
-    SetFinding finding;
+std::optional<SetFinding> findSet(const std::vector<std::string>& paths) {
     try {
-        finding = FindSet(paths);
+        return FindSet(paths);
     } catch (const std::exception&) {
         // Unreadable: it stays in the list, and the join says what is wrong.
         return std::nullopt;
     }
-    if (!finding.refusal.empty() || !finding.set) return std::nullopt;
+}
+
+std::optional<SetChoice> setChoice(const QStringList& files) {
+    std::vector<std::string> paths;
+    for (const QString& file : files) paths.push_back(toFileSystemBytes(file));
+    const std::optional<SetFinding> finding = findSet(paths);
+    // A list of our pieces alone stays the user's list.
+    if (!finding || !finding->refusal.empty() || !StandsForWholeSet(paths, *finding)) {
+        return std::nullopt;
+    }
+    const SplitSet& set = *finding->set;
     SetChoice choice;
-    for (const SetPiece& piece : finding.set->pieces) {
-        if (EntryExists(piece.path)) choice.pieces << fromFileSystemBytes(piece.path);
+    std::vector<std::string> pieces;
+    for (const SetPiece& piece : set.pieces) {
+        if (EntryExists(piece.path)) pieces.push_back(piece.path);
+    }
+    for (const std::string& piece : pieces) choice.pieces << fromFileSystemBytes(piece);
+    // A checksum list chosen that the pieces alone would not lead the join
+    // to again stays in the list, for the join to verify against.
+    if (set.list && !pieces.empty()) {
+        const std::optional<SetFinding> again = findSet(pieces);
+        if (!again || !again->set || again->set->contractPath != set.contractPath) {
+            choice.pieces << fromFileSystemBytes(set.contractPath);
+        }
     }
     // Only a name that is no place; else the user names the output.
-    if (const std::optional<std::string> name = OriginalName(*finding.set)) {
-        const std::string& folder = finding.set->folder;
-        choice.original =
-            fromFileSystemBytes(folder.empty() ? *name : WithTrailingDelimiter(folder) + *name);
+    if (const std::optional<std::string> name = OriginalName(set)) {
+        choice.original = fromFileSystemBytes(
+            set.folder.empty() ? *name : WithTrailingDelimiter(set.folder) + *name);
     }
     return choice;
 }

@@ -33,18 +33,21 @@ class JoinTab : public QWidget {
     // Each time the window is activated: long paths scroll this far sideways.
     void windowActivated();
     // Replaces the list with files, as Select Files does (a manifest among
-    // them, or a recovery file of a split, gives its pieces).
+    // them, a recovery file of a split, another tool's numbered piece or
+    // checksum list, gives its set's pieces).
     void setFiles(const QStringList& files);
-    // Whether path stands for a split's pieces (their manifest or one of
-    // their recovery files), which go to this tab.
+    // Whether path stands for a set's pieces (their manifest, one of their
+    // recovery files, another tool's checksum list or numbered piece),
+    // which go to this tab.
     static bool standsForPieces(const QString& path);
 
   private:
     void selectFiles();
     // A split's manifest or recovery file among the files (with none but
-    // its pieces beside it) fills the list with its pieces in order and,
-    // when no output is named yet, proposes the original's name beside them.
-    // False when there is none.
+    // its pieces beside it), or another tool's numbered pieces or checksum
+    // list, fills the list with the set's pieces in order and, when no
+    // output is named yet, proposes the original's name beside them. False
+    // when there is none.
     bool fillFromSet(const QStringList& files);
     void clearList();
     void join();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "ops/checksums/digest_hasher.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
+#include "ops/files/path_rules.h"
 #include "ops/rebuild/piece_rebuild.h"
 #include "ops/rebuild/rebuild_texts.h"
 #include "ops/sets/set_finder.h"
@@ -22,14 +24,59 @@ PieceState LostState(const SetPiece& piece) {
     return RegularFileSize(piece.path) ? PieceState::Damaged : PieceState::NotRegularFile;
 }
 
+// Where a piece lies, as it lies: missing, not a regular file, or there.
+std::optional<PieceState> AbsentState(const std::string& path) {
+    if (!EntryExists(path)) return PieceState::Missing;
+    if (!FileExists(path)) return PieceState::NotRegularFile;
+    return std::nullopt;
+}
+
+// Against a checksum list: each piece it lists hashed where it lies; with
+// only the whole's checksum, all of them, one after another.
+SetCheck CheckAgainstList(const SplitSet& set) {
+    const ListContract& list = *set.list;
+    SetCheck check;
+    bool allThere = true;
+    for (const SetPiece& piece : set.pieces) {
+        std::optional<PieceState> state = AbsentState(piece.path);
+        allThere = allThere && !state;
+        if (!state && !list.pieces.empty()) {
+            const bool same = DigestOfFile(list.digest, piece.path) == list.pieces.at(piece.name);
+            state = same ? PieceState::Intact : PieceState::Damaged;
+        }
+        if (state) check.pieces.push_back({piece.path, *state});
+    }
+    if (list.pieces.empty() && allThere) {
+        DigestHasher all(list.digest, DigestHasher::Mode::AllFiles);
+        std::int64_t size = 0;
+        for (const SetPiece& piece : set.pieces) {
+            all.Add(piece.path, -1);
+            size += FileSizeOf(piece.path);
+        }
+        const bool same = all.Finish().front() == list.whole->digest &&
+                          (!list.wholeSize || *list.wholeSize == size);
+        // Named as the set names its original, never by a place a list gives.
+        const std::string name = OriginalName(set).value_or(set.numbered->original);
+        const std::string path =
+            set.folder.empty() ? name : WithTrailingDelimiter(set.folder) + name;
+        check.whole = PieceCheck{path, same ? PieceState::Intact : PieceState::Damaged};
+    }
+    for (const std::string& path : set.unlisted) {
+        check.pieces.push_back({path, PieceState::NotListed});
+    }
+    return check;
+}
+
 }  // namespace
 
 bool SetCheck::AllIntact() const {
     return std::all_of(pieces.begin(), pieces.end(),
-                       [](const PieceCheck& c) { return c.state == PieceState::Intact; });
+                       [](const PieceCheck& c) { return c.state == PieceState::Intact; }) &&
+           (!whole || whole->state == PieceState::Intact);
 }
 
 SetCheck CheckSet(const SplitSet& set, ProgressSink& progress) {
+    if (set.list) return CheckAgainstList(set);
     SetCheck check;
     std::vector<std::size_t> lost;
     std::optional<PieceRebuild> rebuild;
@@ -70,11 +117,27 @@ std::optional<SetCheck> RequestCheck(std::string_view path, ProgressSink& progre
         notifier.ShowMessage(finding.refusal);
         return std::nullopt;
     }
+    if (finding.set && finding.set->numbered && finding.set->contract == SetContract::None) {
+        notifier.ShowMessage("No checksum file lies beside \"" + FullPathOf(path) +
+                             "\": its pieces cannot be checked.");
+        return std::nullopt;
+    }
     if (!finding.set || finding.set->contract == SetContract::None) {
         notifier.ShowMessage("\"" + std::string(path) + "\" is no manifest of pieces.");
         return std::nullopt;
     }
     return CheckSet(*finding.set, progress);
+}
+
+std::vector<std::string> SetCheckLines(const SetCheck& check) {
+    std::vector<std::string> lines;
+    for (const PieceCheck& piece : check.pieces)
+        lines.push_back(SetCheckLine(piece, check.outlook));
+    if (check.whole) {
+        lines.push_back(
+            PieceCheckLine({check.whole->path + " (the pieces joined)", check.whole->state}));
+    }
+    return lines;
 }
 
 std::string SetCheckLine(const PieceCheck& check, const std::optional<RebuildOutlook>& outlook) {

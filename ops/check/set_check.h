@@ -1,6 +1,9 @@
 // The check of a split's pieces against their contract, writing nothing:
 // what `tavrin check` prints. With recovery data beside the pieces, a lost
-// piece's verdict adds whether the recovery data can rebuild it.
+// piece's verdict adds whether the recovery data can rebuild it. Another
+// tool's numbered pieces are checked against their checksum list: each
+// piece it lists, or, where it gives only the whole file's checksum (a
+// ".crc", a sums list of the file), all of them joined, as one line.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +33,18 @@ struct SetCheck {
     std::vector<PieceCheck> pieces;
     // None when no piece is lost or no recovery data lies beside them.
     std::optional<RebuildOutlook> outlook;
+    // The pieces joined, against a list that gives only the whole file's
+    // checksum: its path is the whole's beside them; none when a piece is
+    // missing, or with any other contract.
+    std::optional<PieceCheck> whole;
 
     bool AllIntact() const;
 };
 
 // What `tavrin check PATH` runs: the set the path names (ops/sets), checked.
 // A notice ends the request (returns nothing) when the path names no split
-// with a contract (""<path>" is no manifest of pieces.") or the set is
+// with a contract (""<path>" is no manifest of pieces."; for numbered
+// pieces with no checksum list, that none lies beside them) or the set is
 // refused as a join refuses the paths; a check reports the pieces that are
 // missing or not listed instead. Throws as CheckSet, and ManifestError.
 std::optional<SetCheck> RequestCheck(std::string_view path, ProgressSink& progress,
@@ -54,5 +62,9 @@ SetCheck CheckSet(const SplitSet& set, ProgressSink& progress);
 // data can rebuild it)", "<path>: damaged (the recovery data cannot rebuild
 // it: 3 recovery blocks are lacking)".
 std::string SetCheckLine(const PieceCheck& check, const std::optional<RebuildOutlook>& outlook);
+
+// Every line of the check, in order: the pieces' (SetCheckLine), then the
+// whole's, "<path> (the pieces joined): OK" or "damaged".
+std::vector<std::string> SetCheckLines(const SetCheck& check);
 
 }  // namespace tavrin

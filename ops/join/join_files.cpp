@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "ops/checksums/list_verifier.h"
 #include "ops/checksums/piece_verifier.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
@@ -20,6 +21,7 @@ namespace {
 std::vector<std::string> InputsOf(const JoinPlan& plan) {
     std::vector<std::string> inputs = plan.files;
     if (plan.set && !plan.set->contractPath.empty()) inputs.push_back(plan.set->contractPath);
+    if (plan.set) inputs.insert(inputs.end(), plan.set->lists.begin(), plan.set->lists.end());
     if (plan.HasRecoveryData()) {
         for (const std::string& file : plan.set->recovery->Files()) inputs.push_back(file);
     }
@@ -42,7 +44,7 @@ constexpr const char* kOutputIsAnInputText = "Output file cannot be one of the f
 void SayDone(const JoinPlan& plan, const std::vector<std::string>& rebuilt, ProgressSink& progress,
              Notifier& notifier) {
     std::vector<std::string> remarks;
-    if (plan.unverified) remarks.emplace_back(kUnverifiedRemark);
+    if (const char* unverified = UnverifiedRemarkOf(plan)) remarks.emplace_back(unverified);
     for (const std::string& name : rebuilt) remarks.push_back(PieceRebuiltRemark(name));
     notifier.ShowMessage(WithRemarks("Done.", remarks));
     progress.ResetAndHide();
@@ -116,6 +118,8 @@ void CopyVerified(const JoinPlan& plan, std::string_view outputPath, ExistingFil
     TemporaryOutput output(outputPath, permissions, existing);
     std::optional<PieceVerifier> verifier;
     if (const Manifest* manifest = plan.VerifyingManifest()) verifier.emplace(*manifest);
+    std::optional<ListVerifier> listVerifier;
+    if (const ListContract* list = plan.VerifyingList()) listVerifier.emplace(*list);
     const FileIdentity outputIdentity = output.File().Identity();
     ProgressTracker tracker(progress);
     std::int64_t total = 0;
@@ -137,13 +141,16 @@ void CopyVerified(const JoinPlan& plan, std::string_view outputPath, ExistingFil
         // Hashed from the page cache on the verifier's threads while the
         // kernel copies it.
         if (verifier) verifier->Add(file, input.SizeAtOpen());
+        if (listVerifier) listVerifier->Add(file, input.SizeAtOpen());
         CopyBytes(input, output.File(), input.SizeAtOpen(), &counter);
         if (verifier) verifier->ThrowIfDamaged();
+        if (listVerifier) listVerifier->ThrowIfDamaged();
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
     // Every piece, and all of them together, matched the manifest; only now
     // does the new file take the output's name.
     if (verifier) verifier->Finish();
+    if (listVerifier) listVerifier->Finish();
     output.Commit();
     progress.FileWritten(std::string(outputPath));
 }

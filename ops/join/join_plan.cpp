@@ -16,6 +16,15 @@ const Manifest* JoinPlan::VerifyingManifest() const {
     return set && set->manifest ? &*set->manifest : nullptr;
 }
 
+const ListContract* JoinPlan::VerifyingList() const {
+    return set && set->list ? &*set->list : nullptr;
+}
+
+const char* UnverifiedRemarkOf(const JoinPlan& plan) {
+    if (!plan.unverified) return nullptr;
+    return plan.set && plan.set->numbered ? kUnverifiedNumberedRemark : kUnverifiedRemark;
+}
+
 bool JoinPlan::VerifiedByRecoveryData() const {
     return set && set->contract == SetContract::RecoveryData;
 }
@@ -85,11 +94,18 @@ std::optional<JoinPlan> PlanJoin(const std::vector<std::string>& chosen, JoinOrd
     } else {
         plan.files = finding.set->PiecePaths();
         // Joined without it, the output would be short by a piece and look whole.
-        if (const std::optional<std::string> missing = FirstMissingPiece(plan.files)) {
-            notifier.ShowMessage(PieceMissingText(FullPathOf(*missing)));
+        std::string refusal = IncompleteSetRefusal(finding);
+        if (!finding.set->numbered) {
+            const std::optional<std::string> missing = FirstMissingPiece(plan.files);
+            refusal = missing ? PieceMissingText(FullPathOf(*missing)) : "";
+        }
+        if (!refusal.empty()) {
+            notifier.ShowMessage(refusal);
             return std::nullopt;
         }
     }
+    // Another tool's pieces propose the name they were cut from.
+    if (finding.set->numbered) plan.originalName = OriginalName(*finding.set);
     plan.set = std::move(finding.set);
     return plan;
 }

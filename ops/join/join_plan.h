@@ -6,9 +6,12 @@
 // With a contract (the manifest, or with none the recovery data), the set's
 // pieces are joined in its order, each verified; a piece that is missing is
 // not refused when the recovery data beside the pieces can rebuild it, and
-// the join rebuilds it and any piece it finds damaged. Pieces of one split
-// with nothing that vouches for them are put in the order of their numbers
-// (and refused with a gap in them); any other files are joined as given.
+// the join rebuilds it and any piece it finds damaged. Another tool's
+// numbered pieces with their checksum list are verified against it as
+// they pass (each piece, or the whole where the list gives the whole).
+// Pieces of one split with nothing that vouches for them are put in the
+// order of their numbers (and refused with a gap in them); any other files
+// are joined as given.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +46,9 @@ struct JoinPlan {
 
     // The manifest every file is verified against; none without one.
     const Manifest* VerifyingManifest() const;
+    // The checksum list of another tool's every file is verified against;
+    // none without one.
+    const ListContract* VerifyingList() const;
     // Whether the pieces are verified against the recovery data alone.
     bool VerifiedByRecoveryData() const;
     // Whether recovery data lies beside the pieces.
@@ -67,5 +73,12 @@ std::optional<JoinPlan> PlanJoin(const std::vector<std::string>& chosen, JoinOrd
 // The remark of a join whose pieces could not be verified.
 inline constexpr const char* kUnverifiedRemark =
     "No manifest lies beside the pieces: they were joined without being verified.";
+// The same for another tool's numbered pieces.
+inline constexpr const char* kUnverifiedNumberedRemark =
+    "No checksum file lies beside the pieces: they were joined without being verified.";
+
+// The remark the plan's join makes when it could not verify its pieces;
+// none when it did.
+const char* UnverifiedRemarkOf(const JoinPlan& plan);
 
 }  // namespace tavrin

@@ -1,5 +1,7 @@
 #include "ops/pieces/set_file_name.h"
 
+#include <algorithm>
+
 #include "ops/files/path_rules.h"
 
 namespace tavrin {
@@ -7,6 +9,66 @@ namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+char Lowercase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return Lowercase(x) == Lowercase(y);
+           });
+}
+
+struct ListName {
+    std::string_view text;
+    ChecksumListKind kind;
+};
+
+constexpr ListName kListExtensions[] = {
+    {".crc", ChecksumListKind::FileManagerCrc},
+    {".sfv", ChecksumListKind::Sfv},
+    {".md5", ChecksumListKind::Md5},
+    {".sha1", ChecksumListKind::Sha1},
+    {".sha256", ChecksumListKind::Sha256},
+    {".sha512", ChecksumListKind::Sha512},
+};
+
+constexpr ListName kSumsNames[] = {
+    {"MD5SUMS", ChecksumListKind::Md5},
+    {"SHA1SUMS", ChecksumListKind::Sha1},
+    {"SHA256SUMS", ChecksumListKind::Sha256},
+    {"SHA512SUMS", ChecksumListKind::Sha512},
+};
+
+// A checksum list's name: "SHA256SUMS" and the like, or a name ending in
+// a list's extension.
+bool ReadListName(std::string_view name, SetFileName& named) {
+    for (const ListName& sums : kSumsNames) {
+        if (SameLetters(name, sums.text)) {
+            named.listKind = sums.kind;
+            return true;
+        }
+    }
+    for (const ListName& extension : kListExtensions) {
+        if (name.size() <= extension.text.size()) continue;
+        const std::string_view end = name.substr(name.size() - extension.text.size());
+        if (!SameLetters(end, extension.text)) continue;
+        named.listKind = extension.kind;
+        named.listFor = name.substr(0, name.size() - extension.text.size());
+        return true;
+    }
+    return false;
+}
+
+// "<stem>.sha256" is our manifest only when the stem is one our splits make.
+bool IsManifestName(std::string_view name) {
+    if (name.size() <= kManifestExtension.size() || !name.ends_with(kManifestExtension)) {
+        return false;
+    }
+    const std::string_view stem = name.substr(0, name.size() - kManifestExtension.size());
+    return ParsePieceName("1-" + std::string(stem)).has_value();
 }
 
 }  // namespace
@@ -36,7 +98,7 @@ SetFileName NameOfSetFile(std::string_view path) {
     named.folder = DirectoryPart(path);
     named.name = FileNamePart(path);
     const std::string_view name = named.name;
-    if (name.size() > kManifestExtension.size() && name.ends_with(kManifestExtension)) {
+    if (IsManifestName(name)) {
         named.kind = SetFileKind::Manifest;
         named.stem = name.substr(0, name.size() - kManifestExtension.size());
     } else if (std::string stem = RecoveryStemOfName(name); !stem.empty()) {
@@ -45,6 +107,10 @@ SetFileName NameOfSetFile(std::string_view path) {
     } else if ((named.piece = ParsePieceName(name))) {
         named.kind = SetFileKind::Piece;
         named.stem = named.piece->stem;
+    } else if (ReadListName(name, named)) {
+        named.kind = SetFileKind::ChecksumList;
+    } else if ((named.numbered = ParseNumberedName(name))) {
+        named.kind = SetFileKind::NumberedPiece;
     }
     return named;
 }

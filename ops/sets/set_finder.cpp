@@ -11,27 +11,14 @@
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
+#include "ops/pieces/numbered_name.h"
 #include "ops/pieces/piece_order.h"
 #include "ops/pieces/set_file_name.h"
+#include "ops/sets/chosen_pieces.h"
+#include "ops/sets/numbered_set_finder.h"
 
 namespace tavrin {
 namespace {
-
-using Named = std::vector<SetFileName>;
-
-std::string Quoted(std::string_view path) {
-    return "\"" + FullPathOf(path) + "\"";
-}
-
-std::string PathIn(std::string_view folder, std::string_view name) {
-    return folder.empty() ? std::string(name) : WithTrailingDelimiter(folder) + std::string(name);
-}
-
-SetFinding Refusal(std::string text) {
-    SetFinding refused;
-    refused.refusal = std::move(text);
-    return refused;
-}
 
 // What the folder holds of the split with this stem: its pieces' names in
 // number order (those whose text after "<n>-" is tail, when one is given:
@@ -200,56 +187,12 @@ SplitSet SetOfManifest(Manifest manifest, const std::string& chosenRecoveryFile)
     return set;
 }
 
-// The chosen files against the contract's pieces: each file a piece once
-// (or the contract or a recovery file of the set); the contract alone, or
-// one piece, stands for all; more pieces must be all of them. Then which
-// pieces are missing, and which were left out.
-SetFinding WithChosen(SplitSet set, const Named& chosen) {
+// The contract's own gaps first (ops/sets/chosen_pieces.h does the rest).
+SetFinding ContractWithChosen(SplitSet set, const Named& chosen) {
     if (const std::optional<std::string> gap = GapInContract(set)) {
         return Refusal(PieceMissingText(FullPathOf(*gap)));
     }
-    // Pieces by identity, whatever names the paths use; pieces that are hard
-    // links of each other (identical ones a tool deduplicated) by name too.
-    std::map<FileIdentity, std::vector<std::size_t>> piecesAt;
-    for (std::size_t i = 0; i < set.pieces.size(); ++i) {
-        if (const auto identity = IdentityOf(set.pieces[i].path)) piecesAt[*identity].push_back(i);
-    }
-    std::set<std::optional<FileIdentity>> ofTheSet{IdentityOf(set.contractPath)};
-    if (set.recovery) {
-        for (const std::string& file : set.recovery->Files()) ofTheSet.insert(IdentityOf(file));
-    }
-    std::vector<bool> given(set.pieces.size(), false);
-    std::size_t pieces = 0;
-    for (const SetFileName& n : chosen) {
-        const std::optional<FileIdentity> identity = IdentityOf(n.path);
-        if (!identity) return Refusal(PieceMissingText(FullPathOf(n.path)));
-        if (ofTheSet.count(identity) != 0) continue;
-        const auto at = piecesAt.find(*identity);
-        if (at == piecesAt.end()) {
-            return Refusal(Quoted(n.path) + " is not one of the pieces " +
-                           FullPathOf(set.contractPath) + " lists.");
-        }
-        const std::vector<std::size_t>& candidates = at->second;
-        auto piece = std::find_if(candidates.begin(), candidates.end(),
-                                  [&](std::size_t i) { return set.pieces[i].name == n.name; });
-        if (piece == candidates.end() || given[*piece]) {
-            piece = std::find_if(candidates.begin(), candidates.end(),
-                                 [&](std::size_t i) { return !given[i]; });
-        }
-        if (piece == candidates.end()) return Refusal(Quoted(n.path) + " is given twice.");
-        given[*piece] = true;
-        ++pieces;
-    }
-    SetFinding finding;
-    for (std::size_t i = 0; i < set.pieces.size(); ++i) {
-        if (!RegularFileSize(set.pieces[i].path)) {
-            finding.missing.push_back(i);
-        } else if (pieces > 1 && !given[i]) {
-            finding.notGiven.push_back(i);
-        }
-    }
-    finding.set = std::move(set);
-    return finding;
+    return WithChosen(std::move(set), chosen);
 }
 
 // With no manifest: the pieces the recovery files describe, which must be
@@ -272,7 +215,7 @@ SetFinding SetOfRecoveryFile(const Named& chosen, const std::string& recoveryFil
         return Refusal(FullPathOf(recoveryFile) + " describes the pieces of another split.");
     }
     if (std::optional<Manifest> manifest = ManifestOfStem(first.folder, first.stem)) {
-        return WithChosen(SetOfManifest(std::move(*manifest), recoveryFile), chosen);
+        return ContractWithChosen(SetOfManifest(std::move(*manifest), recoveryFile), chosen);
     }
     SplitSet set;
     set.folder = read.folder;
@@ -293,7 +236,7 @@ SetFinding SetOfRecoveryFile(const Named& chosen, const std::string& recoveryFil
         const bool emptyPiece = n.stem == set.stem && n.piece && RegularFileSize(n.path) == 0;
         if (!emptyPiece) rest.push_back(n);
     }
-    return WithChosen(std::move(set), rest);
+    return ContractWithChosen(std::move(set), rest);
 }
 
 // Pieces of one split with nothing that vouches for them: in number order,
@@ -333,11 +276,27 @@ SetFinding PiecesWithoutContract(const Named& named) {
     return finding;
 }
 
+// Whether any of the files is one our splits name.
+bool AnyOfOurs(const Named& named) {
+    return std::any_of(named.begin(), named.end(), [](const SetFileName& n) {
+        return n.kind == SetFileKind::Piece || n.kind == SetFileKind::Manifest ||
+               n.kind == SetFileKind::Recovery;
+    });
+}
+
 }  // namespace
 
 SetFinding FindSet(const std::vector<std::string>& paths) {
     Named named;
     for (const std::string& path : paths) named.push_back(NameOfSetFile(path));
+    if (!AnyOfOurs(named)) return FindNumberedSet(named);
+    // Another tool's checksum list vouches for no split of ours, and is
+    // never joined as data.
+    for (const SetFileName& n : named) {
+        if (n.kind == SetFileKind::ChecksumList) {
+            return Refusal(ListNotDataText(n.path, n.listKind));
+        }
+    }
     Manifests manifests = FindManifests(named);
     if (manifests.second) {
         return Refusal(
@@ -348,9 +307,9 @@ SetFinding FindSet(const std::vector<std::string>& paths) {
         const auto recovery = std::find_if(named.begin(), named.end(), [](const SetFileName& n) {
             return n.kind == SetFileKind::Recovery;
         });
-        return WithChosen(SetOfManifest(std::move(*manifests.first),
-                                        recovery == named.end() ? "" : recovery->path),
-                          named);
+        return ContractWithChosen(SetOfManifest(std::move(*manifests.first),
+                                                recovery == named.end() ? "" : recovery->path),
+                                  named);
     }
     if (const std::optional<std::string> recoveryFile = FindRecoveryFile(named)) {
         return SetOfRecoveryFile(named, *recoveryFile);
@@ -367,11 +326,14 @@ std::string IncompleteSetRefusal(const SetFinding& finding) {
     for (const std::size_t i : finding.notGiven) notGiven[i] = true;
     for (std::size_t i = 0; i < set.pieces.size(); ++i) {
         // A piece that is no regular file is left to the join, which says
-        // what it is when it cannot open it.
+        // what it is when it cannot open it. Another tool's pieces are named
+        // where they lie, as a gap in ours is.
+        const std::string name =
+            set.numbered ? FullPathOf(set.pieces[i].path) : set.pieces[i].name;
         if (missing[i] && !set.recovery && !EntryExists(set.pieces[i].path)) {
-            return PieceMissingText(set.pieces[i].name);
+            return PieceMissingText(name);
         }
-        if (notGiven[i]) return PieceLeftOutText(set.pieces[i].name);
+        if (notGiven[i]) return PieceLeftOutText(name);
     }
     // A contract cut short, or with a line taken out, says less than the
     // truth; the pieces beside it tell.
@@ -385,14 +347,33 @@ std::string PieceLeftOutText(std::string_view name) {
 }
 
 bool StandsForSet(const std::string& path) {
-    const SetFileKind kind = NameOfSetFile(path).kind;
-    if (kind != SetFileKind::Manifest && kind != SetFileKind::Recovery) return false;
+    const SetFileName named = NameOfSetFile(path);
+    switch (named.kind) {
+        case SetFileKind::Piece:
+            return false;
+        case SetFileKind::Other:
+            if (SplitNameReadings(named.name).empty()) return false;
+            break;
+        default:
+            break;
+    }
     try {
         const SetFinding finding = FindSet({path});
-        return finding.set && finding.set->contract != SetContract::None;
+        if (!finding.set) return false;
+        return finding.set->contract != SetContract::None ||
+               (finding.set->numbered && finding.set->pieces.size() > 1);
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool StandsForWholeSet(const std::vector<std::string>& paths, const SetFinding& finding) {
+    if (!finding.set) return false;
+    if (finding.set->numbered) return true;
+    return std::any_of(paths.begin(), paths.end(), [](const std::string& path) {
+        const SetFileKind kind = NameOfSetFile(path).kind;
+        return kind == SetFileKind::Manifest || kind == SetFileKind::Recovery;
+    });
 }
 
 }  // namespace tavrin

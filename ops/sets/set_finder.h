@@ -16,6 +16,17 @@
 // set. A contract is refused when its numbers leave a gap where no piece
 // lies, when it is named for another split than the one it describes, and
 // (recovery data) when it describes anything but pieces of one split.
+//
+// Another tool's numbered pieces ("NAME.001", "NAME.part1", GNU split's
+// "xaa" where its first pieces lie there; ops/pieces/numbered_name.h) are a
+// set by the same rule: one of them stands for all that lie beside it,
+// several must be all of them, each once, and they are put in the order of
+// their numbers. A checksum list of theirs among the paths, else the
+// strongest one beside them that vouches for them, is their contract as a
+// manifest is ours: a piece it lists that is missing, a gap in the numbers,
+// and a piece there that it does not list are refused. A checksum list is
+// never joined as data: among the paths, it is the contract of the set of
+// the others, or refused.
 #pragma once
 
 #include <optional>
@@ -61,8 +72,14 @@ std::string IncompleteSetRefusal(const SetFinding& finding);
 // one of them alone."
 std::string PieceLeftOutText(std::string_view name);
 
-// Whether the path stands for a split's pieces on its own: the split's
-// manifest, or one of its recovery files. Reads nothing but names.
+// Whether the path stands for a set's pieces on its own: the split's
+// manifest, or one of its recovery files; a checksum list that vouches for
+// numbered pieces, or one of several numbered pieces.
 bool StandsForSet(const std::string& path);
+
+// Whether the paths stand for the whole set found, rather than for
+// themselves: a manifest or recovery file among them, or numbered pieces
+// of another tool's (any one stands for all). Reads nothing but names.
+bool StandsForWholeSet(const std::vector<std::string>& paths, const SetFinding& finding);
 
 }  // namespace tavrin

@@ -74,6 +74,15 @@ std::optional<std::string> OriginalName(const SplitSet& set) {
         const std::string_view name = LastPart(set.manifest->whole->name);
         if (IsPlainName(name)) return std::string(name);
     }
+    // Another tool's pieces carry the original's name in their own.
+    if (set.numbered) {
+        if (IsPlainName(set.numbered->original)) return set.numbered->original;
+        if (set.list && set.list->whole) {
+            const std::string_view name = LastPart(set.list->whole->name);
+            if (IsPlainName(name)) return std::string(name);
+        }
+        return std::nullopt;
+    }
     if (!IsSplitStemName(set.stem)) return std::nullopt;
     const std::string base = BaseOfPieceStem(set.stem);
     if (IsPlainName(base)) return base;

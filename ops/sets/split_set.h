@@ -8,6 +8,12 @@
 // Manifests and recovery files come from anyone, since pieces travel: what
 // they name is a piece of this split beside them, never any other file and
 // never a place.
+//
+// Another tool's numbered pieces ("NAME.001", "NAME.part1", GNU split's
+// "xaa") are a set by the same rules: in the order of their numbers, a gap
+// refused, any one of them standing for all that lie beside it; their
+// contract is a checksum list beside them (a ".crc", ".sfv", ".md5",
+// "SHA256SUMS", ...) that vouches for them, else nothing.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "ops/checksums/checksum_list.h"
 #include "ops/checksums/manifest.h"
+#include "ops/pieces/numbered_name.h"
 #include "ops/recovery/recovery_set.h"
 
 namespace tavrin {
@@ -24,7 +32,16 @@ namespace tavrin {
 enum class SetContract {
     Manifest,      // "<stem>.sha256": every piece and the whole input
     RecoveryData,  // "<stem>.par2" and its volumes, with no manifest
+    ChecksumList,  // another tool's list beside its numbered pieces
     None,          // pieces of one split and nothing else
+};
+
+// How another tool numbered a set's pieces.
+struct NumberedSet {
+    NumberedForm form = NumberedForm::Extension;
+    std::string key;             // all that precedes the numbers: "data.bin."
+    std::size_t firstWidth = 0;  // GNU split's first suffix length
+    std::string original;        // the name the pieces propose: "data.bin"; may be empty
 };
 
 struct SetPiece {
@@ -68,6 +85,13 @@ struct SplitSet {
     std::vector<std::string> unlisted;
     // None when no recovery file of the split lies beside its pieces.
     std::shared_ptr<const SetRecovery> recovery;
+    // Pieces another tool numbered; none for our own.
+    std::optional<NumberedSet> numbered;
+    // The checksum list that is the contract, as it vouches for this set.
+    std::optional<ListContract> list;
+    // Every checksum list given with the set that vouches for it, the
+    // contract first: read, never joined as data.
+    std::vector<std::string> lists;
 
     // The manifest's path, or the recovery file the set was found by; empty
     // with no contract.
@@ -81,7 +105,9 @@ struct SplitSet {
 
 // The name the original file may be given here: the last part of what the
 // manifest's line for the whole input says, else the name the stem was
-// made from; nothing when neither is a plain name a file of this system may
+// made from (for another tool's pieces: the one their names propose,
+// "data.bin" of "data.bin.001", else the name their checksum list gives
+// the whole); nothing when neither is a plain name a file of this system may
 // take (empty, "." or "..", starting with ".", holding a control character,
 // and on Windows a drive, ":" or a reserved device name).
 std::optional<std::string> OriginalName(const SplitSet& set);

@@ -1,0 +1,79 @@
+#include "ops/sets/chosen_pieces.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "ops/checksums/piece_verifier.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/file_search.h"
+#include "ops/files/file_streams.h"
+#include "ops/files/path_rules.h"
+
+namespace tavrin {
+
+std::string Quoted(std::string_view path) {
+    return "\"" + FullPathOf(path) + "\"";
+}
+
+std::string PathIn(std::string_view folder, std::string_view name) {
+    return folder.empty() ? std::string(name) : WithTrailingDelimiter(folder) + std::string(name);
+}
+
+SetFinding Refusal(std::string text) {
+    SetFinding refused;
+    refused.refusal = std::move(text);
+    return refused;
+}
+
+SetFinding WithChosen(SplitSet set, const Named& chosen,
+                      const std::vector<std::string>& alsoOfTheSet) {
+    // Pieces by identity, whatever names the paths use; pieces that are hard
+    // links of each other (identical ones a tool deduplicated) by name too.
+    std::map<FileIdentity, std::vector<std::size_t>> piecesAt;
+    for (std::size_t i = 0; i < set.pieces.size(); ++i) {
+        if (const auto identity = IdentityOf(set.pieces[i].path)) piecesAt[*identity].push_back(i);
+    }
+    std::set<std::optional<FileIdentity>> ofTheSet{IdentityOf(set.contractPath)};
+    if (set.recovery) {
+        for (const std::string& file : set.recovery->Files()) ofTheSet.insert(IdentityOf(file));
+    }
+    for (const std::string& file : alsoOfTheSet) ofTheSet.insert(IdentityOf(file));
+    std::vector<bool> given(set.pieces.size(), false);
+    std::size_t pieces = 0;
+    for (const SetFileName& n : chosen) {
+        const std::optional<FileIdentity> identity = IdentityOf(n.path);
+        if (!identity) return Refusal(PieceMissingText(FullPathOf(n.path)));
+        if (ofTheSet.count(identity) != 0) continue;
+        const auto at = piecesAt.find(*identity);
+        if (at == piecesAt.end()) {
+            return Refusal(Quoted(n.path) + " is not one of the pieces " +
+                           FullPathOf(set.contractPath) + " lists.");
+        }
+        const std::vector<std::size_t>& candidates = at->second;
+        auto piece = std::find_if(candidates.begin(), candidates.end(),
+                                  [&](std::size_t i) { return set.pieces[i].name == n.name; });
+        if (piece == candidates.end() || given[*piece]) {
+            piece = std::find_if(candidates.begin(), candidates.end(),
+                                 [&](std::size_t i) { return !given[i]; });
+        }
+        if (piece == candidates.end()) return Refusal(Quoted(n.path) + " is given twice.");
+        given[*piece] = true;
+        ++pieces;
+    }
+    SetFinding finding;
+    for (std::size_t i = 0; i < set.pieces.size(); ++i) {
+        // Nothing there, or no regular file: what recovery data may rebuild.
+        if (!RegularFileSize(set.pieces[i].path)) {
+            finding.missing.push_back(i);
+        } else if (pieces > 1 && !given[i]) {
+            finding.notGiven.push_back(i);
+        }
+    }
+    finding.set = std::move(set);
+    return finding;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,209 @@
+#include "ops/sets/numbered_set_finder.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "ops/checksums/checksum_list.h"
+#include "ops/files/file_streams.h"
+#include "ops/files/path_rules.h"
+#include "ops/sets/list_contract.h"
+#include "ops/sets/numbered_keys.h"
+
+namespace tavrin {
+namespace {
+
+struct GivenList {
+    std::string path;
+    ChecksumList list;
+};
+
+std::string ListNotDataText(const GivenList& given) {
+    return ListNotDataText(given.path, given.list.kind);
+}
+
+std::string ListAloneText(const GivenList& given) {
+    return Quoted(given.path) + " is " + std::string(ListKindText(given.list.kind)) +
+           " that vouches for no numbered pieces beside it.";
+}
+
+std::string SeveralSetsText(const GivenList& given) {
+    return Quoted(given.path) +
+           " lists the pieces of more than one set; name one of their pieces instead.";
+}
+
+// Whether every path lies in one folder, however spelled.
+bool InOneFolder(const Named& named) {
+    const auto folderOf = [](const SetFileName& n) {
+        return IdentityOf(n.folder.empty() ? "." : n.folder);
+    };
+    const std::optional<FileIdentity> first = folderOf(named.front());
+    for (const SetFileName& n : named) {
+        if (folderOf(n) != first) return false;
+    }
+    return true;
+}
+
+// The set a list given alone vouches for: the one its listed pieces are
+// of, else the one beside it that proposes a name the list gives the whole.
+std::optional<SetKey> KeyOfList(const GivenList& given, const FolderNames& folder,
+                                std::string& refusal) {
+    std::set<std::string> names;
+    for (const auto& [name, digest] : given.list.entries) names.insert(name);
+    std::vector<SetKey> keys = KeysOfListedNames(names, folder);
+    if (keys.empty()) {
+        std::vector<std::string> wholes(names.begin(), names.end());
+        if (given.list.whole) {
+            wholes = {NameOfSetFile(given.path).listFor, FileNamePart(given.list.whole->name)};
+        }
+        for (const std::string& whole : wholes) {
+            for (SetKey& key : folder.KeysProposing(whole)) {
+                if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+            }
+            if (keys.size() > 1) break;
+        }
+    }
+    if (keys.size() == 1) return keys.front();
+    refusal = keys.empty() ? ListAloneText(given) : SeveralSetsText(given);
+    return std::nullopt;
+}
+
+// The first number of the set's: 0 where its piece is there or listed
+// ("NAME.000", "x00", "xaa"), else 1.
+std::uint64_t FirstPlace(const SetKey& key, const std::map<std::uint64_t, std::string>& present,
+                         const std::map<std::uint64_t, std::string>& listed) {
+    if (key.form == NumberedForm::SplitLetters) return 0;
+    return present.count(0) != 0 || listed.count(0) != 0 ? 0 : 1;
+}
+
+// The set's pieces: those its contract lists when it lists pieces, else
+// those there; each gap in the numbers stands as its first missing piece.
+// Pieces there that a list of pieces leaves out are unlisted.
+void PlacePieces(SplitSet& set, const SetKey& key,
+                 const std::map<std::uint64_t, std::string>& present) {
+    const NumberedSequence sequence = key.Sequence();
+    std::map<std::uint64_t, std::string> listed;
+    if (set.list) {
+        for (const auto& [name, digest] : set.list->pieces)
+            listed.emplace(*sequence.PlaceOf(name), name);
+    }
+    const std::map<std::uint64_t, std::string>& places = listed.empty() ? present : listed;
+    std::uint64_t expected = FirstPlace(key, present, listed);
+    for (const auto& [place, name] : places) {
+        while (expected < place && present.count(expected) != 0) ++expected;
+        if (expected < place) {
+            const std::string missing = sequence.NameAt(expected, name.size() - key.key.size());
+            set.pieces.push_back({missing, PathIn(set.folder, missing), false});
+        }
+        set.pieces.push_back({name, PathIn(set.folder, name), false});
+        expected = place + 1;
+    }
+    if (listed.empty()) return;
+    for (const auto& [place, name] : present) {
+        if (listed.count(place) == 0) set.unlisted.push_back(PathIn(set.folder, name));
+    }
+}
+
+// The pieces of the key lying in the folder, by number; a refusal when
+// two carry one number ("data.bin.001" and "data.bin.0001").
+std::optional<std::map<std::uint64_t, std::string>> PiecesThere(const SetKey& key,
+                                                                const FolderNames& folder,
+                                                                std::string& refusal) {
+    const NumberedSequence sequence = key.Sequence();
+    std::map<std::uint64_t, std::string> present;
+    const std::set<std::string>& names = folder.Names();
+    for (auto at = names.lower_bound(key.key); at != names.end() && at->starts_with(key.key);
+         ++at) {
+        const std::optional<std::uint64_t> place = sequence.PlaceOf(*at);
+        if (!place) continue;
+        const auto [taken, added] = present.emplace(*place, *at);
+        if (!added) {
+            refusal = "Pieces " + Quoted(PathIn(folder.Folder(), taken->second)) + " and " +
+                      Quoted(PathIn(folder.Folder(), *at)) + " have the same number.";
+            return std::nullopt;
+        }
+    }
+    return present;
+}
+
+SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& chosen,
+                    const std::vector<GivenList>& given, bool listsAlone) {
+    std::vector<ListContract> contracts;
+    std::vector<std::string> givenPaths;
+    for (const GivenList& list : given) {
+        std::optional<ListContract> contract = ContractOf(list.list, key);
+        if (!contract) return Refusal(listsAlone ? ListAloneText(list) : ListNotDataText(list));
+        contracts.push_back(std::move(*contract));
+        givenPaths.push_back(list.path);
+    }
+    if (given.empty()) {
+        for (const ChecksumList& list : ListsBeside(folder, key)) {
+            if (std::optional<ListContract> contract = ContractOf(list, key)) {
+                contracts.push_back(std::move(*contract));
+            }
+        }
+    }
+    std::string refusal;
+    const auto present = PiecesThere(key, folder, refusal);
+    if (!present) return Refusal(refusal);
+    SplitSet set;
+    set.folder = folder.Folder();
+    set.stem = key.key;
+    set.numbered = key.Described();
+    if (const std::optional<std::size_t> strongest = StrongestContract(contracts, key)) {
+        set.contract = SetContract::ChecksumList;
+        set.list = std::move(contracts[*strongest]);
+        set.contractPath = set.list->path;
+        set.lists.push_back(set.contractPath);
+    }
+    for (const std::string& path : givenPaths) {
+        if (path != set.contractPath) set.lists.push_back(path);
+    }
+    PlacePieces(set, key, *present);
+    if (set.pieces.empty()) return {};
+    return WithChosen(std::move(set), chosen, givenPaths);
+}
+
+}  // namespace
+
+std::string ListNotDataText(const std::string& path, ChecksumListKind kind) {
+    return Quoted(path) + " is " + std::string(ListKindText(kind)) +
+           ", not a piece: the other files given are no set of pieces it vouches for.";
+}
+
+SetFinding FindNumberedSet(const Named& named) {
+    std::vector<GivenList> lists;
+    Named pieces;
+    for (const SetFileName& n : named) {
+        if (n.kind == SetFileKind::ChecksumList) {
+            lists.push_back({n.path, ReadChecksumList(n.path, n.listKind)});
+        } else {
+            pieces.push_back(n);
+        }
+    }
+    const auto noSet = [&] {
+        return lists.empty() ? SetFinding{} : Refusal(ListNotDataText(lists.front()));
+    };
+    if (named.empty() || !InOneFolder(named)) return noSet();
+    const FolderNames folder(named.front().folder);
+    std::optional<SetKey> key;
+    if (!pieces.empty()) {
+        std::set<std::string> listed;
+        for (const GivenList& list : lists) {
+            for (const auto& [name, digest] : list.list.entries) listed.insert(name);
+        }
+        std::vector<std::string> names;
+        for (const SetFileName& n : pieces) names.push_back(n.name);
+        key = KeyOfNames(names, folder, listed);
+        if (!key) return noSet();
+    } else {
+        std::string refusal;
+        key = KeyOfList(lists.front(), folder, refusal);
+        if (!key) return Refusal(refusal);
+    }
+    return SetOfKey(*key, folder, named, lists, pieces.empty());
+}
+
+}  // namespace tavrin

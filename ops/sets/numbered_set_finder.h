@@ -1,0 +1,23 @@
+// The numbered set of another tool's that some paths name, by the rules
+// of set_finder.h: its pieces (numbered_keys.h says which names are) in
+// the order of their numbers, and the checksum list that vouches for them
+// (list_contract.h). A checksum list among the paths is read, never
+// joined: it is the set's contract, or the paths are refused.
+#pragma once
+
+#include "ops/sets/chosen_pieces.h"
+
+namespace tavrin {
+
+// The set the paths name, none when they are no numbered set's files (and
+// no checksum list is among them); refused when a list among them vouches
+// for none of the others. Throws ManifestError for a checksum list that
+// cannot be read (one given, or one beside the set that may be its
+// contract), FileOpenError and StreamReadError.
+SetFinding FindNumberedSet(const Named& named);
+
+// "\"<path>\" is a SHA-256 list, not a piece: the other files given are no
+// set of pieces it vouches for."
+std::string ListNotDataText(const std::string& path, ChecksumListKind kind);
+
+}  // namespace tavrin
