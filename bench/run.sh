@@ -29,8 +29,9 @@ for job in "${jobs[@]}"; do
         manifest) script=manifest.sh ;;
         checksums) script=checksums.sh ;;
         recovery) script=recovery.sh ;;
+        sets) script=sets.sh ;;
         *)
-            echo "unknown benchmark: $name (split-size, split-lines, join, manifest, checksums, recovery)" >&2
+            echo "unknown benchmark: $name (split-size, split-lines, join, manifest, checksums, recovery, sets)" >&2
             exit 2
             ;;
     esac
