@@ -54,7 +54,10 @@ void BlockHasher::ForEachPart(Position from, Position to, Consume consume) const
 class BlockHasher::PieceWorker {
   public:
     explicit PieceWorker(BlockHasher& owner)
-        : owner_(owner), slots_(lanes_.Width()), staging_(std::make_unique<char[]>(kStagingSize)) {}
+        : owner_(owner),
+          slots_(lanes_.Width()),
+          fewest_(FewestWorthLanes(lanes_.Engine())),
+          staging_(std::make_unique<char[]>(kStagingSize)) {}
 
     void Run() {
         for (;;) {
@@ -82,16 +85,17 @@ class BlockHasher::PieceWorker {
         const std::size_t width = lanes_.Width();
         const std::size_t busy = lanes_.BusyLanes();
         std::vector<Slot> taken;
+        MessagesToTake share;
         {
             std::unique_lock lock(owner_.mutex_);
-            const auto pending = [&] { return owner_.PiecesToTake(0, width, width) > 0; };
             const auto nothingLeft = [&] {
                 return owner_.closed_ &&
                        owner_.nextPiece_ == owner_.firstPiece_ + owner_.pieces_.size();
             };
             if (busy == 0) {
                 owner_.work_.wait(lock, [&] {
-                    return owner_.abandon_ || owner_.StreamHasWork() || pending() || nothingLeft();
+                    return owner_.abandon_ || owner_.StreamHasWork() || nothingLeft() ||
+                           owner_.ShareFor(0, width, fewest_).count > 0;
                 });
             }
             if (owner_.abandon_) return Work::None;
@@ -103,16 +107,14 @@ class BlockHasher::PieceWorker {
                 owner_.streamBusy_ = true;
                 return Work::Stream;
             }
-            std::size_t count = owner_.PiecesToTake(busy, width - busy, width);
-            if (busy == 0 && count == 0) return Work::None;
-            // Too few to fill lanes: one alone, through the system's stream.
-            if (busy == 0 && (width == 1 || count < kFewestForLanes)) count = 1;
-            for (std::size_t i = 0; i < count; ++i) {
+            share = owner_.ShareFor(busy, width, fewest_);
+            if (busy == 0 && share.count == 0) return Work::None;
+            for (std::size_t i = 0; i < (share.alone ? 1 : share.count); ++i) {
                 const Piece& piece = owner_.PieceNumber(owner_.nextPiece_);
                 taken.push_back({owner_.nextPiece_++, piece.start, piece.end});
             }
         }
-        if (busy == 0 && taken.size() == 1) {
+        if (share.alone) {
             HashAlone(taken.front());
             return Work::Pieces;
         }
@@ -172,12 +174,14 @@ class BlockHasher::PieceWorker {
     BlockHasher& owner_;
     Sha256Lanes lanes_;
     std::vector<Slot> slots_;
+    const std::size_t fewest_;
     const std::unique_ptr<char[]> staging_;
 };
 
 BlockHasher::BlockHasher(std::size_t blockSize, bool hashWhole)
     : blockSize_(blockSize),
-      pieceThreads_(PieceHashThreads(hashWhole)),
+      // More threads than the ring has blocks would find nothing to hash.
+      pieceThreads_(std::min(PieceHashThreads(hashWhole), kLaneRingBlocks)),
       blockCount_(RingBlocks(pieceThreads_)),
       memory_(std::make_unique<char[]>(blockCount_ * blockSize)),
       blocks_(blockCount_),
@@ -264,16 +268,12 @@ std::uint64_t BlockHasher::FirstNeededBlock() const {
     return hashWhole_ ? std::min(needed, wholeDone_) : needed;
 }
 
-std::size_t BlockHasher::PiecesToTake(std::size_t busy, std::size_t free, std::size_t width) const {
-    const std::uint64_t pending = firstPiece_ + pieces_.size() - nextPiece_;
-    if (pending == 0 || free == 0) return 0;
-    // An idle thread waits for enough to fill its lanes, while the ring
-    // has room for more.
-    if (busy == 0 && pending < width && !writerWaits_ && !closed_) return 0;
-    // A fair share for each thread, so that all of them get some.
-    const std::uint64_t share =
-        std::max<std::uint64_t>(1, (pending + pieceThreads_ - 1) / pieceThreads_);
-    return static_cast<std::size_t>(std::min<std::uint64_t>(free, share));
+MessagesToTake BlockHasher::ShareFor(std::size_t busy, std::size_t width,
+                                     std::size_t fewest) const {
+    // While the ring has room for more, an idle thread waits for enough
+    // pieces to fill its lanes.
+    return ShareOfPending(firstPiece_ + pieces_.size() - nextPiece_, busy, width, fewest,
+                          pieceThreads_, writerWaits_ || closed_);
 }
 
 // The writer waits, every piece ended is hashed, and the one under way

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ops/checksums/sha256.h"
+#include "ops/checksums/sha256_lanes.h"
 
 namespace tavrin {
 
@@ -84,7 +85,7 @@ class BlockHasher {
     // Under the lock:
     // The first block some hash still needs; those before it may be refilled.
     std::uint64_t FirstNeededBlock() const;
-    std::size_t PiecesToTake(std::size_t busy, std::size_t free, std::size_t width) const;
+    MessagesToTake ShareFor(std::size_t busy, std::size_t width, std::size_t fewest) const;
     bool StreamCanStart() const;
     bool StreamHasWork() const;
     Piece& PieceNumber(std::uint64_t number);

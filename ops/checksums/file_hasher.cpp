@@ -53,7 +53,8 @@ std::string Sha256OfFile(std::string_view path) {
 // lane reading its own file; a file alone where lanes would not pay.
 class FileHasher::EachWorker {
   public:
-    explicit EachWorker(FileHasher& owner) : owner_(owner), slots_(lanes_.Width()) {}
+    explicit EachWorker(FileHasher& owner)
+        : owner_(owner), slots_(lanes_.Width()), fewest_(FewestWorthLanes(lanes_.Engine())) {}
 
     void Run() {
         while (!owner_.abandon_ && TakeJobs()) {
@@ -82,27 +83,24 @@ class FileHasher::EachWorker {
         std::vector<Taken> taken;
         const std::size_t width = lanes_.Width();
         const std::size_t busy = lanes_.BusyLanes();
+        MessagesToTake share;
         {
             std::unique_lock lock(owner_.mutex_);
-            const auto nothingLeft = [&] {
-                return owner_.closed_ && owner_.next_ == owner_.added_;
-            };
             if (busy == 0) {
                 owner_.wake_.wait(lock, [&] {
-                    return owner_.abandon_ || nothingLeft() ||
-                           owner_.JobsToTake(0, width, width) > 0;
+                    return owner_.abandon_ || (owner_.closed_ && owner_.next_ == owner_.added_) ||
+                           owner_.ShareFor(0, width, fewest_).count > 0;
                 });
-                if (owner_.abandon_ || owner_.JobsToTake(0, width, width) == 0) return false;
+                if (owner_.abandon_) return false;
             }
-            std::size_t count = owner_.JobsToTake(busy, width - busy, width);
-            // Too few to fill lanes: one alone, through the system's stream.
-            if (busy == 0 && count < kFewestForLanes) count = std::min<std::size_t>(count, 1);
-            for (std::size_t i = 0; i < count; ++i) {
+            share = owner_.ShareFor(busy, width, fewest_);
+            if (busy == 0 && share.count == 0) return false;
+            for (std::size_t i = 0; i < (share.alone ? 1 : share.count); ++i) {
                 Job& job = owner_.JobNumber(owner_.next_);
                 taken.push_back({owner_.next_++, job.path, job.size});
             }
         }
-        if (width == 1 || (busy == 0 && taken.size() == 1)) {
+        if (share.alone) {
             HashAlone(taken.front().number, taken.front().path, taken.front().size);
             return true;
         }
@@ -179,6 +177,7 @@ class FileHasher::EachWorker {
     FileHasher& owner_;
     Sha256Lanes lanes_;
     std::vector<Slot> slots_;
+    const std::size_t fewest_;
     std::unique_ptr<char[]> block_;  // for a file hashed alone
 };
 
@@ -189,10 +188,14 @@ FileHasher::FileHasher(Mode mode, std::int64_t batchBytes, std::size_t threads)
     } else {
         threads_ = threads > 0 ? threads : UsableCores();
     }
-    running_ = threads_;
-    for (std::size_t i = 0; i < threads_; ++i) {
-        threadPool_.emplace_back([this] { mode_ == Mode::AllFiles ? HashAll() : HashEach(); });
-    }
+    // AllFiles: its one thread now; EachFile: one more for each file added,
+    // up to threads_.
+    if (mode_ == Mode::AllFiles) StartThread();
+}
+
+void FileHasher::StartThread() {
+    ++running_;
+    threadPool_.emplace_back([this] { mode_ == Mode::AllFiles ? HashAll() : HashEach(); });
 }
 
 FileHasher::~FileHasher() {
@@ -212,6 +215,7 @@ void FileHasher::Add(std::string path, std::int64_t size) {
         job.path = std::move(path);
         job.size = size;
         ++added_;
+        if (mode_ == Mode::EachFile && threadPool_.size() < threads_) StartThread();
         waiting_ += std::max<std::int64_t>(size, 0);
         if (waiting_ < batchBytes_ && !hurry_) return;
         waiting_ = 0;
@@ -220,15 +224,9 @@ void FileHasher::Add(std::string path, std::int64_t size) {
     wake_.notify_all();
 }
 
-std::size_t FileHasher::JobsToTake(std::size_t busy, std::size_t free, std::size_t width) const {
-    const std::uint64_t pending = visible_ - next_;
-    if (pending == 0 || free == 0) return 0;
-    // An idle thread waits for enough to fill its lanes, unless someone
-    // waits for the digests.
-    if (busy == 0 && pending < width && !hurry_) return 0;
-    // A fair share for each thread, so that all of them get some.
-    const std::uint64_t share = std::max<std::uint64_t>(1, (pending + threads_ - 1) / threads_);
-    return static_cast<std::size_t>(std::min<std::uint64_t>(free, share));
+MessagesToTake FileHasher::ShareFor(std::size_t busy, std::size_t width, std::size_t fewest) const {
+    // Once someone waits, or no more will come, no one waits to fill lanes.
+    return ShareOfPending(visible_ - next_, busy, width, fewest, threads_, hurry_ || closed_);
 }
 
 FileHasher::Job& FileHasher::JobNumber(std::uint64_t number) {

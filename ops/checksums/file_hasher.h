@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "ops/checksums/sha256_lanes.h"
+
 namespace tavrin {
 
 // Files are read in blocks of this many bytes: large enough that the hash,
@@ -70,11 +72,11 @@ class FileHasher {
     };
     class EachWorker;
 
+    void StartThread();
     void HashAll();
     void HashEach();
-    // How many jobs a thread with busy lanes of its own (and free ones
-    // free) takes now.
-    std::size_t JobsToTake(std::size_t busy, std::size_t free, std::size_t width) const;
+    // What a thread with busy of its lanes in use takes now (under the lock).
+    MessagesToTake ShareFor(std::size_t busy, std::size_t width, std::size_t fewest) const;
     // The job with this number, counted from the first one added.
     Job& JobNumber(std::uint64_t number);
     void Finished(std::uint64_t number, std::string digest, std::exception_ptr error);

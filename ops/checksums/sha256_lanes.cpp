@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 namespace tavrin {
@@ -97,6 +99,57 @@ Sha256Engine Sha256EngineInUse() {
 Sha256Engine ChosenSha256Engine() {
     static const Sha256Engine chosen = ChooseEngine();
     return chosen;
+}
+
+std::size_t FewestWorthLanes(Sha256Engine engine) {
+    static std::once_flag once[3];
+    static std::size_t fewest[3];
+    const auto index = static_cast<std::size_t>(engine);
+    std::call_once(once[index], [engine, index] {
+        // The best of a few tries each, alternating, so that other work on
+        // the machine slows neither side alone.
+        const std::size_t width = Sha256Lanes::WidthOf(engine);
+        constexpr std::size_t kSample = 32768;
+        const std::string bytes(width * kSample, 'x');
+        std::vector<std::string_view> messages;
+        for (std::size_t i = 0; i < width; ++i) {
+            messages.push_back(std::string_view(bytes).substr(i * kSample, kSample));
+        }
+        const auto timeOf = [](const std::vector<std::string_view>& m, Sha256Engine e) {
+            const auto start = std::chrono::steady_clock::now();
+            Sha256OfEach(m, e);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        double one = 1e9;
+        double lanes = 1e9;
+        for (int i = 0; i < 4; ++i) {
+            one = std::min(one, timeOf({messages.front()}, Sha256Engine::OneStream));
+            lanes = std::min(lanes, timeOf(messages, engine));
+        }
+        // k messages in lanes take `lanes`, one after another k * one.
+        const double worth = one > 0 ? lanes / one : 2;
+        fewest[index] =
+            width == 1 ? 1 : std::clamp<std::size_t>(static_cast<std::size_t>(worth) + 1, 2, width);
+    });
+    return fewest[index];
+}
+
+MessagesToTake ShareOfPending(std::uint64_t pending, std::size_t busy, std::size_t width,
+                              std::size_t fewest, std::size_t threads, bool hurry) {
+    const std::size_t free = width - busy;
+    if (pending == 0 || free == 0) return {};
+    if (width == 1) return {1, true};
+    // Unhurried, an idle thread waits for enough to fill its lanes, and a
+    // busy one fills them: a lane's cost is the same, used or not.
+    if (!hurry) {
+        if (busy == 0 && pending < width) return {};
+        return {static_cast<std::size_t>(std::min<std::uint64_t>(free, pending)), false};
+    }
+    // Hurried, every thread gets its share at once.
+    const std::uint64_t share = std::max<std::uint64_t>(1, (pending + threads - 1) / threads);
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(free, share));
+    if (busy == 0 && count < fewest) return {1, true};
+    return {count, false};
 }
 
 std::vector<Sha256Engine> RunnableSha256Engines() {

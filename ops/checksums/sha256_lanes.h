@@ -41,9 +41,27 @@ std::string_view Sha256EngineName(Sha256Engine engine);
 // library uses, and which make one stream the faster).
 bool ProcessorHasShaInstructions();
 
-// Fewer messages than this at once hash faster one after another through
-// Sha256 than in lanes (the lanes cost the same however many are in use).
-inline constexpr std::size_t kFewestForLanes = 3;
+// The fewest messages at once that hash faster in the engine's lanes than
+// one after another through the system's stream (the lanes cost the same
+// however many are in use): about 2 where the lanes run four times as fast
+// as one stream, more where they gain less. Timed on this processor on
+// first use, a millisecond or two; 1 for OneStream.
+std::size_t FewestWorthLanes(Sha256Engine engine);
+
+// What a thread hashing independent messages with lanes takes of those
+// pending: count of them (0: none now, wait), into its lanes, or, alone,
+// the first one through the system's stream, to the end, before it looks
+// again.
+struct MessagesToTake {
+    std::size_t count = 0;
+    bool alone = false;
+};
+// busy: its lanes in use; threads: how many share the pending messages;
+// hurry: someone waits for the digests, or no more messages come for now,
+// so that each thread takes its share at once rather than waiting for
+// enough to fill its lanes.
+MessagesToTake ShareOfPending(std::uint64_t pending, std::size_t busy, std::size_t width,
+                              std::size_t fewest, std::size_t threads, bool hurry);
 
 class Sha256Lanes {
   public:
