@@ -283,7 +283,8 @@ std::string FileHasher::TakeNext() {
     hurry_ = true;
     visible_ = added_;
     wake_.notify_all();
-    done_.wait(lock, [this] { return NextIsReady(); });
+    done_.wait(lock, [this] { return NextIsReady() || error_; });
+    if (error_) std::rethrow_exception(error_);
     return TakeReady();
 }
 

@@ -102,6 +102,7 @@ Sha256Engine ChosenSha256Engine() {
 }
 
 std::size_t FewestWorthLanes(Sha256Engine engine) {
+    if (engine == Sha256Engine::OneStream) return 1;
     static std::once_flag once[3];
     static std::size_t fewest[3];
     const auto index = static_cast<std::size_t>(engine);
@@ -128,8 +129,7 @@ std::size_t FewestWorthLanes(Sha256Engine engine) {
         }
         // k messages in lanes take `lanes`, one after another k * one.
         const double worth = one > 0 ? lanes / one : 2;
-        fewest[index] =
-            width == 1 ? 1 : std::clamp<std::size_t>(static_cast<std::size_t>(worth) + 1, 2, width);
+        fewest[index] = std::clamp<std::size_t>(static_cast<std::size_t>(worth) + 1, 2, width);
     });
     return fewest[index];
 }
