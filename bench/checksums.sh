@@ -271,7 +271,7 @@ case_100KB() {
 case_lines() {
     INPUT=$(make_text_input)
     note "== split $(stat -c %s "$INPUT") bytes of text at 10,000 lines, $PAIRS rounds"
-    # The issue's measure: with SHA instructions at most as long as GNU
+    # The target: with SHA instructions at most as long as GNU
     # split -l, without them 1.3 times.
     local target=1.0 sides=(ours_lines ours_lines_nomanifest gnu_lines) share
     [[ $WITHOUT_SHA == 1 ]] && target=1.3
