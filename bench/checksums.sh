@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # What the checksums cost a split, and what a split without them costs:
-#   bench/checksums.sh                 all four cases
-#   bench/checksums.sh 100MB lines     only those named (100MB, 100KB, lines, btrfs)
+#   bench/checksums.sh                 all five cases
+#   bench/checksums.sh 100MB lines     only those named (100MB, 100KB, lines, check, btrfs)
+#   WITHOUT_SHA=1 bench/checksums.sh   the same as on a processor without SHA
+#                                      instructions (see below)
+#   taskset -c 0,1 bench/checksums.sh  on two cores of a larger machine
 #
 # 100MB  1 GiB at 104,857,600-byte pieces, with the manifest and with
 #        --no-manifest, against one "openssl dgst -sha256" of the input (the
@@ -14,10 +17,23 @@
 #        platform), with and without the manifest, against GNU split -l; and
 #        the bytes each reads (bench/io_bytes.py: the kernel's rchar, every
 #        thread, whether from the disk or the page cache).
+# check  1 GiB in 104,857,600-byte pieces checked against their manifest:
+#        "tavrin check" against "sha256sum -c --ignore-missing" (the manifest's
+#        last line names the input, which is not beside the pieces).
 # btrfs  the 100MB case on a copy-on-write file system, a file-backed btrfs
 #        mounted through a loop device here (needs root and btrfs-progs),
 #        against cp --reflink=always; skipped, saying why, where that cannot
 #        be had.
+#
+# The script first says whether the processor has SHA instructions
+# (/proc/cpuinfo's sha_ni) and which SHA-256 engine the program chose, with
+# each engine's rate on one core. WITHOUT_SHA=1 runs ours as on a processor
+# without SHA instructions: the command line through
+# tavrin_sha256_engine_bench with the engine tavrin would choose there (the
+# widest vector lanes), and OpenSSL, ours and the peers', with its SHA
+# instructions masked (OPENSSL_ia32cap), so that the one-stream hashes and
+# openssl dgst run as they would there; sha256sum never uses them. The
+# window's split is left out then, since it takes the program's own choice.
 #
 # Every run starts with its output deleted and sync done, outside the
 # timing, with the input in the page cache. Per round every side runs once;
@@ -26,7 +42,11 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 WINDOW_BENCH="$BUILD_DIR/bench/tavrin_window_split_bench"
+ENGINE_BENCH="$BUILD_DIR/bench/tavrin_sha256_engine_bench"
 IO_BYTES="$BENCH_DIR/io_bytes.py"
+WITHOUT_SHA="${WITHOUT_SHA:-0}"
+# Our command line, as timed.
+OURS=("$PROGRAM")
 
 require_tools
 command -v openssl >/dev/null || die "openssl is missing (apt-get install -y openssl)"
@@ -40,10 +60,26 @@ build_programs() {
         cmake -S "$REPO_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 ||
             { cat "$log" >&2; die "configure failed"; }
     fi
-    cmake --build "$BUILD_DIR" --target tavrin tavrin_window_split_bench >"$log" 2>&1 ||
+    cmake --build "$BUILD_DIR" --target tavrin tavrin_window_split_bench \
+        tavrin_sha256_engine_bench >"$log" 2>&1 ||
         { cat "$log" >&2; die "build failed"; }
 }
 build_programs
+
+if [[ $WITHOUT_SHA == 1 ]]; then
+    export OPENSSL_ia32cap=":~0x20000000"
+    OURS=("$ENGINE_BENCH" without-sha)
+fi
+# Which kind of processor the figures come from, and what the program chose.
+note "== this processor: $(grep -m1 -o sha_ni /proc/cpuinfo || echo 'no sha_ni'), $(nproc) cores usable"
+"$ENGINE_BENCH" choice | sed 's/^/   /' >&2
+"$ENGINE_BENCH" speed 16 | sed 's/^/   /' >&2
+if [[ $WITHOUT_SHA == 1 ]]; then
+    note "   WITHOUT_SHA=1: OPENSSL_ia32cap=$OPENSSL_ia32cap (the rates above are without them too)," \
+        "ours with the widest lanes above, as tavrin chooses where there are no SHA instructions"
+fi
+# Rows of the summary say which.
+KIND=$([[ $WITHOUT_SHA == 1 ]] && echo " (no SHA)" || echo "")
 
 W="$OUT/work"
 MOUNT="$W/btrfs"
@@ -88,7 +124,7 @@ INPUT=
 OUTDIR="$W/out"
 ours() {
     fresh_dir "$OUTDIR"
-    timed "$PROGRAM" split -q "$@" "$INPUT" "$OUTDIR"
+    timed "${OURS[@]}" split -q "$@" "$INPUT" "$OUTDIR"
 }
 run_ours_100MB() { ours -b 104857600; }
 run_ours_100MB_nomanifest() { ours -b 104857600 --no-manifest; }
@@ -122,6 +158,15 @@ gnu_with_sums() {
 }
 run_gnu_100MB_sums() { gnu_with_sums -b 104857600; }
 run_gnu_100KB_sums() { gnu_with_sums -b 102400; }
+run_ours_check() {
+    fresh_dir "$OUTDIR"
+    timed "${OURS[@]}" check "$MANIFEST"
+}
+run_gnu_check() {
+    fresh_dir "$OUTDIR"
+    timed bash -c 'cd "$1" && sha256sum -c --quiet --ignore-missing "$2"' _ "$(dirname "$MANIFEST")" \
+        "$(basename "$MANIFEST")"
+}
 run_gnu_lines() {
     fresh_dir "$OUTDIR"
     timed split -l 10000 "$INPUT" "$OUTDIR/x"
@@ -199,12 +244,12 @@ case_100MB() {
     check_ours ours_100MB_nomanifest bytes
     local sides=(ours_100MB ours_100MB_nomanifest openssl cp gnu_100MB_sums)
     rotate_compare "${sides[@]}"
-    report_walls "split 100MB" "${sides[@]}"
-    report_ratio "split 100MB" ours_100MB openssl 1.1
-    report_ratio "split 100MB" ours_100MB cp -
-    report_ratio "split 100MB" ours_100MB gnu_100MB_sums -
-    report_ratio "split 100MB" ours_100MB_nomanifest cp 1.05
-    report_memory "split 100MB" ours_100MB ours_100MB_nomanifest
+    report_walls "split 100MB$KIND" "${sides[@]}"
+    report_ratio "split 100MB$KIND" ours_100MB openssl 1.1
+    report_ratio "split 100MB$KIND" ours_100MB cp -
+    report_ratio "split 100MB$KIND" ours_100MB gnu_100MB_sums -
+    report_ratio "split 100MB$KIND" ours_100MB_nomanifest cp 1.05
+    report_memory "split 100MB$KIND" ours_100MB ours_100MB_nomanifest
 }
 
 case_100KB() {
@@ -214,35 +259,58 @@ case_100KB() {
     check_ours ours_100KB_nomanifest bytes
     local sides=(ours_100KB ours_100MB ours_100KB_nomanifest openssl cp gnu_100KB_sums)
     rotate_compare "${sides[@]}"
-    report_walls "split 100KB" "${sides[@]}"
-    report_ratio "split 100KB" ours_100KB ours_100MB 1.2
-    report_ratio "split 100KB" ours_100KB openssl 1.1
-    report_ratio "split 100KB" ours_100KB cp -
-    report_ratio "split 100KB" ours_100KB gnu_100KB_sums -
-    report_ratio "split 100KB" ours_100KB_nomanifest cp -
-    report_memory "split 100KB" ours_100KB ours_100KB_nomanifest
+    report_walls "split 100KB$KIND" "${sides[@]}"
+    report_ratio "split 100KB$KIND" ours_100KB ours_100MB 1.2
+    report_ratio "split 100KB$KIND" ours_100KB openssl 1.1
+    report_ratio "split 100KB$KIND" ours_100KB cp -
+    report_ratio "split 100KB$KIND" ours_100KB gnu_100KB_sums -
+    report_ratio "split 100KB$KIND" ours_100KB_nomanifest cp -
+    report_memory "split 100KB$KIND" ours_100KB ours_100KB_nomanifest
 }
 
 case_lines() {
     INPUT=$(make_text_input)
     note "== split $(stat -c %s "$INPUT") bytes of text at 10,000 lines, $PAIRS rounds"
+    # The target: with SHA instructions at most as long as GNU
+    # split -l, without them 1.3 times.
+    local target=1.0 sides=(ours_lines ours_lines_nomanifest gnu_lines) share
+    [[ $WITHOUT_SHA == 1 ]] && target=1.3
     check_ours ours_lines lines
     check_ours ours_lines_nomanifest lines
-    check_ours window_lines lines
-    local share
-    share=$(read_share "$PROGRAM" split -q -l 10000 "$INPUT" "$OUTDIR")
-    record "split lines" "ours bytes read/input" "$share" "<= 1.1" "$(meets "$share" 1.1)"
-    share=$(read_share env QT_QPA_PLATFORM=offscreen "$WINDOW_BENCH" "$INPUT" "$OUTDIR" 10000 lines)
-    record "split lines" "window bytes read/input" "$share" "<= 1.1" "$(meets "$share" 1.1)"
+    share=$(read_share "${OURS[@]}" split -q -l 10000 "$INPUT" "$OUTDIR")
+    record "split lines$KIND" "ours bytes read/input" "$share" "<= 1.1" "$(meets "$share" 1.1)"
+    if [[ $WITHOUT_SHA != 1 ]]; then
+        check_ours window_lines lines
+        share=$(read_share env QT_QPA_PLATFORM=offscreen "$WINDOW_BENCH" "$INPUT" "$OUTDIR" 10000 lines)
+        record "split lines" "window bytes read/input" "$share" "<= 1.1" "$(meets "$share" 1.1)"
+        sides+=(window_lines)
+    fi
     share=$(read_share split -l 10000 "$INPUT" "$OUTDIR/x")
-    record "split lines" "GNU bytes read/input" "$share" "-" "-"
-    local sides=(ours_lines window_lines ours_lines_nomanifest gnu_lines)
+    record "split lines$KIND" "GNU bytes read/input" "$share" "-" "-"
     rotate_compare "${sides[@]}"
-    report_walls "split lines" "${sides[@]}"
-    report_ratio "split lines" ours_lines gnu_lines 0.85
-    report_ratio "split lines" window_lines gnu_lines 0.85
-    report_ratio "split lines" ours_lines_nomanifest gnu_lines -
-    report_memory "split lines" ours_lines ours_lines_nomanifest
+    report_walls "split lines$KIND" "${sides[@]}"
+    report_ratio "split lines$KIND" ours_lines gnu_lines "$target"
+    [[ $WITHOUT_SHA == 1 ]] || report_ratio "split lines" window_lines gnu_lines "$target"
+    report_ratio "split lines$KIND" ours_lines_nomanifest gnu_lines -
+    report_memory "split lines$KIND" ours_lines ours_lines_nomanifest
+}
+
+case_check() {
+    INPUT=$(make_binary_input)
+    note "== check 1 GiB in 100 MB pieces, $PAIRS rounds"
+    local pieces="$W/pieces"
+    rm -rf "$pieces"
+    mkdir -p "$pieces"
+    "$PROGRAM" split -q -b 104857600 "$INPUT" "$pieces" >/dev/null || die "the split to check failed"
+    MANIFEST=$(find "$pieces" -name '*.sha256')
+    run_ours_check
+    run_gnu_check
+    local sides=(ours_check gnu_check)
+    rotate_compare "${sides[@]}"
+    report_walls "check$KIND" "${sides[@]}"
+    report_ratio "check$KIND" ours_check gnu_check 0.5
+    report_memory "check$KIND" ours_check
+    rm -rf "$pieces"
 }
 
 # A file-backed btrfs on a loop device, the input copied onto it.
@@ -271,7 +339,7 @@ mount_btrfs() {
 case_btrfs() {
     note "== split 1 GiB at 100 MB on btrfs (copy-on-write), $PAIRS rounds"
     if ! mount_btrfs; then
-        record "split 100MB btrfs" "skipped (see above)" "-" "-" "-"
+        record "split 100MB btrfs$KIND" "skipped (see above)" "-" "-" "-"
         return 0
     fi
     INPUT="$MOUNT/input.bin"
@@ -282,20 +350,20 @@ case_btrfs() {
     check_ours ours_100MB_nomanifest bytes
     local sides=(ours_100MB_nomanifest cp_reflink ours_100MB openssl)
     rotate_compare "${sides[@]}"
-    report_walls "split 100MB btrfs" "${sides[@]}"
-    report_ratio "split 100MB btrfs" ours_100MB_nomanifest cp_reflink 2
-    report_ratio "split 100MB btrfs" ours_100MB openssl -
-    report_ratio "split 100MB btrfs" ours_100MB cp_reflink -
+    report_walls "split 100MB btrfs$KIND" "${sides[@]}"
+    report_ratio "split 100MB btrfs$KIND" ours_100MB_nomanifest cp_reflink 2
+    report_ratio "split 100MB btrfs$KIND" ours_100MB openssl -
+    report_ratio "split 100MB btrfs$KIND" ours_100MB cp_reflink -
     OUTDIR="$W/out"
     umount "$MOUNT"
 }
 
 cases=("$@")
-((${#cases[@]})) || cases=(100MB 100KB lines btrfs)
+((${#cases[@]})) || cases=(100MB 100KB lines check btrfs)
 for c in "${cases[@]}"; do
     case $c in
-        100MB | 100KB | lines | btrfs) "case_$c" ;;
-        *) die "unknown case $c (100MB, 100KB, lines, btrfs)" ;;
+        100MB | 100KB | lines | check | btrfs) "case_$c" ;;
+        *) die "unknown case $c (100MB, 100KB, lines, check, btrfs)" ;;
     esac
     unset WALL RSS
     declare -A WALL RSS

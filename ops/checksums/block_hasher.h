@@ -1,13 +1,20 @@
 // SHA-256 of pieces whose bytes are already in memory: the writer fills a
-// block, writes it out and hands it over, and a thread of its own hashes it
+// block, writes it out and hands it over, and threads of their own hash it
 // beside the writing, so that nothing is read back. The blocks go round a
-// small ring, so memory stays the same for any size, and each holds as many
-// small pieces as fit, so the threads do not wake each other for every one.
+// ring, so memory stays the same for any size, and each holds as many small
+// pieces as fit, so the threads do not wake each other for every one.
+//
+// Pieces are independent: once a piece's last byte is handed over, it is
+// hashed on whichever core is free, several at once in the lanes of a
+// Sha256Lanes where the processor has them. A piece longer than the ring
+// can hold is hashed as it comes, by one stream, so that the writer never
+// waits for it to end.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -17,6 +24,7 @@
 #include <vector>
 
 #include "ops/checksums/sha256.h"
+#include "ops/checksums/sha256_lanes.h"
 
 namespace tavrin {
 
@@ -32,7 +40,7 @@ class BlockHasher {
         std::vector<std::size_t> pieceEnds;
     };
 
-    // Blocks of blockSize bytes. With hashWhole a second thread hashes all
+    // Blocks of blockSize bytes. With hashWhole another thread hashes all
     // bytes handed over as one, for the whole input's line.
     BlockHasher(std::size_t blockSize, bool hashWhole);
     // Abandons what is left (after an error or a stop) and waits for the threads.
@@ -42,8 +50,8 @@ class BlockHasher {
 
     std::size_t BlockSize() const { return blockSize_; }
     // A block to fill, emptied; waits while every other block is still
-    // being hashed. One at a time: hand it over before taking the next.
-    // Rethrows the first error a thread met.
+    // needed by the hashes. One at a time: hand it over before taking the
+    // next. Rethrows the first error a thread met.
     Block& Take();
     // The block last taken, filled: hashed from now on, and not to be
     // touched until it is taken again.
@@ -54,32 +62,71 @@ class BlockHasher {
     std::vector<std::string> Finish();
 
   private:
-    // One block being filled, the others being hashed or waiting for it.
-    static constexpr std::size_t kBlocks = 3;
-    static constexpr std::size_t kPieceReader = 0;
-    static constexpr std::size_t kWholeReader = 1;
+    // A place in the bytes handed over: block number (counted from the
+    // first taken) and offset in it.
+    struct Position {
+        std::uint64_t block = 0;
+        std::size_t offset = 0;
+    };
+    struct Piece {
+        Position start;
+        Position end;
+        bool streamed = false;  // hashed by the stream as it came
+        bool done = false;
+        std::string digest;
+    };
+    class PieceWorker;
+    friend class PieceWorker;
 
-    void Run(std::size_t reader);
-    void HashPieces(const Block& block, char* staging);
-    void RethrowError();
+    void RunWhole();
+    void RunPieces();
+    void Failed();
+    void ThreadEnded();
+    // Under the lock:
+    // The first block some hash still needs; those before it may be refilled.
+    std::uint64_t FirstNeededBlock() const;
+    MessagesToTake ShareFor(std::size_t busy, std::size_t width, std::size_t fewest) const;
+    bool StreamCanStart() const;
+    bool StreamHasWork() const;
+    Piece& PieceNumber(std::uint64_t number);
+    void PieceDone(std::uint64_t number, std::string digest);
+    // Where the bytes of what was handed over end, up to the piece's end.
+    Position StreamTarget() const;
+    // Outside the lock, with bytes that stay: the bytes from `from` to `to`,
+    // a block's part at a time.
+    template <class Consume>
+    void ForEachPart(Position from, Position to, Consume consume) const;
+    void StreamOpenPiece(char* staging);
 
     const std::size_t blockSize_;
+    const std::size_t pieceThreads_;
+    const std::size_t blockCount_;
     const std::unique_ptr<char[]> memory_;
-    Block blocks_[kBlocks];
+    std::vector<Block> blocks_;
+    const bool hashWhole_;
     std::mutex mutex_;
-    std::condition_variable handedOver_;  // a block handed over, or no more to come
-    std::condition_variable doneWith_;    // a reader is done with a block, or has ended
-    std::uint64_t taken_ = 0;             // blocks taken so far
-    std::uint64_t handed_ = 0;            // blocks handed over so far
-    std::vector<std::uint64_t> done_;     // per reader: the blocks it is done with
-    int running_ = 0;                     // readers not ended yet
-    bool closed_ = false;                 // no more blocks will come
+    std::condition_variable work_;      // a block handed over, the writer waits, or no more to come
+    std::condition_variable doneWith_;  // some bytes no longer needed, or a thread ended
+    std::uint64_t taken_ = 0;           // blocks taken so far
+    std::uint64_t handed_ = 0;          // blocks handed over so far
+    bool writerWaits_ = false;          // for a block to refill
+    bool closed_ = false;               // no more blocks will come
     bool abandon_ = false;
     std::exception_ptr error_;
-    // The piece reader's own until it has ended.
-    std::optional<Sha256> piece_;  // the piece under way
-    std::vector<std::string> digests_;
-    std::string wholeDigest_;  // the whole reader's, once it has ended
+    std::size_t running_ = 0;  // threads not ended yet
+    // The pieces ended and not yet all done: number firstPiece_ onwards.
+    std::deque<Piece> pieces_;
+    std::uint64_t firstPiece_ = 0;
+    std::uint64_t nextPiece_ = 0;       // the next one for a thread to take
+    std::vector<std::string> digests_;  // of the pieces before firstPiece_
+    Position openStart_;                // of the piece under way
+    // The piece under way hashed as it comes, by one thread at a time.
+    std::optional<Sha256> stream_;
+    Position streamAt_;
+    bool streamBusy_ = false;
+    // The whole reader's.
+    std::uint64_t wholeDone_ = 0;  // blocks hashed
+    std::string wholeDigest_;
     std::vector<std::thread> threads_;
 };
 

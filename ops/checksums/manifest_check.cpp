@@ -8,6 +8,14 @@ namespace tavrin {
 
 std::vector<PieceCheck> CheckPieces(const Manifest& manifest) {
     std::vector<PieceCheck> checks;
+    CheckPieces(manifest, [&checks](const PieceCheck& check) { checks.push_back(check); });
+    return checks;
+}
+
+void CheckPieces(const Manifest& manifest, const std::function<void(const PieceCheck&)>& report) {
+    // Every piece there is queued at once, so that all cores hash them.
+    FileHasher hasher(FileHasher::Mode::EachFile);
+    std::vector<PieceCheck> listed;
     for (const ManifestLine& piece : manifest.pieces) {
         std::string path = PathBeside(manifest, piece.name);
         PieceState state = PieceState::Intact;
@@ -15,15 +23,21 @@ std::vector<PieceCheck> CheckPieces(const Manifest& manifest) {
             state = PieceState::Missing;
         } else if (!FileExists(path)) {
             state = PieceState::NotRegularFile;
-        } else if (Sha256OfFile(path) != piece.digest) {
-            state = PieceState::Damaged;
+        } else {
+            hasher.Add(path);
         }
-        checks.push_back({std::move(path), state});
+        listed.push_back({std::move(path), state});
+    }
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        PieceCheck& check = listed[i];
+        if (check.state == PieceState::Intact && hasher.TakeNext() != manifest.pieces[i].digest) {
+            check.state = PieceState::Damaged;
+        }
+        report(check);
     }
     for (std::string& path : UnlistedPiecesBeside(manifest)) {
-        checks.push_back({std::move(path), PieceState::NotListed});
+        report({std::move(path), PieceState::NotListed});
     }
-    return checks;
 }
 
 std::string PieceCheckLine(const PieceCheck& check) {

@@ -2,6 +2,7 @@
 // what `tavrin check` prints, and what the window may show.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,16 @@ struct PieceCheck {
     PieceState state;
 };
 
-// Every piece the manifest lists, in its order, hashed where it lies; then
-// every piece of its split beside it that it does not list. Throws
-// FileOpenError and StreamReadError for a piece that is there but cannot be
-// read.
+// Every piece the manifest lists, in its order, hashed where it lies (on
+// every core, many at once); then every piece of its split beside it that
+// it does not list. Throws FileOpenError and StreamReadError for a piece
+// that is there but cannot be read.
 std::vector<PieceCheck> CheckPieces(const Manifest& manifest);
+
+// The same, each check given to report as soon as it and those before it
+// are known, in the same order; throws as above once the checks before the
+// piece that cannot be read are reported.
+void CheckPieces(const Manifest& manifest, const std::function<void(const PieceCheck&)>& report);
 
 // "<path>: OK", "damaged", "missing", "not a regular file" or "not listed",
 // the path escaped as sha256sum -c escapes it (a line that starts with "\"

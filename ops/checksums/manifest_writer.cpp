@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ops/checksums/manifest.h"
+#include "ops/checksums/usable_cores.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
@@ -23,8 +24,11 @@ ManifestWriter::ManifestWriter(std::string_view outputDir, std::string_view stem
     : path_(ManifestPath(outputDir, stem)),
       permissions_(permissions),
       wholeName_(std::move(wholeName)) {
-    pieces_.emplace(FileHasher::Mode::EachFile, kReadBackBatch);
-    if (!wholeName_.empty()) whole_.emplace(FileHasher::Mode::AllFiles, kReadBackBatch);
+    // The whole input's hash is one stream on a core of its own; the
+    // pieces share the others.
+    const bool whole = !wholeName_.empty();
+    pieces_.emplace(FileHasher::Mode::EachFile, kReadBackBatch, PieceHashThreads(whole));
+    if (whole) whole_.emplace(FileHasher::Mode::AllFiles, kReadBackBatch);
 }
 
 ManifestWriter::ManifestWriter(std::string_view outputDir, std::string_view stem,

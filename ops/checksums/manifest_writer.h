@@ -1,7 +1,8 @@
 // Writes a split's manifest, "<stem>.sha256", beside its pieces. The pieces
-// are hashed on threads of their own while the split goes on: either read
-// back once each is complete (beside a kernel copy, which never shows us
-// the bytes), or from the blocks the split wrote them from. The manifest is
+// are hashed on threads of their own while the split goes on, on every core
+// but the one that hashes the whole input: either read back once each is
+// complete (beside a kernel copy, which never shows us the bytes), or from
+// the blocks the split wrote them from. The manifest is
 // written under a temporary name and renamed when the last piece is done,
 // so that a manifest exists only for a complete split.
 #pragma once

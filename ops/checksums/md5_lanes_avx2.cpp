@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ops/checksums/md5_lanes.h"
+#include "ops/checksums/transpose_avx2.h"
 
 namespace tavrin::md5_lanes {
 namespace {
@@ -35,34 +36,6 @@ inline Vector I(Vector b, Vector c, Vector d) {
     return _mm256_xor_si256(c, _mm256_or_si256(b, _mm256_xor_si256(d, _mm256_set1_epi32(-1))));
 }
 
-// Rows of eight words, one row a lane, turned into columns: word j of every lane.
-inline void Transpose(const Vector* rows, Vector* columns) {
-    const Vector t0 = _mm256_unpacklo_epi32(rows[0], rows[1]);
-    const Vector t1 = _mm256_unpackhi_epi32(rows[0], rows[1]);
-    const Vector t2 = _mm256_unpacklo_epi32(rows[2], rows[3]);
-    const Vector t3 = _mm256_unpackhi_epi32(rows[2], rows[3]);
-    const Vector t4 = _mm256_unpacklo_epi32(rows[4], rows[5]);
-    const Vector t5 = _mm256_unpackhi_epi32(rows[4], rows[5]);
-    const Vector t6 = _mm256_unpacklo_epi32(rows[6], rows[7]);
-    const Vector t7 = _mm256_unpackhi_epi32(rows[6], rows[7]);
-    const Vector u0 = _mm256_unpacklo_epi64(t0, t2);
-    const Vector u1 = _mm256_unpackhi_epi64(t0, t2);
-    const Vector u2 = _mm256_unpacklo_epi64(t1, t3);
-    const Vector u3 = _mm256_unpackhi_epi64(t1, t3);
-    const Vector u4 = _mm256_unpacklo_epi64(t4, t6);
-    const Vector u5 = _mm256_unpackhi_epi64(t4, t6);
-    const Vector u6 = _mm256_unpacklo_epi64(t5, t7);
-    const Vector u7 = _mm256_unpackhi_epi64(t5, t7);
-    columns[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
-    columns[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
-    columns[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
-    columns[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
-    columns[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
-    columns[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
-    columns[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
-    columns[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
-}
-
 struct State {
     Vector a, b, c, d;
 };
@@ -76,7 +49,7 @@ inline void Compress(State& state, const std::uint8_t* const* chunks, const std:
             rows[lane] =
                 _mm256_loadu_si256(reinterpret_cast<const Vector*>(chunks[lane] + 32 * half));
         }
-        Transpose(rows, m + 8 * half);
+        TransposeEight(rows, m + 8 * half);
     }
     Vector a = state.a, b = state.b, c = state.c, d = state.d;
 #define TAVRIN_MD5_STEP(f, a, b, c, d, word, shift, i)   \

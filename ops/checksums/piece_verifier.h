@@ -1,9 +1,10 @@
-// A join's check of its pieces against their split's manifest, on a thread
+// A join's check of its pieces against their split's manifest, on threads
 // of its own while the join copies: all that is joined is hashed for the
-// manifest's line of the whole input, which vouches for every piece too;
-// each piece on its own only when there is no such line, or when the whole
-// differs, to say which piece does. The join asks, before its output counts
-// as written, whether everything matched.
+// manifest's line of the whole input (one stream, on a core of its own),
+// which vouches for every piece too; each piece on its own (on every core,
+// many at once where the processor has lanes for them) only when there is
+// no such line, or when the whole differs, to say which piece does. The join asks, before its
+// output counts as written, whether everything matched.
 #pragma once
 
 #include <cstddef>

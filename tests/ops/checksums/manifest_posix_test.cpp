@@ -6,16 +6,20 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ops/checksums/file_hasher.h"
 #include "ops/checksums/manifest.h"
 #include "ops/files/path_rules.h"
 #include "ops/split/split_by_lines.h"
 #include "ops/split/split_by_size.h"
+#include "tests/ops/checksums/sha256_engines.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
 
+using testing::ForEverySha256Engine;
 using testing::PatternBytes;
 using testing::RecordingProgress;
 using testing::TempDir;
@@ -100,25 +104,28 @@ TEST(PosixManifestTest, Sha256sumChecksEveryPieceAndTheWholeInput) {
          25},
         {"by lines, large pieces", "notes.txt", text, Split::ByLines, 25000},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        // Into the input's own folder, so that the whole input's line finds it.
-        TempDir dir;
-        WriteFile(dir / c.name, c.contents);
-        RecordingProgress progress;
-        if (c.split == Split::BySize) {
-            SplitBySize(dir / c.name, c.size, dir.Path(), progress);
-        } else {
-            SplitByLines(dir / c.name, dir.Path(), static_cast<std::int32_t>(c.size),
-                         c.split == Split::ByLinesUnderFirst, progress);
+    // The pieces hashed by every engine this processor has.
+    ForEverySha256Engine([&](Sha256Engine) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            // Into the input's own folder, so that the whole input's line finds it.
+            TempDir dir;
+            WriteFile(dir / c.name, c.contents);
+            RecordingProgress progress;
+            if (c.split == Split::BySize) {
+                SplitBySize(dir / c.name, c.size, dir.Path(), progress);
+            } else {
+                SplitByLines(dir / c.name, dir.Path(), static_cast<std::int32_t>(c.size),
+                             c.split == Split::ByLinesUnderFirst, progress);
+            }
+            const CommandResult result = CheckWithSha256sum(ManifestIn(dir));
+            EXPECT_EQ(result.status, 0) << result.out;
+            // Every piece (all but the input and the manifest), and the input
+            // after a split by size.
+            const std::size_t pieces = dir.Entries().size() - 2;
+            EXPECT_EQ(OksIn(result.out), pieces + (c.split == Split::BySize ? 1 : 0));
         }
-        const CommandResult result = CheckWithSha256sum(ManifestIn(dir));
-        EXPECT_EQ(result.status, 0) << result.out;
-        // Every piece (all but the input and the manifest), and the input
-        // after a split by size.
-        const std::size_t pieces = dir.Entries().size() - 2;
-        EXPECT_EQ(OksIn(result.out), pieces + (c.split == Split::BySize ? 1 : 0));
-    }
+    });
 
     TempDir in, out;
     WriteFile(in / "notes.txt", "a\nb\nc\n");
@@ -135,6 +142,46 @@ TEST(PosixManifestTest, Sha256sumChecksEveryPieceAndTheWholeInput) {
     result = CheckWithSha256sum(manifest);
     EXPECT_EQ(result.status, 1) << result.out;
     EXPECT_NE(result.out.find(FileNamePart(piece) + ": FAILED"), std::string::npos) << result.out;
+}
+
+// sha256sum's digest of each file, in order.
+std::vector<std::string> Sha256sumOf(const TempDir& dir, std::size_t count) {
+    std::string command = "cd '" + dir.Path() + "' && sha256sum";
+    for (std::size_t i = 0; i < count; ++i) command += " f" + std::to_string(i);
+    std::vector<std::string> digests;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return digests;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) digests.emplace_back(line, 64);
+    ::pclose(pipe);
+    return digests;
+}
+
+TEST(PosixManifestTest, FilesHashedInLanesGetSha256sumsDigestsAtEveryLength) {
+    // Around a block, around the last block's room for the length, several
+    // blocks, more than a lane reads at a time; every lane in use, and lanes
+    // of unequal lengths refilled as they finish.
+    const std::size_t lengths[] = {0,    1,     3,     55,    56,     57,     63,    64,   65,
+                                   100,  119,   120,   127,   128,    129,    1000,  4095, 4096,
+                                   4097, 65535, 65536, 65537, 131073, 262145, 999999};
+    TempDir dir;
+    std::size_t count = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::size_t length : lengths) {
+            WriteFile(dir / ("f" + std::to_string(count)),
+                      PatternBytes(length, static_cast<unsigned>(count + 1)));
+            ++count;
+        }
+    }
+    const std::vector<std::string> expected = Sha256sumOf(dir, count);
+    ASSERT_EQ(expected.size(), count);
+    ForEverySha256Engine([&](Sha256Engine) {
+        for (const std::size_t threads : {1u, 2u}) {
+            FileHasher hasher(FileHasher::Mode::EachFile, 0, threads);
+            for (std::size_t i = 0; i < count; ++i) hasher.Add(dir / ("f" + std::to_string(i)));
+            EXPECT_EQ(hasher.Finish(), expected) << threads << " threads";
+        }
+    });
 }
 
 }  // namespace
