@@ -82,7 +82,6 @@ SetCheck CheckSet(const SplitSet& set, ProgressSink& progress) {
     std::optional<PieceRebuild> rebuild;
     if (set.manifest) {
         check.pieces = CheckPieces(*set.manifest);
-        check.pieces.resize(set.pieces.size());  // the listed ones; the rest below
         for (std::size_t i = 0; i < set.pieces.size(); ++i) {
             if (IsLost(check.pieces[i].state)) lost.push_back(i);
         }

@@ -18,6 +18,11 @@ namespace {
 // thread, the buffers of all of them stay small.
 constexpr std::size_t kLaneReadSize = 65536;
 
+// A thread hashing files alone takes up to this many known to be small at
+// once, as long as they hold this many bytes together.
+constexpr std::uint64_t kMostSmallFilesAtOnce = 256;
+constexpr std::int64_t kSmallFilesBytes = std::int64_t{4} << 20;
+
 // Feeds the first size bytes of the file (all when size < 0) to the hash,
 // unless abandon is set meanwhile.
 void HashFile(const std::string& path, std::int64_t size, char* block, Sha256& hash,
@@ -95,13 +100,27 @@ class FileHasher::EachWorker {
             }
             share = owner_.ShareFor(busy, width, fewest_);
             if (busy == 0 && share.count == 0) return false;
-            for (std::size_t i = 0; i < (share.alone ? 1 : share.count); ++i) {
+            // Alone, small files known to be small go several at a time:
+            // one wait and one lock for each would cost more than hashing.
+            std::int64_t bytes = 0;
+            const std::uint64_t pending = owner_.visible_ - owner_.next_;
+            const std::size_t most =
+                share.alone ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                  kMostSmallFilesAtOnce, std::max<std::uint64_t>(
+                                                              1, pending / owner_.threads_)))
+                            : share.count;
+            while (taken.size() < most && owner_.next_ < owner_.visible_) {
                 Job& job = owner_.JobNumber(owner_.next_);
+                if (share.alone && !taken.empty() &&
+                    (job.size < 0 || bytes + job.size > kSmallFilesBytes)) {
+                    break;
+                }
+                bytes += std::max<std::int64_t>(job.size, 0);
                 taken.push_back({owner_.next_++, job.path, job.size});
             }
         }
         if (share.alone) {
-            HashAlone(taken.front().number, taken.front().path, taken.front().size);
+            for (const Taken& job : taken) HashAlone(job.number, job.path, job.size);
             return true;
         }
         std::size_t lane = 0;
@@ -234,6 +253,7 @@ FileHasher::Job& FileHasher::JobNumber(std::uint64_t number) {
 }
 
 void FileHasher::Finished(std::uint64_t number, std::string digest, std::exception_ptr error) {
+    bool awaited = false;
     {
         std::lock_guard lock(mutex_);
         Job& job = JobNumber(number);
@@ -242,8 +262,12 @@ void FileHasher::Finished(std::uint64_t number, std::string digest, std::excepti
         job.error = std::move(error);
         job.path.clear();
         job.path.shrink_to_fit();
+        // Only the caller waits for digests, and only for the next one in
+        // order: with many small files, waking it for any other costs more
+        // than the hashing.
+        awaited = number == first_ || mode_ == Mode::AllFiles;
     }
-    done_.notify_all();
+    if (awaited) done_.notify_all();
 }
 
 void FileHasher::ThreadEnded() {
@@ -280,9 +304,12 @@ std::vector<std::string> FileHasher::TakeFinished() {
 
 std::string FileHasher::TakeNext() {
     std::unique_lock lock(mutex_);
-    hurry_ = true;
-    visible_ = added_;
-    wake_.notify_all();
+    // The threads hear of it only when there is something new for them.
+    if (!hurry_ || visible_ != added_) {
+        hurry_ = true;
+        visible_ = added_;
+        wake_.notify_all();
+    }
     done_.wait(lock, [this] { return NextIsReady() || error_; });
     if (error_) std::rethrow_exception(error_);
     return TakeReady();

@@ -209,14 +209,4 @@ std::string PathBeside(const Manifest& manifest, std::string_view name) {
     return dir.empty() ? std::string(name) : WithTrailingDelimiter(dir) + std::string(name);
 }
 
-std::vector<std::string> UnlistedPiecesBeside(const Manifest& manifest) {
-    std::set<std::string> listed;
-    for (const ManifestLine& piece : manifest.pieces) listed.insert(piece.name);
-    std::vector<std::string> paths;
-    for (const std::string& name : PieceNamesIn(DirectoryPart(manifest.path), manifest.stem)) {
-        if (listed.count(name) == 0) paths.push_back(PathBeside(manifest, name));
-    }
-    return paths;
-}
-
 }  // namespace tavrin

@@ -60,8 +60,5 @@ Manifest ReadManifest(std::string_view path);
 // The path of a file the manifest names: beside the manifest.
 std::string PathBeside(const Manifest& manifest, std::string_view name);
 
-// The paths of the entries beside the manifest named as pieces of its split
-// that it does not list: a manifest cut short, or a line taken out.
-std::vector<std::string> UnlistedPiecesBeside(const Manifest& manifest);
 
 }  // namespace tavrin

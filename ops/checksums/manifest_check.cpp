@@ -5,6 +5,11 @@
 #include "ops/files/path_rules.h"
 
 namespace tavrin {
+namespace {
+
+constexpr std::int64_t kCheckBatchBytes = std::int64_t{4} << 20;
+
+}  // namespace
 
 std::vector<PieceCheck> CheckPieces(const Manifest& manifest) {
     std::vector<PieceCheck> checks;
@@ -13,18 +18,20 @@ std::vector<PieceCheck> CheckPieces(const Manifest& manifest) {
 }
 
 void CheckPieces(const Manifest& manifest, const std::function<void(const PieceCheck&)>& report) {
-    // Every piece there is queued at once, so that all cores hash them.
-    FileHasher hasher(FileHasher::Mode::EachFile);
+    // Every piece there is queued at once, so that all cores hash them; the
+    // threads hear of small ones a batch at a time, not one by one.
+    FileHasher hasher(FileHasher::Mode::EachFile, kCheckBatchBytes);
     std::vector<PieceCheck> listed;
     for (const ManifestLine& piece : manifest.pieces) {
         std::string path = PathBeside(manifest, piece.name);
         PieceState state = PieceState::Intact;
+        const std::optional<std::int64_t> size = RegularFileSize(path);
         if (!EntryExists(path)) {
             state = PieceState::Missing;
-        } else if (!FileExists(path)) {
+        } else if (!size) {
             state = PieceState::NotRegularFile;
         } else {
-            hasher.Add(path);
+            hasher.Add(path, *size);
         }
         listed.push_back({std::move(path), state});
     }
@@ -34,9 +41,6 @@ void CheckPieces(const Manifest& manifest, const std::function<void(const PieceC
             check.state = PieceState::Damaged;
         }
         report(check);
-    }
-    for (std::string& path : UnlistedPiecesBeside(manifest)) {
-        report({std::move(path), PieceState::NotListed});
     }
 }
 

@@ -24,9 +24,9 @@ struct PieceCheck {
 };
 
 // Every piece the manifest lists, in its order, hashed where it lies (on
-// every core, many at once); then every piece of its split beside it that
-// it does not list. Throws FileOpenError and StreamReadError for a piece
-// that is there but cannot be read.
+// every core, many at once). Pieces beside it that it does not list are the
+// set's to say (ops/sets). Throws FileOpenError and StreamReadError for a
+// piece that is there but cannot be read.
 std::vector<PieceCheck> CheckPieces(const Manifest& manifest);
 
 // The same, each check given to report as soon as it and those before it

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "ops/files/file_search.h"
 #include "ops/files/path_rules.h"
 #include "ops/pieces/piece_name.h"
 
@@ -78,15 +77,6 @@ std::optional<std::string> FirstMissingPiece(const std::vector<std::string>& pat
         expected = NextNumber(expected);
     }
     return std::nullopt;
-}
-
-std::vector<std::string> PieceNamesIn(std::string_view folder, std::string_view stem) {
-    std::vector<std::string> names;
-    for (std::string& name : EntryNamesIn(folder)) {
-        const std::optional<PieceName> piece = ParsePieceName(name);
-        if (piece && piece->stem == stem) names.push_back(std::move(name));
-    }
-    return InPieceOrder(std::move(names));
 }
 
 }  // namespace tavrin

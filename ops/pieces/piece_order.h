@@ -25,8 +25,4 @@ std::vector<std::string> InPieceOrder(std::vector<std::string> paths);
 // piece 1 is missing. Nothing otherwise; a missing last piece cannot be told.
 std::optional<std::string> FirstMissingPiece(const std::vector<std::string>& paths);
 
-// The names of the entries of the folder that are pieces of the split of
-// that stem (piece_name.h; letter case counts), in number order.
-std::vector<std::string> PieceNamesIn(std::string_view folder, std::string_view stem);
-
 }  // namespace tavrin

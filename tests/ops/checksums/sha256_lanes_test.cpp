@@ -347,7 +347,8 @@ TEST(CheckPiecesTest, ReportsEveryPieceInTheManifestsOrderAsEachIsKnown) {
         WriteFile(dir / name, contents.back());
         manifestText += OneStreamOf(contents.back()) + "  " + name + "\n";
     }
-    // Damaged, missing, a folder in a piece's place; and a piece not listed.
+    // Damaged, missing, a folder in a piece's place; a piece it does not
+    // list is the set's to say, not the manifest's.
     std::string damaged = contents[2];
     damaged[damaged.size() / 2] ^= 1;
     WriteFile(dir / ("3-" + stem), damaged);
@@ -366,7 +367,6 @@ TEST(CheckPiecesTest, ReportsEveryPieceInTheManifestsOrderAsEachIsKnown) {
                                           : PieceState::Intact;
         expected.push_back({dir / (std::to_string(k) + "-" + stem), state});
     }
-    expected.push_back({dir / ("15-" + stem), PieceState::NotListed});
     ForEverySha256Engine([&](Sha256Engine) {
         std::vector<std::pair<std::string, PieceState>> reported;
         CheckPieces(manifest, [&](const PieceCheck& check) {
