@@ -61,6 +61,15 @@ std::string PieceCheckLine(const PieceCheck& check) {
         } else if (c == '\\' && backslashIsText) {
             line += "\\\\";
             escaped = true;
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            // A name from someone else's manifest may hold a terminal's
+            // escape sequence: shown as its code, never sent on.
+            static constexpr char kHex[] = "0123456789abcdef";
+            const auto byte = static_cast<unsigned char>(c);
+            line += "\\x";
+            line += kHex[byte >> 4];
+            line += kHex[byte & 0xf];
+            escaped = true;
         } else {
             line += c;
         }

@@ -37,7 +37,8 @@ void CheckPieces(const Manifest& manifest, const std::function<void(const PieceC
 // "<path>: OK", "damaged", "missing", "not a regular file" or "not listed",
 // the path escaped as sha256sum -c escapes it (a line that starts with "\"
 // when the path holds a "\" that is no delimiter, a line feed or a carriage
-// return).
+// return), and any other control character as "\x<two hex digits>", so that
+// no name reaches a terminal as its escape sequence.
 std::string PieceCheckLine(const PieceCheck& check);
 
 }  // namespace tavrin

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ops/checksums/manifest_check.h"
 #include "ops/checksums/piece_verifier.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/path_rules.h"
@@ -264,6 +265,34 @@ TEST_F(VerifiedJoinTest, ASplitByLinesIsVerifiedAsWell) {
     RecordingNotifier notifier;
     EXPECT_THROW(RequestJoin({files, out_ / "notes.txt"}, progress, notifier), PieceDamagedError);
     EXPECT_TRUE(notifier.messages.empty());
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A check's line names a piece as sha256sum -c does, and never hands a
+// terminal a control character from someone else's manifest.
+TEST(ManifestTest, ACheckLineEscapesWhatATerminalWouldObey) {
+    const bool backslashIsText = testing::NativePath("/") == "/";
+    const struct {
+        std::string path;
+        std::string line;
+    } cases[] = {
+        {"a/1-x", "a/1-x: OK"},
+        {"a/1-x\ny", "\\a/1-x\\ny: OK"},
+        {"a/1-x\ry", "\\a/1-x\\ry: OK"},
+        {"a/1-\x1b[2Jx", "\\a/1-\\x1b[2Jx: OK"},
+        {"a/1-\x07x\x7f", "\\a/1-\\x07x\\x7f: OK"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PieceCheckLine({c.path, PieceState::Intact}), c.line);
+    }
+    if (backslashIsText) {
+        EXPECT_EQ(PieceCheckLine({"a/1-x\\y", PieceState::Missing}), "\\a/1-x\\\\y: missing");
+    }
 }
 
 }  // namespace
