@@ -44,7 +44,7 @@ constexpr const char* kSynopsis =
     "                    [--no-manifest] [-q] [--name NAME] INPUT [DIR]\n"
     "       tavrin join -o OUTPUT [-f] [--as-given] [-q] FILE...\n"
     "       tavrin join [-o OUTPUT] [-f] [-q] MANIFEST\n"
-    "       tavrin check MANIFEST\n"
+    "       tavrin check [-q] MANIFEST\n"
     "       tavrin repair [-q] MANIFEST\n"
     "       tavrin --help | -h\n"
     "       tavrin --version\n";
@@ -102,10 +102,10 @@ constexpr const char* kDetails =
     "                  file there, or into OUTPUT; FILEs with their manifest must be\n"
     "                  exactly its pieces\n"
     "  check MANIFEST  verify every piece the manifest lists, writing nothing: one\n"
-    "                  line a piece, OK, damaged, missing or not a regular file,\n"
-    "                  and one for each piece beside it that it does not list; a\n"
-    "                  lost piece's line adds whether the recovery data can\n"
-    "                  rebuild it\n"
+    "                  line a piece as it is checked, OK, damaged, missing or not\n"
+    "                  a regular file, and one for each piece beside it that it\n"
+    "                  does not list; then, for lost pieces, whether the recovery\n"
+    "                  data can rebuild them\n"
     "  repair MANIFEST rebuild every missing or damaged piece in place from the\n"
     "                  recovery data beside it (a damaged one is kept as\n"
     "                  <name>.damaged), then verify all against the manifest\n"
@@ -150,7 +150,8 @@ constexpr const char* kExamples =
     "                                          the pieces back, in number order\n"
     "  tavrin join movie.avi-0-KDF.sha256      the pieces back into ./movie.avi,\n"
     "                                          each verified\n"
-    "  tavrin check movie.avi-0-KDF.sha256     which pieces are intact\n"    "  tavrin join data.bin.001                another tool's data.bin.001, .002, ...\n"
+    "  tavrin check movie.avi-0-KDF.sha256     which pieces are intact\n"
+    "  tavrin join data.bin.001                another tool's data.bin.001, .002, ...\n"
     "                                          into ./data.bin, verified against\n"
     "                                          data.bin.md5 (or SHA256SUMS, ...)\n"
     "                                          beside them\n"
@@ -400,27 +401,27 @@ int RunJoin(const Arguments& arguments) {
     return RunRequest(join, arguments.quiet, Output::JoinedFile, arguments.outputGiven);
 }
 
-// The work of a check, which shows no progress.
-class SilentProgress : public ProgressSink {
-  public:
-    void Show() override {}
-    void SetPosition(int) override {}
-    void ResetAndHide() override {}
-};
-
-// One line a piece on standard output, "<path>: OK", "damaged" or
-// "missing", a lost piece's with whether the recovery data beside it can
-// rebuild it; exit 0 only when every piece is OK.
+// One line a piece on standard output as each is checked, "<path>: OK",
+// "damaged" or "missing", then what the recovery data beside lost pieces
+// can do; exit 0 only when every piece is OK.
 int RunCheck(const Arguments& arguments) {
+    InterruptRequests interrupts;
+    std::optional<ProgressLine> line;
+    if (!arguments.quiet && IsTerminal(stderr)) line.emplace(stderr);
+    CommandLineProgress progress(stdout, line ? &*line : nullptr, interrupts);
     try {
-        SilentProgress progress;
         KeptNotices notices;
-        const std::optional<SetCheck> check = RequestCheck(arguments.input, progress, notices);
+        const std::optional<SetCheck> check =
+            RequestCheck(arguments.input, progress, notices,
+                         [&](const std::string& text) { progress.PrintLine(text); });
+        progress.ClearLine();
         if (!check) return Fail(notices.texts.front(), kExitWrongInput);
-        for (const std::string& line : SetCheckLines(*check)) std::printf("%s\n", line.c_str());
-        if (PrintAndExit("") != kExitDone) return kExitFileError;
         return check->AllIntact() ? kExitDone : kExitFileError;
+    } catch (const OperationStopped&) {
+        progress.KeepLine();
+        return interrupts.ExitStatus();
     } catch (const std::exception& error) {
+        progress.ClearLine();
         std::fflush(stdout);
         return Fail(error.what(), kExitFileError);
     }
@@ -481,6 +482,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
 
     CLI::App* check = app.add_subcommand("check");
     check->add_option("MANIFEST", arguments.input)->required();
+    check->add_flag("-q", arguments.quiet);
 
     CLI::App* repair = app.add_subcommand("repair");
     repair->add_option("MANIFEST", arguments.input)->required();

@@ -20,9 +20,13 @@ void CommandLineProgress::BytesDone(std::int64_t done, std::int64_t total) {
 
 void CommandLineProgress::FileWritten(const std::string& path) {
     ++filesWritten_;  // complete, whether or not its path gets printed
+    PrintLine(path);
+}
+
+void CommandLineProgress::PrintLine(const std::string& line) {
     if (pathsOnTerminal_) ClearLine();
     errno = 0;
-    std::fputs(path.c_str(), paths_);
+    std::fputs(line.c_str(), paths_);
     std::fputc('\n', paths_);
     if (std::fflush(paths_) != 0 || std::ferror(paths_)) {
         throw OperationError("Cannot write to standard output. " + ReasonText(errno ? errno : EIO));

@@ -26,6 +26,9 @@ class CommandLineProgress : public ProgressSink {
     // printed are those of the files that stay complete. A failure to print
     // (a closed pipe, a full disk) throws OperationError.
     void FileWritten(const std::string& path) override;
+    // A line of the operation's own on standard output (a check's verdict),
+    // printed at once, as a path is.
+    void PrintLine(const std::string& line);
     // Whether the work began (the checks passed), and how many files it
     // wrote completely.
     bool Started() const { return started_; }

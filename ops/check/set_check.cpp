@@ -27,13 +27,33 @@ PieceState LostState(const SetPiece& piece) {
 // Where a piece lies, as it lies: missing, not a regular file, or there.
 std::optional<PieceState> AbsentState(const std::string& path) {
     if (!EntryExists(path)) return PieceState::Missing;
-    if (!FileExists(path)) return PieceState::NotRegularFile;
+    if (!RegularFileSize(path)) return PieceState::NotRegularFile;
     return std::nullopt;
+}
+
+void ReportUnlisted(const SplitSet& set, SetCheck& check, const CheckLines& say) {
+    for (const std::string& path : set.unlisted) {
+        check.pieces.push_back({path, PieceState::NotListed});
+        say(PieceCheckLine(check.pieces.back()));
+    }
+}
+
+// "can rebuild the 2 lost pieces", "cannot rebuild the lost piece: 3
+// recovery blocks are lacking".
+std::string OutlookLine(const RebuildOutlook& outlook) {
+    const std::string pieces = outlook.lostPieces == 1
+                                   ? "the lost piece"
+                                   : "the " + std::to_string(outlook.lostPieces) + " lost pieces";
+    if (outlook.possible) return CheckLine(outlook.recoveryFile, "can rebuild " + pieces);
+    return CheckLine(outlook.recoveryFile,
+                     "cannot rebuild " + pieces + ": " +
+                         (outlook.lacking ? RecoveryBlocksText(*outlook.lacking) + " lacking"
+                                          : "it does not hold them all"));
 }
 
 // Against a checksum list: each piece it lists hashed where it lies; with
 // only the whole's checksum, all of them, one after another.
-SetCheck CheckAgainstList(const SplitSet& set) {
+SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say) {
     const ListContract& list = *set.list;
     SetCheck check;
     bool allThere = true;
@@ -44,14 +64,17 @@ SetCheck CheckAgainstList(const SplitSet& set) {
             const bool same = DigestOfFile(list.digest, piece.path) == list.pieces.at(piece.name);
             state = same ? PieceState::Intact : PieceState::Damaged;
         }
-        if (state) check.pieces.push_back({piece.path, *state});
+        if (state) {
+            check.pieces.push_back({piece.path, *state});
+            say(PieceCheckLine(check.pieces.back()));
+        }
     }
     if (list.pieces.empty() && allThere) {
         DigestHasher all(list.digest, DigestHasher::Mode::AllFiles);
         std::int64_t size = 0;
         for (const SetPiece& piece : set.pieces) {
             all.Add(piece.path, -1);
-            size += FileSizeOf(piece.path);
+            size += RegularFileSize(piece.path).value_or(0);
         }
         const bool same = all.Finish().front() == list.whole->digest &&
                           (!list.wholeSize || *list.wholeSize == size);
@@ -61,8 +84,9 @@ SetCheck CheckAgainstList(const SplitSet& set) {
             set.folder.empty() ? name : WithTrailingDelimiter(set.folder) + name;
         check.whole = PieceCheck{path, same ? PieceState::Intact : PieceState::Damaged};
     }
-    for (const std::string& path : set.unlisted) {
-        check.pieces.push_back({path, PieceState::NotListed});
+    ReportUnlisted(set, check, say);
+    if (check.whole) {
+        say(PieceCheckLine({check.whole->path + " (the pieces joined)", check.whole->state}));
     }
     return check;
 }
@@ -75,16 +99,26 @@ bool SetCheck::AllIntact() const {
            (!whole || whole->state == PieceState::Intact);
 }
 
-SetCheck CheckSet(const SplitSet& set, ProgressSink& progress) {
-    if (set.list) return CheckAgainstList(set);
+SetCheck CheckSet(const SplitSet& set, ProgressSink& progress, const CheckLines& lines) {
+    const CheckLines say = lines ? lines : [](const std::string&) {};
+    if (set.list) return CheckAgainstList(set, say);
     SetCheck check;
     std::vector<std::size_t> lost;
     std::optional<PieceRebuild> rebuild;
     if (set.manifest) {
-        check.pieces = CheckPieces(*set.manifest);
-        for (std::size_t i = 0; i < set.pieces.size(); ++i) {
-            if (IsLost(check.pieces[i].state)) lost.push_back(i);
-        }
+        // The pieces' bytes, for the progress as each is reported.
+        std::int64_t total = 0;
+        for (const SetPiece& piece : set.pieces) total += RegularFileSize(piece.path).value_or(0);
+        ByteCounter counter(progress, total);
+        ProgressTracker tracker(progress);
+        CheckPieces(*set.manifest, [&](const PieceCheck& piece) {
+            if (IsLost(piece.state)) lost.push_back(check.pieces.size());
+            check.pieces.push_back(piece);
+            say(PieceCheckLine(piece));
+            counter.Advance(RegularFileSize(piece.path).value_or(0));
+            tracker.Set(PercentOf(std::min(counter.Done(), total), total));
+            counter.CheckStop();
+        });
         if (!lost.empty() && set.recovery) {
             rebuild.emplace(set);
             rebuild->Scan(progress);
@@ -96,21 +130,22 @@ SetCheck CheckSet(const SplitSet& set, ProgressSink& progress) {
             const bool intact = rebuild->ScanFindsIntact(i);
             check.pieces.push_back(
                 {set.pieces[i].path, intact ? PieceState::Intact : LostState(set.pieces[i])});
+            say(PieceCheckLine(check.pieces.back()));
             if (!intact) lost.push_back(i);
         }
     }
-    for (const std::string& path : set.unlisted) {
-        check.pieces.push_back({path, PieceState::NotListed});
-    }
+    ReportUnlisted(set, check, say);
     if (rebuild && !lost.empty()) {
         rebuild->Choose(lost);
-        check.outlook = RebuildOutlook{rebuild->CanRebuild(), rebuild->Lacking()};
+        check.outlook = RebuildOutlook{rebuild->CanRebuild(), rebuild->Lacking(),
+                                       set.recovery->Files().front(), lost.size()};
+        say(OutlookLine(*check.outlook));
     }
     return check;
 }
 
 std::optional<SetCheck> RequestCheck(std::string_view path, ProgressSink& progress,
-                                     Notifier& notifier) {
+                                     Notifier& notifier, const CheckLines& lines) {
     const SetFinding finding = FindSet({std::string(path)});
     if (!finding.refusal.empty()) {
         notifier.ShowMessage(finding.refusal);
@@ -125,27 +160,7 @@ std::optional<SetCheck> RequestCheck(std::string_view path, ProgressSink& progre
         notifier.ShowMessage("\"" + std::string(path) + "\" is no manifest of pieces.");
         return std::nullopt;
     }
-    return CheckSet(*finding.set, progress);
-}
-
-std::vector<std::string> SetCheckLines(const SetCheck& check) {
-    std::vector<std::string> lines;
-    for (const PieceCheck& piece : check.pieces)
-        lines.push_back(SetCheckLine(piece, check.outlook));
-    if (check.whole) {
-        lines.push_back(
-            PieceCheckLine({check.whole->path + " (the pieces joined)", check.whole->state}));
-    }
-    return lines;
-}
-
-std::string SetCheckLine(const PieceCheck& check, const std::optional<RebuildOutlook>& outlook) {
-    std::string line = PieceCheckLine(check);
-    if (!outlook || !IsLost(check.state)) return line;
-    if (outlook->possible) return line + " (the recovery data can rebuild it)";
-    return line + " (the recovery data cannot rebuild it: " +
-           (outlook->lacking ? RecoveryBlocksText(*outlook->lacking) + " lacking)"
-                             : "it does not hold that piece)");
+    return CheckSet(*finding.set, progress, lines);
 }
 
 }  // namespace tavrin

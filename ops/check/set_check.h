@@ -1,12 +1,15 @@
 // The check of a split's pieces against their contract, writing nothing:
-// what `tavrin check` prints. With recovery data beside the pieces, a lost
-// piece's verdict adds whether the recovery data can rebuild it. Another
+// what `tavrin check` prints, a line a piece as each is known. With
+// recovery data beside lost pieces, a last line says whether it can
+// rebuild them (they are rebuilt together or not at all). Another
 // tool's numbered pieces are checked against their checksum list: each
 // piece it lists, or, where it gives only the whole file's checksum (a
 // ".crc", a sums list of the file), all of them joined, as one line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,8 @@ struct RebuildOutlook {
     bool possible = false;
     // More recovery blocks needed; none when a lost piece is not held.
     std::optional<std::uint32_t> lacking;
+    std::string recoveryFile;  // the one that speaks for the recovery data
+    std::size_t lostPieces = 0;
 };
 
 struct SetCheck {
@@ -41,30 +46,27 @@ struct SetCheck {
     bool AllIntact() const;
 };
 
+// Where a check's lines go, each as soon as it is known.
+using CheckLines = std::function<void(const std::string& line)>;
+
 // What `tavrin check PATH` runs: the set the path names (ops/sets), checked.
 // A notice ends the request (returns nothing) when the path names no split
-// with a contract (""<path>" is no manifest of pieces."; for numbered
-// pieces with no checksum list, that none lies beside them) or the set is
-// refused as a join refuses the paths; a check reports the pieces that are
-// missing or not listed instead. Throws as CheckSet, and ManifestError.
+// with a contract, or the set is refused as a join refuses the paths; a
+// check reports the pieces that are missing or not listed instead. Throws
+// as CheckSet, and ManifestError.
 std::optional<SetCheck> RequestCheck(std::string_view path, ProgressSink& progress,
-                                     Notifier& notifier);
+                                     Notifier& notifier, const CheckLines& lines = {});
 
 // Checks the set's pieces where they lie: against the manifest's checksums,
-// or with none against the recovery data's. The set must have a contract.
-// Throws FileOpenError and StreamReadError for a piece that is there but
-// cannot be read, OperationError for recovery files that cannot be read or
-// that describe anything but the pieces, and OperationStopped.
-SetCheck CheckSet(const SplitSet& set, ProgressSink& progress);
-
-// The check's line of a piece (PieceCheckLine), with, for a lost one,
-// whether the recovery data can rebuild it: "<path>: missing (the recovery
-// data can rebuild it)", "<path>: damaged (the recovery data cannot rebuild
-// it: 3 recovery blocks are lacking)".
-std::string SetCheckLine(const PieceCheck& check, const std::optional<RebuildOutlook>& outlook);
-
-// Every line of the check, in order: the pieces' (SetCheckLine), then the
-// whole's, "<path> (the pieces joined): OK" or "damaged".
-std::vector<std::string> SetCheckLines(const SetCheck& check);
+// with none against the recovery data's, or against another tool's list;
+// each line given to lines as soon as it and those before are known
+// (PieceCheckLine: "<path>: OK", "damaged", ...; then "<path> (the pieces
+// joined): OK" for a list of the whole, then the recovery data's
+// "<recovery file>: can rebuild the 2 lost pieces", or "cannot rebuild the
+// 2 lost pieces: 3 recovery blocks are lacking"). The set must have a
+// contract. Throws FileOpenError and StreamReadError for a piece that is
+// there but cannot be read, OperationError for recovery files that cannot
+// be read or that describe anything but the pieces, and OperationStopped.
+SetCheck CheckSet(const SplitSet& set, ProgressSink& progress, const CheckLines& lines = {});
 
 }  // namespace tavrin

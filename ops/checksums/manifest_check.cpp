@@ -44,14 +44,12 @@ void CheckPieces(const Manifest& manifest, const std::function<void(const PieceC
     }
 }
 
-std::string PieceCheckLine(const PieceCheck& check) {
-    static constexpr const char* kVerdicts[] = {"OK", "damaged", "missing", "not a regular file",
-                                                "not listed"};
+std::string CheckLine(std::string_view path, std::string_view verdict) {
     // Where "\" is the delimiter it stays as it is, as it does in paths there.
     const bool backslashIsText = PathDelimiter() != '\\';
     std::string line;
     bool escaped = false;
-    for (const char c : check.path) {
+    for (const char c : path) {
         if (c == '\n') {
             line += "\\n";
             escaped = true;
@@ -74,7 +72,13 @@ std::string PieceCheckLine(const PieceCheck& check) {
             line += c;
         }
     }
-    return (escaped ? "\\" : "") + line + ": " + kVerdicts[static_cast<int>(check.state)];
+    return (escaped ? "\\" : "") + line + ": " + std::string(verdict);
+}
+
+std::string PieceCheckLine(const PieceCheck& check) {
+    static constexpr const char* kVerdicts[] = {"OK", "damaged", "missing", "not a regular file",
+                                                "not listed"};
+    return CheckLine(check.path, kVerdicts[static_cast<int>(check.state)]);
 }
 
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ops/checksums/manifest.h"
@@ -40,5 +41,8 @@ void CheckPieces(const Manifest& manifest, const std::function<void(const PieceC
 // return), and any other control character as "\x<two hex digits>", so that
 // no name reaches a terminal as its escape sequence.
 std::string PieceCheckLine(const PieceCheck& check);
+
+// "<path>: <verdict>", the path escaped as above: any line of a check.
+std::string CheckLine(std::string_view path, std::string_view verdict);
 
 }  // namespace tavrin

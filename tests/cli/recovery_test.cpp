@@ -216,11 +216,14 @@ TEST(RecoveryCommandLineTest, CheckSaysAndRepairRebuildsInPlaceKeepingTheDamaged
         for (std::size_t k = 0; k < 4; ++k) {
             const bool lost = std::count(harm.lost.begin(), harm.lost.end(), k) != 0;
             lines += r.pieces[k] + ": " +
-                     (!lost                     ? "OK"
-                      : fs::exists(r.pieces[k]) ? "damaged (the recovery data can rebuild it)"
-                                                : "missing (the recovery data can rebuild it)") +
-                     "\n";
+                     (!lost ? "OK" : fs::exists(r.pieces[k]) ? "damaged" : "missing") + "\n";
         }
+        // What the recovery data can do for all of them, last.
+        lines += r.recovery.front() + ": can rebuild " +
+                 (harm.lost.size() == 1 ? std::string("the lost piece")
+                                        : "the " + std::to_string(harm.lost.size()) +
+                                              " lost pieces") +
+                 "\n";
         const ProgramResult check = r.Run({"check", r.manifest});
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.out, lines);
@@ -288,9 +291,11 @@ TEST(RecoveryCommandLineTest, MoreLostThanTheDataCanRebuildIsAClearErrorAndNothi
 
         const ProgramResult check = r.Run({"check", r.manifest});
         EXPECT_EQ(check.status, 1);
-        const std::string state = deleted ? ": missing (" : ": damaged (";
-        EXPECT_EQ(check.out, r.pieces[0] + ": OK\n" + r.pieces[1] + state + lacking + ")\n" +
-                                 r.pieces[2] + state + lacking + ")\n" + r.pieces[3] + ": OK\n");
+        const std::string state = deleted ? ": missing\n" : ": damaged\n";
+        EXPECT_EQ(check.out, r.pieces[0] + ": OK\n" + r.pieces[1] + state + r.pieces[2] + state +
+                                 r.pieces[3] + ": OK\n" + r.recovery.front() +
+                                 ": cannot rebuild the 2 lost pieces: 80 recovery blocks are "
+                                 "lacking\n");
     }
 }
 
@@ -322,9 +327,9 @@ TEST(RecoveryCommandLineTest, WithNoManifestTheRecoveryDataIsTheContract) {
     const std::string index = r.recovery.front();
     const ProgramResult check = r.Run({"check", index});
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out, r.pieces[0] + ": OK\n" + r.pieces[1] +
-                             ": missing (the recovery data can rebuild it)\n" + r.pieces[2] +
-                             ": OK\n" + r.pieces[3] + ": OK\n");
+    EXPECT_EQ(check.out, r.pieces[0] + ": OK\n" + r.pieces[1] + ": missing\n" + r.pieces[2] +
+                             ": OK\n" + r.pieces[3] + ": OK\n" + index +
+                             ": can rebuild the lost piece\n");
     // Into the name the stem was made from.
     const ProgramResult join = r.Run({"join", index});
     EXPECT_EQ(join.status, 0) << join.err;

@@ -183,12 +183,10 @@ Outcome Check(const std::string& entry) {
     RecordingProgress progress;
     RecordingNotifier notifier;
     try {
-        const std::optional<SetCheck> check = RequestCheck(entry, progress, notifier);
-        if (!check) return Refused(notifier.messages.back());
         std::string lines;
-        for (const PieceCheck& piece : check->pieces) {
-            lines += SetCheckLine(piece, check->outlook) + "\n";
-        }
+        const std::optional<SetCheck> check = RequestCheck(
+            entry, progress, notifier, [&](const std::string& line) { lines += line + "\n"; });
+        if (!check) return Refused(notifier.messages.back());
         return {check->AllIntact(), lines};
     } catch (const OperationError& error) {
         return Refused(error.what());
@@ -300,7 +298,7 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
              return f.manifestPath;
          },
          {false, "Piece \"2-"},
-         {false, "missing (the recovery data cannot rebuild it"},
+         {false, "cannot rebuild the lost piece: "},
          {false, "Piece \"2-"}},
         {"recovery data as the only contract leaves a damaged piece of the split out",
          false,
@@ -362,7 +360,7 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
              return f.manifestPath;
          },
          {true, "was rebuilt"},
-         {false, "damaged (the recovery data can rebuild it)"},
+         {false, "can rebuild the lost piece\n"},
          {true, "was rebuilt"},
          true},
         {"a folder where a piece should be",
@@ -376,7 +374,7 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
              return f.manifestPath;
          },
          {true, "was rebuilt"},
-         {false, "not a regular file (the recovery data can rebuild it)"},
+         {false, "not a regular file\n"},
          {false, "is not a regular file"}},
         {"a folder where a piece should be, recovery data the only contract",
          false,
@@ -389,7 +387,7 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
              return f.index;
          },
          {true, "was rebuilt"},
-         {false, "not a regular file (the recovery data can rebuild it)"},
+         {false, "not a regular file\n"},
          {false, "is not a regular file"}},
         {"recovery data as the only contract leaves out a piece that is gone: a gap",
          false,

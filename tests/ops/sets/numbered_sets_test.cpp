@@ -151,10 +151,10 @@ Outcome Check(const std::string& path) {
     RecordingProgress progress;
     RecordingNotifier notifier;
     try {
-        const std::optional<SetCheck> check = RequestCheck(path, progress, notifier);
-        if (!check) return {false, notifier.messages.back()};
         std::string lines;
-        for (const std::string& line : SetCheckLines(*check)) lines += line + "\n";
+        const std::optional<SetCheck> check = RequestCheck(
+            path, progress, notifier, [&](const std::string& line) { lines += line + "\n"; });
+        if (!check) return {false, notifier.messages.back()};
         return {check->AllIntact(), lines};
     } catch (const OperationError& error) {
         return {false, error.what()};
