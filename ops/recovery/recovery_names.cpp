@@ -1,9 +1,8 @@
 #include "ops/recovery/recovery_names.h"
 
+#include "ops/files/path_rules.h"
+
 namespace tavrin {
-
-// Each system's own exclusions (recovery_names_<system>.cpp).
-
 namespace {
 
 constexpr std::string_view kExtension = ".par2";
@@ -45,6 +44,24 @@ std::string RecoveryStemOf(std::string_view fileName) {
         if (volume) stem = stem.substr(0, dot);
     }
     return std::string(stem);
+}
+
+bool IsNameBelowFolder(std::string_view name) {
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = name.substr(start, slash - start);
+        if (!IsBareFileName(part)) return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
+std::string NativeRelativePath(std::string_view name) {
+    std::string path(name);
+    for (char& c : path) {
+        if (c == '/') c = PathDelimiter();
+    }
+    return path;
 }
 
 }  // namespace tavrin
