@@ -241,6 +241,15 @@ class ForwardReader {
         return std::nullopt;
     }
 
+    // The whole packet at at when it is no larger than a chunk (read into
+    // the buffer if it is not there); none for a larger one.
+    const char* Packet(std::int64_t at, std::uint64_t length) {
+        if (length > kReadChunk) return nullptr;
+        const auto end = at + static_cast<std::int64_t>(length);
+        if (at < base_ || end > BufferEnd()) Fill(at);
+        return end <= BufferEnd() ? buffer_.data() + Index(at) : nullptr;
+    }
+
     // The 64 bytes of a header at at; false when the file ends before.
     bool Header(std::int64_t at, char* out) {
         if (at >= base_ && at + kHeader <= BufferEnd()) {
@@ -266,10 +275,20 @@ class ForwardReader {
     std::int64_t base_ = 0;
 };
 
-// Whether the packet's MD5 matches, reading its hashed part in chunks; the
-// body kept when asked for, the first 4 bytes of it in any case.
-bool HashMatches(const InputFile& file, std::int64_t at, const Header& header, bool keepBody,
-                 std::string& body, std::uint32_t& firstWord) {
+// Whether the packet's MD5 matches, over the packet in memory when it is
+// held, else reading its hashed part in chunks; the body kept when asked
+// for, the first 4 bytes of it in any case.
+bool HashMatches(const InputFile& file, std::int64_t at, const Header& header, const char* held,
+                 bool keepBody, std::string& body, std::uint32_t& firstWord) {
+    if (held != nullptr) {
+        const std::string_view hashed(held + kHashedFrom, header.length - kHashedFrom);
+        const std::string_view packetBody = hashed.substr(kHeaderSize - kHashedFrom);
+        if (packetBody.size() >= 4) {
+            firstWord = static_cast<std::uint32_t>(ReadLittleEndian(packetBody.data(), 4));
+        }
+        if (keepBody) body.assign(packetBody);
+        return Md5Of(hashed.data(), hashed.size()) == header.hash;
+    }
     Md5 md5;
     std::string buffer;
     auto left = static_cast<std::int64_t>(header.length - kHashedFrom);
@@ -332,7 +351,8 @@ ReadStats ReadPackets(const InputFile& file, const std::function<void(const Foun
             overlapLeft -= overlap;
             stats.bytesHashed += static_cast<std::int64_t>(header->length - kHashedFrom);
             hashedUpTo = std::max(hashedUpTo, packetEnd);
-            intact = HashMatches(file, *at, *header, description, body, firstWord);
+            intact = HashMatches(file, *at, *header, reader.Packet(*at, header->length),
+                                 description, body, firstWord);
         }
         if (!intact) {
             ++stats.damaged;
