@@ -78,7 +78,7 @@ class Search {
     void Range(const ByteRange& range, bool endsFile) {
         const auto b = static_cast<std::int64_t>(blockSize_);
         std::int64_t p = range.first;
-        bool fresh = true;      // the register is to be computed anew at p
+        bool fresh = true;       // the register is to be computed anew at p
         bool rollFirst = false;  // the window at p - 1 was the last one looked at
         std::uint32_t reg = 0;
         while (p + b <= range.end) {
@@ -182,9 +182,9 @@ class Search {
             std::size_t confirmed = 0;
             for (position = 0; confirmed < held; ++confirmed) {
                 const SoughtBlock& s = sought_[run[confirmed]];
-                const Md5Digest md5 = s.size == blockSize_ ? digests[confirmed]
-                                                           : PaddedMd5(data + position, s.size,
-                                                                       blockSize_);
+                const Md5Digest md5 = s.size == blockSize_
+                                          ? digests[confirmed]
+                                          : PaddedMd5(data + position, s.size, blockSize_);
                 if (md5 != s.md5) break;
                 Found(run[confirmed], at + static_cast<std::int64_t>(position));
                 position += s.size;

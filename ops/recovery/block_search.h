@@ -74,7 +74,7 @@ struct SearchContext {
     // memory allows, at most 8. The search holds (lanes + 1) blocks and a
     // megabyte of the file.
     std::size_t lanes = 1;
-    const std::atomic<bool>& stop;  // throws OperationStopped when set
+    const std::atomic<bool>& stop;    // throws OperationStopped when set
     std::atomic<std::int64_t>& done;  // the bytes searched are added
 };
 

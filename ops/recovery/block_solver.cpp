@@ -147,8 +147,8 @@ std::optional<std::vector<Element>> InvertMatrix(const std::vector<Element>& mat
                                                  std::size_t n) {
     std::vector<Element> rows(n * 2 * n, 0);
     for (std::size_t r = 0; r < n; ++r) {
-        std::copy_n(matrix.begin() + static_cast<std::ptrdiff_t>(r * n), n, rows.begin() +
-                                                                               static_cast<std::ptrdiff_t>(r * 2 * n));
+        std::copy_n(matrix.begin() + static_cast<std::ptrdiff_t>(r * n), n,
+                    rows.begin() + static_cast<std::ptrdiff_t>(r * 2 * n));
         rows[r * 2 * n + n + r] = 1;
     }
     if (!Elimination(rows, n).Run()) return std::nullopt;

@@ -263,8 +263,7 @@ class ForwardReader {
     std::int64_t BufferEnd() const { return base_ + static_cast<std::int64_t>(buffer_.size()); }
     std::size_t Index(std::int64_t at) const { return static_cast<std::size_t>(at - base_); }
     void Fill(std::int64_t from) {
-        buffer_.resize(
-            static_cast<std::size_t>(std::min<std::int64_t>(kReadChunk, end_ - from)));
+        buffer_.resize(static_cast<std::size_t>(std::min<std::int64_t>(kReadChunk, end_ - from)));
         buffer_.resize(file_.ReadAt(from, buffer_.data(), buffer_.size()));
         base_ = from;
     }
@@ -337,7 +336,8 @@ ReadStats ReadPackets(const InputFile& file, const std::function<void(const Foun
             continue;
         }
         const std::int64_t packetEnd = fits ? *at + static_cast<std::int64_t>(header->length) : 0;
-        const std::int64_t overlap = std::max<std::int64_t>(0, std::min(hashedUpTo, packetEnd) - *at);
+        const std::int64_t overlap =
+            std::max<std::int64_t>(0, std::min(hashedUpTo, packetEnd) - *at);
         if ((slice || description) && overlap > overlapLeft) {
             // Inside a failed candidate, with the allowance spent.
             ++stats.damaged;

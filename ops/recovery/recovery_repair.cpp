@@ -70,7 +70,11 @@ class RepairWork : public CombineWork {
   public:
     RepairWork(const RecoverySet& set, const RecoveryScan& scan,
                const std::vector<std::size_t>& files, RebuiltFileSink& sink, ProgressSink& progress)
-        : set_(set), scan_(scan), files_(files), sink_(sink), progress_(progress),
+        : set_(set),
+          scan_(scan),
+          files_(files),
+          sink_(sink),
+          progress_(progress),
           tracker_(progress) {
         // Every block found nowhere is an unknown; the blocks found and the
         // recovery blocks are the sources.
@@ -316,11 +320,10 @@ void RebuildFiles(const RecoverySet& set, const RecoveryScan& scan,
     const std::vector<std::size_t> ordered = FilesToRebuild(set, scan, files);
     RepairWork work(set, scan, ordered, sink, progress);
     if (work.Outputs() > 0 && work.Unknowns() > set.recoveryBlocks.size()) {
-        throw OperationError("Cannot rebuild: " + std::to_string(work.Unknowns()) +
-                             " blocks are lost and " + std::to_string(set.recoveryBlocks.size()) +
-                             " recovery blocks are at hand, " +
-                             std::to_string(work.Unknowns() - set.recoveryBlocks.size()) +
-                             " too few");
+        throw OperationError(
+            "Cannot rebuild: " + std::to_string(work.Unknowns()) + " blocks are lost and " +
+            std::to_string(set.recoveryBlocks.size()) + " recovery blocks are at hand, " +
+            std::to_string(work.Unknowns() - set.recoveryBlocks.size()) + " too few");
     }
     // Refused before the system is made, whatever the set claims.
     SolveShape solve;
@@ -338,7 +341,8 @@ void RebuildFiles(const RecoverySet& set, const RecoveryScan& scan,
     shape.outputs = work.Outputs();
     // The inverse is held throughout, each output's factors for its pass.
     const std::size_t solveMemory = SolveMemory(work.Unknowns());
-    shape.memoryBudget = options.memoryBudget > solveMemory ? options.memoryBudget - solveMemory : 0;
+    shape.memoryBudget =
+        options.memoryBudget > solveMemory ? options.memoryBudget - solveMemory : 0;
     shape.bytesPerOutput = work.Sources() * sizeof(Element);
     if (work.Outputs() > 0) work.Solve();
     work.Start(PlanCombine(shape).passes);

@@ -207,8 +207,8 @@ SoughtBlocks Sought(const RecoverySet& set, const std::vector<FileScan>& files,
                 sought.back().next = sought.size();
             }
             const std::int64_t offset = static_cast<std::int64_t>(b) * set.blockSize;
-            const auto size = static_cast<std::uint32_t>(
-                std::min(set.blockSize, set.files[f].size - offset));
+            const auto size =
+                static_cast<std::uint32_t>(std::min(set.blockSize, set.files[f].size - offset));
             sought.push_back({set.files[f].blocks[b].md5, set.files[f].blocks[b].crc, size});
             owners.emplace_back(f, b);
         }
@@ -293,8 +293,9 @@ RecoveryScan ScanRecoverySet(const RecoverySet& set, const ScanOptions& options,
     const std::size_t group = std::clamp<std::size_t>(options.memoryBudget / 2 / blockSize, 1, 8);
     std::vector<InPlace> inPlace(set.files.size());
     RunJobs(
-        set.files.size(), 2, [&](std::size_t f) { inPlace[f] = ScanInPlace(set, f, group, shared); },
-        shared, tracker, counter, total);
+        set.files.size(), 2,
+        [&](std::size_t f) { inPlace[f] = ScanInPlace(set, f, group, shared); }, shared, tracker,
+        counter, total);
     for (InPlace& file : inPlace) scan.files.push_back(file.scan);
     TakeEqualBlocks(set, scan.files);
 

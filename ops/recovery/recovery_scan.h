@@ -45,7 +45,7 @@ struct RecoveryScan {
     // The files searched: first the set's (their paths, in its order, so
     // that place f is file f's path), then the other files given, as given.
     std::vector<std::string> places;
-    std::uint32_t lostBlocks = 0;  // found nowhere
+    std::uint32_t lostBlocks = 0;      // found nowhere
     std::uint32_t recoveryBlocks = 0;  // intact ones at hand
     // Why no rebuild is possible although enough recovery blocks are at
     // hand (sets of very many tiny blocks: SolveRefusal); empty otherwise.

@@ -153,7 +153,8 @@ std::vector<ProtectedFile> FilesOf(const SetPackets& packets, const std::string&
         for (const packets::SliceChecksum& slice : sums->second.slices) {
             file.blocks.push_back({slice.md5, slice.crc});
         }
-        file.firstBlock = static_cast<std::uint32_t>(std::min<std::uint64_t>(firstBlock, UINT32_MAX));
+        file.firstBlock =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(firstBlock, UINT32_MAX));
         firstBlock += blocks;
         if (firstBlock > galois16::kMaxInputBlocks) {
             Refuse("have more blocks than recovery files can hold: ", path);

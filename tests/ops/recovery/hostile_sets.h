@@ -36,11 +36,11 @@ inline std::string TinyBlockSet(std::uint32_t blocks) {
     const Md5Digest set = Md5Of(main.data(), main.size());
     std::vector<packets::SliceChecksum> slices(blocks);
     for (std::uint32_t b = 0; b < blocks; ++b) slices[b].crc = b;
-    std::string bytes = packets::Packet(set, packets::kMainType, main) +
-                        packets::Packet(set, packets::kFileDescriptionType,
-                                        packets::FileDescriptionBody(file)) +
-                        packets::Packet(set, packets::kSliceChecksumsType,
-                                        packets::SliceChecksumsBody(file.id, slices));
+    std::string bytes =
+        packets::Packet(set, packets::kMainType, main) +
+        packets::Packet(set, packets::kFileDescriptionType, packets::FileDescriptionBody(file)) +
+        packets::Packet(set, packets::kSliceChecksumsType,
+                        packets::SliceChecksumsBody(file.id, slices));
     for (std::uint32_t e = 0; e < blocks; ++e) {
         const std::uint8_t data[4] = {1, 2, 3, 4};
         bytes += packets::RecoverySliceHead(set, e, data, sizeof data);
@@ -52,7 +52,7 @@ inline std::string TinyBlockSet(std::uint32_t blocks) {
 // About size bytes of intact packets that are of no use: packets of kinds
 // not used, and creator's packets each of a set of its own.
 inline std::string JunkPackets(std::size_t size) {
-    const packets::Type unknown = {'P', 'A', 'R', ' ', '2', '.', '0', '\0',
+    const packets::Type unknown = {'P', 'A', 'R', ' ', '2',  '.',  '0',  '\0',
                                    'J', 'u', 'n', 'k', '\0', '\0', '\0', '\0'};
     std::string bytes;
     for (unsigned n = 0; bytes.size() < size; ++n) {

@@ -90,8 +90,8 @@ const std::vector<Move>& Moves() {
          {C::Damaged, C::Damaged, C::Damaged, C::Intact}},
         {"bytes inserted in the middle, and at the start of the last",
          [](const TempDir& d, const Pieces& p) {
-             WriteFile(PiecePath(d, 1), p.contents[0].substr(0, 12345) + "inserted" +
-                                            p.contents[0].substr(12345));
+             WriteFile(PiecePath(d, 1),
+                       p.contents[0].substr(0, 12345) + "inserted" + p.contents[0].substr(12345));
              WriteFile(PiecePath(d, 4), "xyz" + p.contents[3]);
          },
          {},
