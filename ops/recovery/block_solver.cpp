@@ -143,12 +143,12 @@ void MultiplyAddElements(Element factor, const Element* row, Element* out, std::
                                 reinterpret_cast<std::uint8_t*>(out), count * sizeof(Element));
 }
 
-std::optional<std::vector<Element>> InvertMatrix(const std::vector<Element>& matrix,
-                                                 std::size_t n) {
+std::optional<std::vector<Element>> InvertMatrix(
+    std::size_t n, const std::function<Element(std::size_t, std::size_t)>& entry) {
+    // [A | I], turned into [I | A's inverse].
     std::vector<Element> rows(n * 2 * n, 0);
     for (std::size_t r = 0; r < n; ++r) {
-        std::copy_n(matrix.begin() + static_cast<std::ptrdiff_t>(r * n), n,
-                    rows.begin() + static_cast<std::ptrdiff_t>(r * 2 * n));
+        for (std::size_t c = 0; c < n; ++c) rows[r * 2 * n + c] = entry(r, c);
         rows[r * 2 * n + n + r] = 1;
     }
     if (!Elimination(rows, n).Run()) return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +35,12 @@ std::size_t SolveMemory(std::size_t lost);
 // second, which only sets of very many very small blocks ask for.
 std::string SolveRefusal(const SolveShape& shape);
 
-// The inverse of the n x n matrix (row-major), by Gauss-Jordan elimination
-// on whole rows through the region arithmetic, on two threads for large
-// ones; none when the matrix has none. Rows of the result are n elements.
+// The inverse of the n x n matrix whose elements entry(row, column) gives,
+// by Gauss-Jordan elimination on whole rows through the region arithmetic,
+// on two threads for large ones, in SolveMemory(n) bytes; none when the
+// matrix has none. The result is row-major, rows of n elements.
 std::optional<std::vector<galois16::Element>> InvertMatrix(
-    const std::vector<galois16::Element>& matrix, std::size_t n);
+    std::size_t n, const std::function<galois16::Element(std::size_t, std::size_t)>& entry);
 
 // out[k] ^= factor * row[k] for k < count: MultiplyAddRegion on elements.
 void MultiplyAddElements(galois16::Element factor, const galois16::Element* row,

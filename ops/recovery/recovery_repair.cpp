@@ -115,13 +115,11 @@ class RepairWork : public CombineWork {
                 chosen_.push_back(skip + j);
                 exponents_.push_back(set_.recoveryBlocks[skip + j].exponent);
             }
-            std::vector<Element> system(m * m);
-            for (std::size_t j = 0; j < m; ++j) {
-                for (std::size_t l = 0; l < m; ++l) {
-                    system[j * m + l] = galois16::RecoveryFactor(lost_[l], exponents_[j]);
-                }
-            }
-            if (std::optional<std::vector<Element>> inverse = InvertMatrix(system, m)) {
+            // Row j: how each lost block enters the recovery block chosen j-th.
+            const auto factor = [&](std::size_t j, std::size_t l) {
+                return galois16::RecoveryFactor(lost_[l], exponents_[j]);
+            };
+            if (std::optional<std::vector<Element>> inverse = InvertMatrix(m, factor)) {
                 inverse_ = std::move(*inverse);
                 break;
             }

@@ -27,17 +27,26 @@
 namespace tavrin {
 namespace {
 
-// What the two rounds share while they run on their threads.
+// What the two rounds share while they run on their threads, and the
+// progress this thread tells meanwhile.
 struct Shared {
+    Shared(ProgressSink& progress, std::int64_t bytes)
+        : tracker(progress), counter(progress, bytes), total(bytes) {}
     std::atomic<std::int64_t> done{0};
     std::atomic<bool> stop{false};
+    ProgressTracker tracker;
+    ByteCounter counter;
+    std::int64_t total;
 };
 
 // Runs job(0) to job(count - 1) on the threads, while this thread tells
-// the progress (of total bytes, which the jobs add to shared.done) and hears
-// a stop; the first exception from a job, or a stop, ends every job.
+// the progress (of the total bytes, which the jobs add to shared.done) and
+// hears a stop; the first exception from a job, or a stop, ends every job.
 void RunJobs(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& job,
-             Shared& shared, ProgressTracker& tracker, ByteCounter& counter, std::int64_t total) {
+             Shared& shared) {
+    ProgressTracker& tracker = shared.tracker;
+    ByteCounter& counter = shared.counter;
+    const std::int64_t total = shared.total;
     std::atomic<std::size_t> next{0};
     std::size_t running = threads;
     std::mutex mutex;
@@ -256,6 +265,73 @@ std::pair<std::size_t, std::size_t> ThreadsAndLanes(std::size_t budget, std::siz
     return {1, 1};
 }
 
+// The blocks not found in place looked for in the damaged files' gaps and
+// in the extra files; where one was found more than once, the first place
+// has it.
+void SearchElsewhere(const RecoverySet& set, const std::vector<InPlace>& inPlace,
+                     std::size_t memoryBudget, Shared& shared, RecoveryScan& scan) {
+    std::vector<std::pair<std::size_t, std::uint32_t>> owners;
+    const SoughtBlocks sought = Sought(set, scan.files, owners);
+    if (sought.Count() == 0) return;
+    const std::vector<SearchJob> jobs = SearchJobs(set, inPlace, scan.places);
+    const auto [threads, lanes] =
+        ThreadsAndLanes(memoryBudget, sought.BlockSize(), std::size_t{2} << 20);
+    std::vector<std::vector<BlockHit>> hits(jobs.size());
+    // The damaged files' gaps were counted in the first round already.
+    std::atomic<std::int64_t> uncounted{0};
+    RunJobs(
+        jobs.size(), threads,
+        [&](std::size_t j) {
+            const bool extra = jobs[j].place >= set.files.size();
+            const SearchContext context{sought, lanes, shared.stop,
+                                        extra ? shared.done : uncounted};
+            std::optional<InputFile> file;
+            try {
+                file.emplace(scan.places[jobs[j].place]);
+            } catch (const FileOpenError&) {
+                if (!extra) throw;
+                return;  // an extra file that cannot be read holds nothing
+            }
+            hits[j] = SearchFile(*file, jobs[j].ranges, context);
+        },
+        shared);
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        for (const BlockHit& hit : hits[j]) {
+            const auto [f, b] = owners[hit.block];
+            BlockLocation& location = scan.files[f].blocks[b];
+            if (!location.Found() ||
+                std::pair{jobs[j].place, hit.offset} < std::pair{location.place, location.offset}) {
+                location = {jobs[j].place, hit.offset};
+            }
+        }
+    }
+}
+
+// The blocks found nowhere and those moved, and whether a rebuild would be refused.
+void Tally(const RecoverySet& set, std::size_t memoryBudget, RecoveryScan& scan) {
+    for (std::size_t f = 0; f < scan.files.size(); ++f) {
+        FileScan& file = scan.files[f];
+        for (std::uint32_t b = 0; b < file.blocks.size(); ++b) {
+            const BlockLocation& at = file.blocks[b];
+            if (!at.Found()) {
+                file.badBlocks.push_back(b);
+            } else if (at.place != f || at.offset != static_cast<std::int64_t>(b) * set.blockSize) {
+                ++file.movedBlocks;
+            }
+        }
+        scan.lostBlocks += static_cast<std::uint32_t>(file.badBlocks.size());
+    }
+    if (scan.lostBlocks > 0 && scan.lostBlocks <= scan.recoveryBlocks) {
+        SolveShape shape;
+        shape.lost = scan.lostBlocks;
+        shape.present = set.InputBlocks() - scan.lostBlocks;
+        shape.outputs = scan.lostBlocks;
+        shape.blockSize = static_cast<std::size_t>(set.blockSize);
+        shape.memoryBudget = memoryBudget;
+        scan.refusal = SolveRefusal(shape);
+    }
+}
+
 }  // namespace
 
 bool RecoveryScan::AllIntact() const {
@@ -284,85 +360,21 @@ RecoveryScan ScanRecoverySet(const RecoverySet& set, const ScanOptions& options,
         scan.places.push_back(path);
         total += FileSizeOf(path);
     }
-    Shared shared;
-    ProgressTracker tracker(progress);
-    ByteCounter counter(progress, total);
-    tracker.Set(0);
+    Shared shared(progress, total);
+    shared.tracker.Set(0);
 
     // In place, two files at a time, each with up to 8 blocks in hand.
     const std::size_t group = std::clamp<std::size_t>(options.memoryBudget / 2 / blockSize, 1, 8);
     std::vector<InPlace> inPlace(set.files.size());
     RunJobs(
         set.files.size(), 2,
-        [&](std::size_t f) { inPlace[f] = ScanInPlace(set, f, group, shared); }, shared, tracker,
-        counter, total);
+        [&](std::size_t f) { inPlace[f] = ScanInPlace(set, f, group, shared); }, shared);
     for (InPlace& file : inPlace) scan.files.push_back(file.scan);
     TakeEqualBlocks(set, scan.files);
-
-    // Elsewhere.
-    std::vector<std::pair<std::size_t, std::uint32_t>> owners;
-    const SoughtBlocks sought = Sought(set, scan.files, owners);
-    const std::vector<SearchJob> jobs =
-        sought.Count() > 0 ? SearchJobs(set, inPlace, scan.places) : std::vector<SearchJob>();
-    if (!jobs.empty()) {
-        const auto [threads, lanes] =
-            ThreadsAndLanes(options.memoryBudget, blockSize, std::size_t{2} << 20);
-        std::vector<std::vector<BlockHit>> hits(jobs.size());
-        // The damaged files' gaps were counted in the first round already.
-        std::atomic<std::int64_t> uncounted{0};
-        RunJobs(
-            jobs.size(), threads,
-            [&](std::size_t j) {
-                const bool extra = jobs[j].place >= set.files.size();
-                const SearchContext context{sought, lanes, shared.stop,
-                                            extra ? shared.done : uncounted};
-                std::optional<InputFile> file;
-                try {
-                    file.emplace(scan.places[jobs[j].place]);
-                } catch (const FileOpenError&) {
-                    if (!extra) throw;
-                    return;  // an extra file that cannot be read holds nothing
-                }
-                hits[j] = SearchFile(*file, jobs[j].ranges, context);
-            },
-            shared, tracker, counter, total);
-        // Where a block was found more than once, the first place has it.
-        for (std::size_t j = 0; j < jobs.size(); ++j) {
-            for (const BlockHit& hit : hits[j]) {
-                const auto [f, b] = owners[hit.block];
-                BlockLocation& location = scan.files[f].blocks[b];
-                const BlockLocation candidate{jobs[j].place, hit.offset};
-                if (!location.Found() || std::pair{candidate.place, candidate.offset} <
-                                             std::pair{location.place, location.offset}) {
-                    location = candidate;
-                }
-            }
-        }
-    }
-    counter.Advance(total - counter.Done());
-    tracker.Set(100);
-
-    for (std::size_t f = 0; f < scan.files.size(); ++f) {
-        FileScan& file = scan.files[f];
-        for (std::uint32_t b = 0; b < file.blocks.size(); ++b) {
-            const BlockLocation& at = file.blocks[b];
-            if (!at.Found()) {
-                file.badBlocks.push_back(b);
-            } else if (at.place != f || at.offset != static_cast<std::int64_t>(b) * set.blockSize) {
-                ++file.movedBlocks;
-            }
-        }
-        scan.lostBlocks += static_cast<std::uint32_t>(file.badBlocks.size());
-    }
-    if (scan.lostBlocks > 0 && scan.lostBlocks <= scan.recoveryBlocks) {
-        SolveShape shape;
-        shape.lost = scan.lostBlocks;
-        shape.present = set.InputBlocks() - scan.lostBlocks;
-        shape.outputs = scan.lostBlocks;
-        shape.blockSize = blockSize;
-        shape.memoryBudget = options.memoryBudget;
-        scan.refusal = SolveRefusal(shape);
-    }
+    SearchElsewhere(set, inPlace, options.memoryBudget, shared, scan);
+    shared.counter.Advance(total - shared.counter.Done());
+    shared.tracker.Set(100);
+    Tally(set, options.memoryBudget, scan);
     return scan;
 }
 
