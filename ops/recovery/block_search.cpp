@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "ops/base/operation_error.h"
 #include "ops/checksums/crc32.h"
@@ -20,7 +21,8 @@ constexpr std::int64_t kConfirmFloor = std::int64_t{256} << 20;
 // A stretch of the file held in memory, read forward.
 class FileWindow {
   public:
-    FileWindow(const InputFile& file, std::size_t capacity) : file_(file), buffer_(capacity) {}
+    FileWindow(const InputFile& file, std::size_t capacity)
+        : file_(file), buffer_(new std::uint8_t[capacity]), capacity_(capacity) {}
 
     // The bytes from at on, as many of the length as the file holds.
     const std::uint8_t* Hold(std::int64_t at, std::size_t length) {
@@ -28,22 +30,23 @@ class FileWindow {
         std::size_t kept = 0;
         if (at >= base_ && at < End()) {
             kept = static_cast<std::size_t>(End() - at);
-            std::memmove(buffer_.data(), Data(at), kept);
+            std::memmove(buffer_.get(), Data(at), kept);
         }
         base_ = at;
-        size_ = kept + file_.ReadAt(at + static_cast<std::int64_t>(kept), buffer_.data() + kept,
-                                    buffer_.size() - kept);
-        return buffer_.data();
+        size_ = kept + file_.ReadAt(at + static_cast<std::int64_t>(kept), buffer_.get() + kept,
+                                    capacity_ - kept);
+        return buffer_.get();
     }
     std::int64_t End() const { return base_ + static_cast<std::int64_t>(size_); }
 
   private:
     const std::uint8_t* Data(std::int64_t at) const {
-        return buffer_.data() + static_cast<std::size_t>(at - base_);
+        return buffer_.get() + static_cast<std::size_t>(at - base_);
     }
 
     const InputFile& file_;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;  // not cleared: only bytes read are looked at
+    std::size_t capacity_;
     std::int64_t base_ = 0;
     std::size_t size_ = 0;
 };
@@ -67,12 +70,15 @@ Md5Digest PaddedMd5(const std::uint8_t* data, std::size_t size, std::size_t bloc
 
 class Search {
   public:
-    Search(const InputFile& file, const SearchContext& context, std::int64_t rangeBytes)
+    // longestRange: no more of the file is ever held at once.
+    Search(const InputFile& file, const SearchContext& context, std::int64_t rangeBytes,
+           std::int64_t longestRange)
         : confirmAllowance_(2 * rangeBytes + kConfirmFloor),
           context_(context),
           sought_(context.sought),
           blockSize_(sought_.BlockSize()),
-          window_(file, (context.lanes + 1) * blockSize_ + kChunk),
+          window_(file, std::min((context.lanes + 1) * blockSize_ + kChunk,
+                                 static_cast<std::size_t>(longestRange) + 1)),
           found_(sought_.Count(), false) {}
 
     void Range(const ByteRange& range, bool endsFile) {
@@ -250,8 +256,12 @@ SoughtBlocks::WithRegister(std::uint32_t reg) const {
 std::vector<BlockHit> SearchFile(const InputFile& file, const std::vector<ByteRange>& ranges,
                                  const SearchContext& context) {
     std::int64_t rangeBytes = 0;
-    for (const ByteRange& range : ranges) rangeBytes += range.end - range.first;
-    Search search(file, context, rangeBytes);
+    std::int64_t longestRange = 0;
+    for (const ByteRange& range : ranges) {
+        rangeBytes += range.end - range.first;
+        longestRange = std::max(longestRange, range.end - range.first);
+    }
+    Search search(file, context, rangeBytes, longestRange);
     const std::int64_t size = file.SizeAtOpen();
     for (const ByteRange& range : ranges) search.Range(range, range.end == size);
     return search.Hits();

@@ -1,6 +1,7 @@
 #include "ops/recovery/recovery_repair.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -64,6 +65,88 @@ class OpenFiles {
 
     std::vector<std::pair<std::string, std::shared_ptr<InputFile>>> open_;  // oldest first
     std::mutex mutex_;
+};
+
+// The MD5 of a file's bytes, computed on a thread of its own while the
+// calling thread hands the bytes on (a sink that writes and hashes them too):
+// the bytes are copied into one of two chunks, and the call waits only while
+// both are being hashed.
+class Md5Beside {
+  public:
+    Md5Beside() : thread_([this] { Run(); }) {}
+    ~Md5Beside() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    Md5Beside(const Md5Beside&) = delete;
+    Md5Beside& operator=(const Md5Beside&) = delete;
+
+    void Add(const char* data, std::size_t size) {
+        while (size > 0) {
+            Chunk& chunk = chunks_[next_];
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !chunk.full; });
+            lock.unlock();
+            chunk.size = std::min(size, kChunk);
+            std::memcpy(chunk.bytes.get(), data, chunk.size);
+            lock.lock();
+            chunk.full = true;
+            chunk.order = ++given_;
+            lock.unlock();
+            changed_.notify_all();
+            data += chunk.size;
+            size -= chunk.size;
+            next_ = 1 - next_;
+        }
+    }
+
+    // The digest of everything added since the last one.
+    Md5Digest Finish() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return hashed_ == given_; });
+        return md5_.Finish();
+    }
+
+  private:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+    struct Chunk {
+        std::unique_ptr<char[]> bytes{new char[kChunk]};
+        std::size_t size = 0;
+        std::uint64_t order = 0;
+        bool full = false;
+    };
+
+    void Run() {
+        std::size_t turn = 0;
+        for (;;) {
+            Chunk& chunk = chunks_[turn];
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return chunk.full || quit_; });
+            if (!chunk.full) return;
+            lock.unlock();
+            md5_.Update(chunk.bytes.get(), chunk.size);
+            lock.lock();
+            chunk.full = false;
+            hashed_ = chunk.order;
+            lock.unlock();
+            changed_.notify_all();
+            turn = 1 - turn;
+        }
+    }
+
+    Chunk chunks_[2];
+    std::size_t next_ = 0;  // the chunk the next bytes go to
+    std::uint64_t given_ = 0;
+    std::uint64_t hashed_ = 0;
+    bool quit_ = false;
+    Md5 md5_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;  // last: it uses the rest
 };
 
 class RepairWork : public CombineWork {
@@ -219,7 +302,6 @@ class RepairWork : public CombineWork {
             const ProtectedFile& file = set_.files[f];
             if (!begun_) {
                 sink_.Begin(f);
-                md5_.emplace();
                 begun_ = true;
             }
             for (; blockAt_ < file.blocks.size(); ++blockAt_) {
@@ -235,11 +317,11 @@ class RepairWork : public CombineWork {
                     open_.Read(scan_.places[at.place], at.offset, buffer_.data(), size);
                     data = buffer_.data();
                 }
-                md5_->Update(data, size);
+                md5_.Add(data, size);
                 sink_.Write(data, size);
                 Advance(static_cast<std::int64_t>(size));
             }
-            if (md5_->Finish() != file.md5) {
+            if (md5_.Finish() != file.md5) {
                 throw OperationError("The rebuilt file does not match its checksum: " +
                                      set_.PathOf(file));
             }
@@ -273,7 +355,7 @@ class RepairWork : public CombineWork {
     std::uint32_t blockAt_ = 0;
     bool begun_ = false;
     std::size_t nextOutput_ = 0;
-    std::optional<Md5> md5_;
+    Md5Beside md5_;
     std::string buffer_;
 };
 
