@@ -16,7 +16,8 @@
 #     spending a recovery block.
 # And our peak memory, against the default budget of 256 MiB. PAIRS
 # defaults to 3 here: par2 takes 20 seconds and more a run.
-# With BASELINE set to another build's tavrin (an earlier commit's, say),
+# SPLITS=0 leaves the two split comparisons out (the repairs need only our
+# split). With BASELINE set to another build's tavrin (an earlier commit's, say),
 # also our repair and check of the set with one piece deleted, where nothing
 # moved, against that build's: the target is at most 1.05 times it.
 PAIRS="${PAIRS:-3}"
@@ -86,12 +87,14 @@ split_case() {
         "$(meets "$(peak_rss ours)" "$BUDGET_KB")"
 }
 
-BLOCK=$OUR_BLOCK
-COUNT=$OUR_COUNT
-split_case "our blocks"
-BLOCK=$ONE_MIB
-COUNT=$MIB_COUNT
-split_case "1 MiB blocks"
+if [[ ${SPLITS:-1} != 0 ]]; then
+    BLOCK=$OUR_BLOCK
+    COUNT=$OUR_COUNT
+    split_case "our blocks"
+    BLOCK=$ONE_MIB
+    COUNT=$MIB_COUNT
+    split_case "1 MiB blocks"
+fi
 
 # Repair: our set with its fifth piece deleted, in a folder of links; each
 # side rebuilds it, and the rebuilt piece is compared after the first round.

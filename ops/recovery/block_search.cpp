@@ -7,6 +7,7 @@
 #include "ops/base/operation_error.h"
 #include "ops/checksums/crc32.h"
 #include "ops/checksums/md5_lanes.h"
+#include "ops/files/file_errors.h"
 
 namespace tavrin {
 namespace {
@@ -263,7 +264,11 @@ std::vector<BlockHit> SearchFile(const InputFile& file, const std::vector<ByteRa
     }
     Search search(file, context, rangeBytes, longestRange);
     const std::int64_t size = file.SizeAtOpen();
-    for (const ByteRange& range : ranges) search.Range(range, range.end == size);
+    try {
+        for (const ByteRange& range : ranges) search.Range(range, range.end == size);
+    } catch (const StreamReadError&) {
+        // What cannot be read holds nothing; what was found stays found.
+    }
     return search.Hits();
 }
 

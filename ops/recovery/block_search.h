@@ -79,7 +79,8 @@ struct SearchContext {
 };
 
 // Searches the ranges of the file (in order, each within the file) for
-// the sought blocks; each found once, at the first offset where it is. A
+// the sought blocks; each found once, at the first offset where it is; a
+// part that cannot be read ends the search with what was found. A
 // block shorter than the block size is found where it is followed by zeros,
 // where it ends a range that ends the file, or right after the block before
 // it in its file.

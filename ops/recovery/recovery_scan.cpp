@@ -118,7 +118,11 @@ InPlace ScanInPlace(const RecoverySet& set, std::size_t f, std::size_t group, Sh
     std::vector<Md5Digest> digests(group);
     bool readable = true;
     bool allThere = true;
-    for (std::uint32_t first = 0; first < blocks; first += static_cast<std::uint32_t>(group)) {
+    // Past a group with a block not in place, the rest of the file is left
+    // to the search, which finds blocks in place as well as moved ones:
+    // data shifted by bytes inserted or lost is read once, not twice.
+    std::uint32_t first = 0;
+    for (; first < blocks && allThere; first += static_cast<std::uint32_t>(group)) {
         if (shared.stop) throw OperationStopped();
         read.clear();
         readBlocks.clear();
@@ -157,6 +161,7 @@ InPlace ScanInPlace(const RecoverySet& set, std::size_t f, std::size_t group, Sh
             }
         }
     }
+    if (first < blocks) shared.done += file.size - static_cast<std::int64_t>(first) * set.blockSize;
     if (!allThere || scan.sizeFound != file.size) scan.condition = FileCondition::Damaged;
     return result;
 }
@@ -254,6 +259,27 @@ std::vector<SearchJob> SearchJobs(const RecoverySet& set, const std::vector<InPl
     return jobs;
 }
 
+// Long ranges cut into parts of a quarter of the budget (64 MiB by default)
+// for both threads, each part reaching a block into the next so that a
+// block across the cut is whole in the first.
+std::vector<SearchJob> CutJobs(const std::vector<SearchJob>& jobs, std::int64_t blockSize,
+                               std::size_t memoryBudget) {
+    const std::int64_t part = std::max(static_cast<std::int64_t>(memoryBudget / 4), 16 * blockSize);
+    std::vector<SearchJob> cut;
+    for (const SearchJob& job : jobs) {
+        cut.push_back({job.place, {}});
+        for (const ByteRange& range : job.ranges) {
+            std::int64_t from = range.first;
+            for (; range.end - from > part + blockSize; from += part) {
+                cut.back().ranges.push_back({from, from + part + blockSize - 1});
+                cut.push_back({job.place, {}});
+            }
+            cut.back().ranges.push_back({from, range.end});
+        }
+    }
+    return cut;
+}
+
 // How many threads and lanes a round may have within the budget: each
 // thread holds lanes + 1 blocks and a megabyte (for a search) or a group
 // of blocks (in place).
@@ -273,7 +299,8 @@ void SearchElsewhere(const RecoverySet& set, const std::vector<InPlace>& inPlace
     std::vector<std::pair<std::size_t, std::uint32_t>> owners;
     const SoughtBlocks sought = Sought(set, scan.files, owners);
     if (sought.Count() == 0) return;
-    const std::vector<SearchJob> jobs = SearchJobs(set, inPlace, scan.places);
+    const std::vector<SearchJob> jobs =
+        CutJobs(SearchJobs(set, inPlace, scan.places), set.blockSize, memoryBudget);
     const auto [threads, lanes] =
         ThreadsAndLanes(memoryBudget, sought.BlockSize(), std::size_t{2} << 20);
     std::vector<std::vector<BlockHit>> hits(jobs.size());

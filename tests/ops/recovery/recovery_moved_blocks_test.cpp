@@ -133,40 +133,46 @@ const std::vector<Move>& Moves() {
 }
 
 TEST(RecoveryMovedBlocksTest, OnlyBlocksFoundNowhereAreRebuiltFromRecoveryBlocks) {
-    for (const Move& move : Moves()) {
-        SCOPED_TRACE(move.what);
-        TempDir dir;
-        const Pieces pieces(dir, {30000, 30000, 30000, 7001});
-        RecordingProgress progress;
-        CreateRecoveryFiles(dir.Path(), pieces.list, "data", Options(1000, 31), progress);
-        const RecoverySet set = ReadRecoverySet(dir / "data.par2");
-        move.apply(dir, pieces);
+    // A small budget: a few blocks at a time, searches in parts of 16 blocks.
+    for (const std::size_t budget : {kDefaultRecoveryMemory, std::size_t{8000}})
+        for (const Move& move : Moves()) {
+            SCOPED_TRACE(std::string(move.what) + ", budget " + std::to_string(budget));
+            TempDir dir;
+            const Pieces pieces(dir, {30000, 30000, 30000, 7001});
+            RecordingProgress progress;
+            CreateRecoveryFiles(dir.Path(), pieces.list, "data", Options(1000, 31), progress);
+            const RecoverySet set = ReadRecoverySet(dir / "data.par2");
+            move.apply(dir, pieces);
 
-        ScanOptions options;
-        for (const std::string& name : move.extraFiles) options.extraFiles.push_back(dir / name);
-        const RecoveryScan scan = ScanRecoverySet(set, options, progress);
-        EXPECT_EQ(scan.lostBlocks, move.lostBlocks);
-        ASSERT_EQ(scan.places.size(), set.files.size() + move.extraFiles.size());
-        std::vector<std::pair<std::size_t, std::string>> outputs;
-        for (std::size_t f = 0; f < set.files.size(); ++f) {
-            const int k = set.files[f].name[0] - '0';
-            EXPECT_EQ(scan.places[f], set.PathOf(set.files[f]));
-            EXPECT_EQ(scan.files[f].condition, move.conditions[k - 1]) << set.files[f].name;
-            if (scan.files[f].condition != FileCondition::Intact) {
-                outputs.emplace_back(f, dir / ("rebuilt-" + set.files[f].name));
+            ScanOptions options;
+            options.memoryBudget = budget;
+            for (const std::string& name : move.extraFiles)
+                options.extraFiles.push_back(dir / name);
+            const RecoveryScan scan = ScanRecoverySet(set, options, progress);
+            EXPECT_EQ(scan.lostBlocks, move.lostBlocks);
+            ASSERT_EQ(scan.places.size(), set.files.size() + move.extraFiles.size());
+            std::vector<std::pair<std::size_t, std::string>> outputs;
+            for (std::size_t f = 0; f < set.files.size(); ++f) {
+                const int k = set.files[f].name[0] - '0';
+                EXPECT_EQ(scan.places[f], set.PathOf(set.files[f]));
+                EXPECT_EQ(scan.files[f].condition, move.conditions[k - 1]) << set.files[f].name;
+                if (scan.files[f].condition != FileCondition::Intact) {
+                    outputs.emplace_back(f, dir / ("rebuilt-" + set.files[f].name));
+                }
+            }
+            // With nothing lost, no recovery block is read: the volumes may go.
+            if (move.lostBlocks == 0) {
+                for (const RecoveryBlockPlace& place : set.recoveryBlocks) Remove(place.path);
+            }
+            ASSERT_TRUE(scan.CanRebuild());
+            RepairOptions repair;
+            repair.memoryBudget = budget;
+            RepairFiles(set, scan, outputs, progress, repair);
+            for (const auto& [f, path] : outputs) {
+                const int k = set.files[f].name[0] - '0';
+                EXPECT_TRUE(ReadFile(path) == pieces.contents[k - 1]) << path;
             }
         }
-        // With nothing lost, no recovery block is read: the volumes may go.
-        if (move.lostBlocks == 0) {
-            for (const RecoveryBlockPlace& place : set.recoveryBlocks) Remove(place.path);
-        }
-        ASSERT_TRUE(scan.CanRebuild());
-        RepairFiles(set, scan, outputs, progress);
-        for (const auto& [f, path] : outputs) {
-            const int k = set.files[f].name[0] - '0';
-            EXPECT_TRUE(ReadFile(path) == pieces.contents[k - 1]) << path;
-        }
-    }
 }
 
 TEST(RecoveryMovedBlocksTest, TheScanSaysWhereEachBlockWasFound) {
