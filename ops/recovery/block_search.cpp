@@ -163,6 +163,7 @@ class Search {
         std::vector<const std::uint8_t*> full;
         std::vector<Md5Digest> digests(context_.lanes);
         for (std::size_t next = sought_[block].next; next != kNone;) {
+            if (context_.stop) throw OperationStopped();
             // The next blocks in order that fit before the end.
             run.clear();
             std::int64_t length = 0;
