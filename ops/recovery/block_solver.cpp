@@ -36,71 +36,125 @@ std::string Mebibytes(double bytes) {
     return std::to_string(static_cast<std::uint64_t>(bytes / (1 << 20) + 0.5)) + " MiB";
 }
 
-// Gauss-Jordan elimination of rows of width elements, [A | I], on one or two threads.
+// Gauss-Jordan elimination of rows of width elements, [A | I], on one or two
+// threads, a panel of columns at a time: the panel's pivot rows are made
+// first (each 1 in its column and 0 in the panel's others), then every
+// other row takes all of them while it is in the cache, so that a large
+// matrix streams through memory once a panel, not once a column. Of the
+// identity's half, only the columns of rows that were pivots are ever
+// anything but 0 in a pivot row, so the work stops at the last of those.
 class Elimination {
   public:
-    Elimination(std::vector<Element>& rows, std::size_t n) : rows_(rows), n_(n), width_(2 * n) {}
+    Elimination(std::vector<Element>& rows, std::size_t n)
+        : rows_(rows),
+          n_(n),
+          width_(2 * n),
+          panel_(std::clamp<std::size_t>(kPanelBytes / (width_ * sizeof(Element)), 4, 32)),
+          original_(n) {
+        for (std::size_t r = 0; r < n; ++r) original_[r] = r;
+    }
 
     bool Run() {
         if (n_ < kTwoThreadsFrom) {
-            for (std::size_t c = 0; c < n_; ++c) {
-                if (!Pivot(c)) return false;
-                Eliminate(c, 0, n_);
+            for (std::size_t c = 0, p; c < n_; c += p) {
+                if ((p = BuildPanel(c)) == 0) return false;
+                Apply(c, p, 0, n_);
             }
             return true;
         }
         std::barrier sync(2);
-        bool singular = false;
+        std::size_t c = 0;
+        std::size_t p = 0;  // 0: singular
         const std::size_t half = n_ / 2;
         std::thread helper([&] {
-            for (std::size_t c = 0; c < n_; ++c) {
-                sync.arrive_and_wait();  // the pivot row is ready
-                if (singular) return;
-                Eliminate(c, half, n_);
-                sync.arrive_and_wait();  // every row is done with it
+            for (;;) {
+                sync.arrive_and_wait();  // the panel is ready
+                if (p == 0 || c >= n_) return;
+                Apply(c, p, half, n_);
+                sync.arrive_and_wait();  // every row has taken it
             }
         });
-        for (std::size_t c = 0; c < n_; ++c) {
-            singular = !Pivot(c);
+        for (; c < n_; c += p) {
+            p = BuildPanel(c);
             sync.arrive_and_wait();
-            if (singular) break;
-            Eliminate(c, 0, half);
+            if (p == 0) break;
+            Apply(c, p, 0, half);
             sync.arrive_and_wait();
         }
+        if (p != 0) sync.arrive_and_wait();  // lets the helper see the end
         helper.join();
-        return !singular;
+        return p != 0;
     }
 
   private:
     Element* Row(std::size_t r) { return rows_.data() + r * width_; }
 
-    // Brings a row with a non-zero element in column c to row c and scales
-    // it to 1 there; false when there is none.
-    bool Pivot(std::size_t c) {
-        std::size_t pivot = c;
-        while (pivot < n_ && Row(pivot)[c] == 0) ++pivot;
-        if (pivot == n_) return false;
-        if (pivot != c) std::swap_ranges(Row(pivot) + c, Row(pivot) + width_, Row(c) + c);
-        const Element scale = galois16::Inverse(Row(c)[c]);
-        scratch_.assign(width_ - c, 0);
-        MultiplyAddElements(scale, Row(c) + c, scratch_.data(), width_ - c);
-        std::copy(scratch_.begin(), scratch_.end(), Row(c) + c);
-        return true;
+    // The pivot rows for up to panel_ columns from c, in rows c on; how
+    // many were made, 0 when the matrix is singular.
+    std::size_t BuildPanel(std::size_t c) {
+        std::size_t j = 0;
+        for (; j < panel_ && c + j < n_; ++j) {
+            const std::size_t column = c + j;
+            std::size_t r = column;
+            while (r < n_ && ValueAfter(r, c, j) == 0) ++r;
+            if (r == n_) return 0;  // no row can have column's pivot
+            if (r != column) {
+                std::swap_ranges(Row(r) + c, Row(r) + width_, Row(column) + c);
+                std::swap(original_[r], original_[column]);
+            }
+            end_ = std::max(end_, n_ + original_[column] + 1);
+            TakePivots(column, c, j);
+            const Element scale = galois16::Inverse(Row(column)[column]);
+            scratch_.assign(end_ - c, 0);
+            MultiplyAddElements(scale, Row(column) + c, scratch_.data(), end_ - c);
+            std::copy(scratch_.begin(), scratch_.end(), Row(column) + c);
+            // The panel's earlier pivots cleared in the new one's column.
+            for (std::size_t l = 0; l < j; ++l) {
+                MultiplyAddElements(Row(c + l)[column], Row(column) + c, Row(c + l) + c, end_ - c);
+            }
+        }
+        return j;
     }
 
-    // Clears column c in rows [from, to) but the pivot's. Columns before c
-    // are zero in the pivot row, so the work starts at c.
-    void Eliminate(std::size_t c, std::size_t from, std::size_t to) {
-        const Element* pivot = Row(c) + c;
-        for (std::size_t r = from; r < to; ++r) {
-            const Element factor = Row(r)[c];
-            if (r != c && factor != 0) MultiplyAddElements(factor, pivot, Row(r) + c, width_ - c);
+    // Row r's element in column c + j once it has taken the panel's j pivots
+    // so far: they are 0 in each other's columns, so each takes the row's
+    // element in its own column as it is.
+    Element ValueAfter(std::size_t r, std::size_t c, std::size_t j) {
+        Element value = Row(r)[c + j];
+        for (std::size_t l = 0; l < j; ++l) {
+            value ^= galois16::Multiply(Row(r)[c + l], Row(c + l)[c + j]);
+        }
+        return value;
+    }
+
+    // Row r takes the pivots of columns c to c + count - 1.
+    void TakePivots(std::size_t r, std::size_t c, std::size_t count) {
+        for (std::size_t l = 0; l < count; ++l) {
+            const Element factor = Row(r)[c + l];
+            if (factor != 0) MultiplyAddElements(factor, Row(c + l) + c, Row(r) + c, end_ - c);
         }
     }
+
+    // Rows [from, to) but the panel's own take its pivots. Columns before c
+    // are zero in the pivot rows, so the work starts at c.
+    void Apply(std::size_t c, std::size_t count, std::size_t from, std::size_t to) {
+        for (std::size_t r = from; r < to; ++r) {
+            if (r < c || r >= c + count) TakePivots(r, c, count);
+        }
+    }
+
+    // The rows a panel's pivots and the row taking them may hold in the
+    // second-level cache.
+    static constexpr std::size_t kPanelBytes = std::size_t{192} << 10;
 
     std::vector<Element>& rows_;
     const std::size_t n_;
     const std::size_t width_;
+    const std::size_t panel_;
+    // Each row's place in the matrix as given, and the end of the columns
+    // the pivot rows so far may be other than 0 in.
+    std::vector<std::size_t> original_;
+    std::size_t end_ = 0;
     std::vector<Element> scratch_;
 };
 
@@ -123,9 +177,9 @@ std::string SolveRefusal(const SolveShape& shape) {
     }
     const double outputs = static_cast<double>(shape.outputs);
     const double sources = static_cast<double>(shape.present) + m;
-    // Elimination: m columns, m rows, rows of 2m elements less the columns
-    // done; then each output's factors, m rows of the present blocks' factors.
-    const double solve = 3 * m * m * m + m * m * kFactorCost +
+    // Elimination: m columns, m rows, rows of about m elements each (bytes
+    // of two); then each output's factors, m rows of the present blocks' factors.
+    const double solve = 2 * m * m * m + m * m * kFactorCost +
                          outputs * m * (2 * static_cast<double>(shape.present) + kFactorCost);
     const double blocks = outputs * sources * (static_cast<double>(shape.blockSize) + kFactorCost);
     if (solve > kSolveFloor && solve > kSolveRatio * blocks) {

@@ -12,24 +12,34 @@ namespace {
 using galois16::Element;
 
 TEST(BlockSolverTest, TheInverseTimesTheMatrixIsTheIdentity) {
-    // One thread below 256 rows, two from there.
-    for (const std::size_t n : {std::size_t{1}, std::size_t{7}, std::size_t{300}}) {
-        std::mt19937 random(static_cast<unsigned>(n));
-        std::vector<Element> matrix(n * n);
-        for (Element& e : matrix) e = static_cast<Element>(random());
-        const auto inverse =
-            InvertMatrix(n, [&](std::size_t r, std::size_t c) { return matrix[r * n + c]; });
-        ASSERT_TRUE(inverse.has_value()) << n;
-        for (std::size_t r = 0; r < n; ++r) {
-            for (std::size_t c = 0; c < n; ++c) {
-                Element sum = 0;
-                for (std::size_t k = 0; k < n; ++k) {
-                    sum ^= galois16::Multiply((*inverse)[r * n + k], matrix[k * n + c]);
+    // One thread below 256 rows, two from there; random elements, and rows
+    // in reverse order (each pivot from the far end, so rows change places).
+    for (const std::size_t n : {std::size_t{1}, std::size_t{7}, std::size_t{300}})
+        for (const bool reversed : {false, true}) {
+            std::mt19937 random(static_cast<unsigned>(n));
+            std::vector<Element> matrix(n * n);
+            for (std::size_t r = 0; r < n; ++r) {
+                for (std::size_t c = 0; c < n; ++c) {
+                    const auto e = static_cast<Element>(random() % 65535 + 1);
+                    matrix[r * n + c] = !reversed        ? e
+                                        : r + c + 1 == n ? e
+                                        : r + c + 1 > n  ? e & 7
+                                                         : 0;
                 }
-                ASSERT_EQ(sum, r == c ? 1 : 0) << n << ": " << r << ", " << c;
+            }
+            const auto inverse =
+                InvertMatrix(n, [&](std::size_t r, std::size_t c) { return matrix[r * n + c]; });
+            ASSERT_TRUE(inverse.has_value()) << n;
+            for (std::size_t r = 0; r < n; ++r) {
+                for (std::size_t c = 0; c < n; ++c) {
+                    Element sum = 0;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        sum ^= galois16::Multiply((*inverse)[r * n + k], matrix[k * n + c]);
+                    }
+                    ASSERT_EQ(sum, r == c ? 1 : 0) << n << ": " << r << ", " << c;
+                }
             }
         }
-    }
 }
 
 TEST(BlockSolverTest, ASingularMatrixHasNoInverse) {
@@ -52,7 +62,7 @@ TEST(BlockSolverTest, OnlySolvesOutOfProportionWithTheRebuildAreRefused) {
     const Case cases[] = {
         {26, 230, 4194304, nullptr},
         {5000, 27000, 4096, nullptr},
-        {1024, 1024, 4, nullptr},   // about a second at most
+        {1024, 1024, 4, nullptr},  // about a second at most
         {2048, 2048, 4, "Rebuilding 2048 lost blocks of 4 bytes would take far longer"},
         {16384, 0, 4, "Rebuilding 16384 lost blocks would need 1024 MiB of memory"},
         {6000, 26000, 4194304, "Rebuilding 6000 lost blocks would need 137 MiB of memory"},
