@@ -1,7 +1,8 @@
 #include "ops/recovery/block_solver.h"
 
 #include <algorithm>
-#include <barrier>
+#include <condition_variable>
+#include <mutex>
 #include <bit>
 #include <cstring>
 #include <thread>
@@ -36,6 +37,30 @@ std::string Mebibytes(double bytes) {
     return std::to_string(static_cast<std::uint64_t>(bytes / (1 << 20) + 0.5)) + " MiB";
 }
 
+// Two threads meeting: each waits at Meet() until the other comes. (A mutex
+// and a condition: the standard library's barrier can miss a wake-up where
+// there is no futex, as under Windows.)
+class Meeting {
+  public:
+    void Meet() {
+        std::unique_lock lock(mutex_);
+        if (++arrived_ == 2) {
+            arrived_ = 0;
+            ++round_;
+            met_.notify_all();
+            return;
+        }
+        const std::uint64_t round = round_;
+        met_.wait(lock, [&] { return round_ != round; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable met_;
+    int arrived_ = 0;
+    std::uint64_t round_ = 0;
+};
+
 // Gauss-Jordan elimination of rows of width elements, [A | I], on one or two
 // threads, a panel of columns at a time: the panel's pivot rows are made
 // first (each 1 in its column and 0 in the panel's others), then every
@@ -62,26 +87,26 @@ class Elimination {
             }
             return true;
         }
-        std::barrier sync(2);
+        Meeting sync;
         std::size_t c = 0;
         std::size_t p = 0;  // 0: singular
         const std::size_t half = n_ / 2;
         std::thread helper([&] {
             for (;;) {
-                sync.arrive_and_wait();  // the panel is ready
+                sync.Meet();  // the panel is ready
                 if (p == 0 || c >= n_) return;
                 Apply(c, p, half, n_);
-                sync.arrive_and_wait();  // every row has taken it
+                sync.Meet();  // every row has taken it
             }
         });
         for (; c < n_; c += p) {
             p = BuildPanel(c);
-            sync.arrive_and_wait();
+            sync.Meet();
             if (p == 0) break;
             Apply(c, p, 0, half);
-            sync.arrive_and_wait();
+            sync.Meet();
         }
-        if (p != 0) sync.arrive_and_wait();  // lets the helper see the end
+        if (p != 0) sync.Meet();  // lets the helper see the end
         helper.join();
         return p != 0;
     }
