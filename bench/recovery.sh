@@ -10,9 +10,16 @@
 #     create with 1 MiB blocks and 10 % of them (103 blocks);
 #   repair: one piece deleted beside our recovery files, rebuilt by
 #     "tavrin repair" (which also verifies every piece against the manifest)
-#     and by "par2 repair".
+#     and by "par2 repair";
+#   repair of shifted data: three pieces with 100 bytes inserted at their
+#     start, which both find whole at another offset and rewrite without
+#     spending a recovery block.
 # And our peak memory, against the default budget of 256 MiB. PAIRS
 # defaults to 3 here: par2 takes 20 seconds and more a run.
+# SPLITS=0 leaves the two split comparisons out (the repairs need only our
+# split). With BASELINE set to another build's tavrin (an earlier commit's, say),
+# also our repair and check of the set with one piece deleted, where nothing
+# moved, against that build's: the target is at most 1.05 times it.
 PAIRS="${PAIRS:-3}"
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -80,12 +87,14 @@ split_case() {
         "$(meets "$(peak_rss ours)" "$BUDGET_KB")"
 }
 
-BLOCK=$OUR_BLOCK
-COUNT=$OUR_COUNT
-split_case "our blocks"
-BLOCK=$ONE_MIB
-COUNT=$MIB_COUNT
-split_case "1 MiB blocks"
+if [[ ${SPLITS:-1} != 0 ]]; then
+    BLOCK=$OUR_BLOCK
+    COUNT=$OUR_COUNT
+    split_case "our blocks"
+    BLOCK=$ONE_MIB
+    COUNT=$MIB_COUNT
+    split_case "1 MiB blocks"
+fi
 
 # Repair: our set with its fifth piece deleted, in a folder of links; each
 # side rebuilds it, and the rebuilt piece is compared after the first round.
@@ -123,4 +132,83 @@ m=$(median $r)
 record "repair one piece" "ours/par2 median" "$m" "<= 0.4" "$(meets "$m" 0.4)"
 record "repair one piece" "ours peak RSS KB" "$(peak_rss ours)" "<= $BUDGET_KB" \
     "$(meets "$(peak_rss ours)" "$BUDGET_KB")"
+
+# Repair of shifted data: the second, fifth and eighth pieces with 100
+# bytes inserted at their start, made once; each round links them into a
+# folder of the set's links in place of the originals.
+SHIFTED=()
+for k in 2 5 8; do SHIFTED+=("$(find "$SET" -name "$k-*" -printf '%f\n')"); done
+mkdir -p "$W/shifted"
+for name in "${SHIFTED[@]}"; do
+    { head -c 100 /dev/zero | tr '\0' 'x'; cat "$SET/$name"; } >"$W/shifted/$name"
+done
+shifted_dir() {
+    fresh_dir "$1"
+    cp -l "$SET"/* "$1"/
+    for name in "${SHIFTED[@]}"; do ln -f "$W/shifted/$name" "$1/$name"; done
+    sync
+}
+run_ours() {
+    shifted_dir "$W/ours"
+    timed "$PROGRAM" repair -q "$W/ours/$(basename "$MANIFEST")"
+}
+run_par2() {
+    shifted_dir "$W/par2"
+    timed bash -c 'cd "$1" && par2 repair -q -q "$2"' _ "$W/par2" "$(basename "$INDEX")"
+}
+for side in ours par2; do
+    "run_$side"
+    for name in "${SHIFTED[@]}"; do
+        cmp -s "$W/$side/$name" "$SET/$name" || die "$side's repair of shifted data differs: $name"
+    done
+    "clean_$side"
+done
+
+note "== repair of three pieces with 100 bytes inserted at their start, $PAIRS rounds"
+compare ours par2
+r=$(ratios ours par2)
+note "ours/par2 per round: $r"
+note "median wall: ours $(median_wall ours)s, par2 $(median_wall par2)s"
+note "peak RSS KB: ours $(peak_rss ours), par2 $(peak_rss par2)"
+m=$(median $r)
+record "repair shifted data" "ours/par2 median" "$m" "<= 0.4" "$(meets "$m" 0.4)"
+record "repair shifted data" "ours peak RSS KB" "$(peak_rss ours)" "<= $BUDGET_KB" \
+    "$(meets "$(peak_rss ours)" "$BUDGET_KB")"
+
+if [[ -n ${BASELINE:-} ]]; then
+    [[ -x $BASELINE ]] || die "BASELINE is not a program: $BASELINE"
+    run_ours() {
+        repair_dir "$W/ours"
+        timed "$PROGRAM" repair -q "$W/ours/$(basename "$MANIFEST")"
+    }
+    run_base() {
+        repair_dir "$W/base"
+        timed "$BASELINE" repair -q "$W/base/$(basename "$MANIFEST")"
+    }
+    clean_base() { rm -rf "$W/base"; }
+    note "== repair of one lost piece against $BASELINE, $PAIRS rounds"
+    compare ours base
+    r=$(ratios ours base)
+    note "ours/baseline per round: $r"
+    note "median wall: ours $(median_wall ours)s, baseline $(median_wall base)s"
+    m=$(median $r)
+    record "repair, nothing moved" "ours/baseline median" "$m" "<= 1.05" "$(meets "$m" 1.05)"
+
+    # check reads the recovery data only when a piece is lost; it writes
+    # nothing, so one folder serves every round.
+    repair_dir "$W/check"
+    # (exit 1: a piece is missing)
+    check_with() { timed bash -c '"$1" check "$2" >/dev/null || true' _ "$1" "$2"; }
+    run_ours() { check_with "$PROGRAM" "$W/check/$(basename "$MANIFEST")"; }
+    run_base() { check_with "$BASELINE" "$W/check/$(basename "$MANIFEST")"; }
+    clean_ours() { :; }
+    clean_base() { :; }
+    note "== check of the set with one piece lost against $BASELINE, $PAIRS rounds"
+    compare ours base
+    r=$(ratios ours base)
+    note "ours/baseline per round: $r"
+    note "median wall: ours $(median_wall ours)s, baseline $(median_wall base)s"
+    m=$(median $r)
+    record "check, nothing moved" "ours/baseline median" "$m" "<= 1.05" "$(meets "$m" 1.05)"
+fi
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg)" >&2

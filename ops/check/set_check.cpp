@@ -45,10 +45,10 @@ std::string OutlookLine(const RebuildOutlook& outlook) {
                                    ? "the lost piece"
                                    : "the " + std::to_string(outlook.lostPieces) + " lost pieces";
     if (outlook.possible) return CheckLine(outlook.recoveryFile, "can rebuild " + pieces);
-    return CheckLine(outlook.recoveryFile,
-                     "cannot rebuild " + pieces + ": " +
-                         (outlook.lacking ? RecoveryBlocksText(*outlook.lacking) + " lacking"
-                                          : "it does not hold them all"));
+    // "it does not hold that piece" is about one of them.
+    const std::string obstacle =
+        outlook.lacking ? outlook.obstacle : std::string("it does not hold them all");
+    return CheckLine(outlook.recoveryFile, "cannot rebuild " + pieces + ": " + obstacle);
 }
 
 // Against a checksum list: each piece it lists hashed where it lies; with
@@ -137,8 +137,9 @@ SetCheck CheckSet(const SplitSet& set, ProgressSink& progress, const CheckLines&
     ReportUnlisted(set, check, say);
     if (rebuild && !lost.empty()) {
         rebuild->Choose(lost);
-        check.outlook = RebuildOutlook{rebuild->CanRebuild(), rebuild->Lacking(),
-                                       set.recovery->Files().front(), lost.size()};
+        check.outlook =
+            RebuildOutlook{rebuild->CanRebuild(), rebuild->Lacking(), set.recovery->Files().front(),
+                           lost.size(), rebuild->Obstacle()};
         say(OutlookLine(*check.outlook));
     }
     return check;

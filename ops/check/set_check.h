@@ -30,6 +30,7 @@ struct RebuildOutlook {
     std::optional<std::uint32_t> lacking;
     std::string recoveryFile;  // the one that speaks for the recovery data
     std::size_t lostPieces = 0;
+    std::string obstacle;  // why not, when not (PieceRebuild::Obstacle)
 };
 
 struct SetCheck {

@@ -123,7 +123,16 @@ std::optional<std::uint32_t> PieceRebuild::Lacking() const {
 
 bool PieceRebuild::CanRebuild() const {
     const std::optional<std::uint32_t> lacking = Lacking();
-    return lacking && *lacking == 0;
+    return lacking && *lacking == 0 && scan_->refusal.empty();
+}
+
+std::string PieceRebuild::Obstacle() const {
+    if (!Lacking()) return "it does not hold that piece";
+    if (*Lacking() > 0) return RecoveryBlocksText(*Lacking()) + " lacking";
+    // Enough recovery blocks, but too many tiny ones to solve for.
+    std::string reason = scan_->refusal;
+    if (reason.ends_with('.')) reason.pop_back();
+    return reason;
 }
 
 std::string PieceRebuild::Refusal() const {
@@ -143,7 +152,7 @@ std::string PieceRebuild::Refusal() const {
     const std::string problem = EntryExists(piece.path)
                                     ? "Piece \"" + FullPathOf(piece.path) + "\" is damaged."
                                     : PieceMissingText(piece.name);
-    return NotRebuildableText(problem, Lacking());
+    return problem + " The recovery data cannot rebuild it: " + Obstacle() + ".";
 }
 
 std::vector<std::size_t> PieceRebuild::ChosenFiles() const {

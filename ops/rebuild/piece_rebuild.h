@@ -65,6 +65,10 @@ class PieceRebuild {
     // More recovery blocks needed; none when a chosen piece is not held by
     // the recovery data as the contract knows it.
     std::optional<std::uint32_t> Lacking() const;
+    // Why they cannot be rebuilt, as the end of a sentence: "it does not
+    // hold that piece", "3 recovery blocks are lacking", or why the blocks
+    // at hand cannot be solved for.
+    std::string Obstacle() const;
     std::string Refusal() const;
     // The work of Rebuild() in bytes, for the progress of whatever holds it.
     std::int64_t RebuildBytes() const;

@@ -156,18 +156,23 @@ void ComputeShare(const Batch& batch, bool inspect, std::size_t share, CombineWo
 CombinePlan PlanCombine(const CombineShape& shape) {
     CombinePlan plan;
     const std::size_t block = std::max<std::size_t>(shape.blockSize, 1);
-    const std::size_t budgetBlocks = shape.memoryBudget / block;
     const std::size_t outputs = std::max<std::size_t>(shape.outputs, 1);
     const std::size_t sources = std::max<std::size_t>(shape.sources, 1);
+    // Each output of a pass: its block, the work's bytes for it, and its
+    // prepared factors for a batch.
+    const std::size_t perOutput =
+        block + shape.bytesPerOutput + kMaxBatchBlocks * sizeof(galois16::RegionFactor);
     // Two batches of at least two sources; the rest for outputs, all in one
     // pass if they fit, else in as few passes as they need, of equal size.
     constexpr std::size_t kMinBatch = 2;
-    const std::size_t forOutputs = budgetBlocks > 2 * kMinBatch ? budgetBlocks - 2 * kMinBatch : 1;
+    const std::size_t reserved = 2 * kMinBatch * block;
+    const std::size_t forOutputs = std::max<std::size_t>(
+        shape.memoryBudget > reserved ? (shape.memoryBudget - reserved) / perOutput : 1, 1);
     plan.passes = (outputs + forOutputs - 1) / forOutputs;
     plan.outputsPerPass = (outputs + plan.passes - 1) / plan.passes;
-    const std::size_t left =
-        budgetBlocks > plan.outputsPerPass ? budgetBlocks - plan.outputsPerPass : 0;
-    plan.batchBlocks = std::clamp<std::size_t>(left / 2, 1, kMaxBatchBlocks);
+    const std::size_t held = plan.outputsPerPass * perOutput;
+    const std::size_t left = shape.memoryBudget > held ? shape.memoryBudget - held : 0;
+    plan.batchBlocks = std::clamp<std::size_t>(left / block / 2, 1, kMaxBatchBlocks);
     plan.batchBlocks = std::min(plan.batchBlocks, sources);
     return plan;
 }

@@ -17,6 +17,9 @@ struct CombineShape {
     std::size_t sources = 0;
     std::size_t outputs = 0;
     std::size_t memoryBudget = 0;
+    // What the work holds for each output of a pass beside its block (its
+    // factors, say), which the budget must cover too.
+    std::size_t bytesPerOutput = 0;
 };
 
 // How the work is cut to fit the memory budget: sources are read in

@@ -1,5 +1,6 @@
 #include "ops/recovery/packets.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavrin::packets {
@@ -164,6 +165,220 @@ std::optional<SliceChecksums> ParseSliceChecksums(std::string_view body) {
 
 std::string ParseCreator(std::string_view body) {
     return TextField(body);
+}
+
+namespace {
+
+std::int64_t Padded(std::size_t size) {
+    return static_cast<std::int64_t>((size + 3) / 4 * 4);
+}
+
+constexpr auto kHeader = static_cast<std::int64_t>(kHeaderSize);
+// A recovery slice's body: the exponent, then the data.
+constexpr std::int64_t kExponentSize = 4;
+
+}  // namespace
+
+std::int64_t MainPacketSize(std::size_t files) {
+    return kHeader + 12 + 16 * static_cast<std::int64_t>(files);
+}
+
+std::int64_t FileDescriptionPacketSize(std::size_t nameLength) {
+    return kHeader + 56 + Padded(nameLength);
+}
+
+std::int64_t SliceChecksumsPacketSize(std::uint64_t slices) {
+    return kHeader + 16 + 20 * static_cast<std::int64_t>(slices);
+}
+
+std::int64_t CreatorPacketSize(std::size_t textLength) {
+    return kHeader + Padded(textLength);
+}
+
+std::int64_t RecoverySlicePacketSize(std::int64_t sliceSize) {
+    return kHeader + kExponentSize + sliceSize;
+}
+
+std::int64_t DescriptionSize(std::size_t files, std::int64_t nameBytes, std::uint64_t slices,
+                             std::size_t creatorLength) {
+    const auto n = static_cast<std::int64_t>(files);
+    // Each name padded with up to 3 zeros.
+    return MainPacketSize(files) + n * FileDescriptionPacketSize(0) + nameBytes + 3 * n +
+           n * SliceChecksumsPacketSize(0) + 20 * static_cast<std::int64_t>(slices) +
+           CreatorPacketSize(creatorLength);
+}
+
+namespace {
+
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+// Hashing that candidates overlapping failed ones may cost beyond the file's
+// size: a damaged length field or two.
+constexpr std::int64_t kOverlapAllowance = std::int64_t{4} << 20;
+
+bool IsDescriptionType(const Type& type) {
+    return type == kMainType || type == kFileDescriptionType || type == kSliceChecksumsType ||
+           type == kCreatorType;
+}
+
+// A file read forward through one buffer, for finding magic sequences.
+class ForwardReader {
+  public:
+    ForwardReader(const InputFile& file, std::int64_t end) : file_(file), end_(end) {}
+
+    // The offset of the next magic sequence at or after from; none.
+    std::optional<std::int64_t> NextMagic(std::int64_t from) {
+        const std::string_view magic(kMagic.data(), kMagic.size());
+        while (from + static_cast<std::int64_t>(magic.size()) <= end_) {
+            if (from < base_ || from + static_cast<std::int64_t>(magic.size()) > BufferEnd()) {
+                Fill(from);
+            }
+            const std::size_t found = std::string_view(buffer_).find(magic, Index(from));
+            if (found != std::string_view::npos) return base_ + static_cast<std::int64_t>(found);
+            if (BufferEnd() >= end_) return std::nullopt;
+            // The sequence may straddle two chunks.
+            from = BufferEnd() - static_cast<std::int64_t>(magic.size()) + 1;
+        }
+        return std::nullopt;
+    }
+
+    // The whole packet at at when it is no larger than a chunk (read into
+    // the buffer if it is not there); none for a larger one.
+    const char* Packet(std::int64_t at, std::uint64_t length) {
+        if (length > kReadChunk) return nullptr;
+        const auto end = at + static_cast<std::int64_t>(length);
+        if (at < base_ || end > BufferEnd()) Fill(at);
+        return end <= BufferEnd() ? buffer_.data() + Index(at) : nullptr;
+    }
+
+    // The 64 bytes of a header at at; false when the file ends before.
+    bool Header(std::int64_t at, char* out) {
+        if (at >= base_ && at + kHeader <= BufferEnd()) {
+            std::memcpy(out, buffer_.data() + Index(at), kHeaderSize);
+            return true;
+        }
+        return file_.ReadAt(at, out, kHeaderSize) == kHeaderSize;
+    }
+
+  private:
+    std::int64_t BufferEnd() const { return base_ + static_cast<std::int64_t>(buffer_.size()); }
+    std::size_t Index(std::int64_t at) const { return static_cast<std::size_t>(at - base_); }
+    void Fill(std::int64_t from) {
+        buffer_.resize(static_cast<std::size_t>(std::min<std::int64_t>(kReadChunk, end_ - from)));
+        buffer_.resize(file_.ReadAt(from, buffer_.data(), buffer_.size()));
+        base_ = from;
+    }
+
+    const InputFile& file_;
+    std::int64_t end_;
+    std::string buffer_;
+    std::int64_t base_ = 0;
+};
+
+// Whether the packet's MD5 matches, over the packet in memory when it is
+// held, else reading its hashed part in chunks; the body kept when asked
+// for, the first 4 bytes of it in any case.
+bool HashMatches(const InputFile& file, std::int64_t at, const Header& header, const char* held,
+                 bool keepBody, std::string& body, std::uint32_t& firstWord) {
+    if (held != nullptr) {
+        const std::string_view hashed(held + kHashedFrom, header.length - kHashedFrom);
+        const std::string_view packetBody = hashed.substr(kHeaderSize - kHashedFrom);
+        if (packetBody.size() >= 4) {
+            firstWord = static_cast<std::uint32_t>(ReadLittleEndian(packetBody.data(), 4));
+        }
+        if (keepBody) body.assign(packetBody);
+        return Md5Of(hashed.data(), hashed.size()) == header.hash;
+    }
+    Md5 md5;
+    std::string buffer;
+    auto left = static_cast<std::int64_t>(header.length - kHashedFrom);
+    std::int64_t position = at + static_cast<std::int64_t>(kHashedFrom);
+    bool first = true;
+    while (left > 0) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kReadChunk, left));
+        buffer.resize(want);
+        if (file.ReadAt(position, buffer.data(), want) != want) return false;
+        md5.Update(buffer.data(), want);
+        // The hashed part holds the set's identity and the type before the body.
+        const std::size_t skip = first ? kHeaderSize - kHashedFrom : 0;
+        if (first && want >= skip + 4) {
+            firstWord = static_cast<std::uint32_t>(ReadLittleEndian(buffer.data() + skip, 4));
+        }
+        if (keepBody) body.append(std::string_view(buffer).substr(std::min(skip, want)));
+        first = false;
+        position += static_cast<std::int64_t>(want);
+        left -= static_cast<std::int64_t>(want);
+    }
+    return md5.Finish() == header.hash;
+}
+
+}  // namespace
+
+ReadStats ReadPackets(const InputFile& file, const std::function<void(const FoundPacket&)>& take) {
+    ReadStats stats;
+    const std::int64_t end = file.SizeAtOpen();
+    ForwardReader reader(file, end);
+    std::int64_t hashedUpTo = 0;  // the end of the furthest candidate hashed
+    std::int64_t overlapLeft = end + kOverlapAllowance;
+    std::string body;
+    char head[kHeaderSize];
+    std::optional<std::int64_t> at = reader.NextMagic(0);
+    while (at && *at + kHeader <= end) {
+        std::optional<packets::Header> header;
+        if (reader.Header(*at, head)) header = ParseHeader(head);
+        const bool fits = header && header->length <= static_cast<std::uint64_t>(end - *at);
+        const bool slice = fits && header->type == kRecoverySliceType &&
+                           header->length >= static_cast<std::uint64_t>(kHeader + kExponentSize);
+        const bool description =
+            fits && IsDescriptionType(header->type) && header->length <= kMaxDescriptionPacket;
+        if (header && !IsDescriptionType(header->type) && header->type != kRecoverySliceType) {
+            // Of a kind not used here: passed over unread.
+            at = reader.NextMagic(*at + 1);
+            continue;
+        }
+        const std::int64_t packetEnd = fits ? *at + static_cast<std::int64_t>(header->length) : 0;
+        const std::int64_t overlap =
+            std::max<std::int64_t>(0, std::min(hashedUpTo, packetEnd) - *at);
+        if ((slice || description) && overlap > overlapLeft) {
+            // Inside a failed candidate, with the allowance spent.
+            ++stats.damaged;
+            at = reader.NextMagic(hashedUpTo);
+            continue;
+        }
+        std::uint32_t firstWord = 0;
+        body.clear();
+        bool intact = false;
+        if (slice || description) {
+            overlapLeft -= overlap;
+            stats.bytesHashed += static_cast<std::int64_t>(header->length - kHashedFrom);
+            hashedUpTo = std::max(hashedUpTo, packetEnd);
+            intact = HashMatches(file, *at, *header, reader.Packet(*at, header->length),
+                                 description, body, firstWord);
+        }
+        if (!intact) {
+            ++stats.damaged;
+            at = reader.NextMagic(*at + 1);
+            continue;
+        }
+        FoundPacket packet;
+        packet.header = *header;
+        if (slice) {
+            packet.exponent = firstWord;
+            packet.dataOffset = *at + kHeader + kExponentSize;
+            packet.dataSize = header->length - static_cast<std::uint64_t>(kHeader + kExponentSize);
+        } else {
+            packet.body = body;
+        }
+        take(packet);
+        at = packetEnd + kHeader <= end ? std::optional<std::int64_t>(packetEnd) : std::nullopt;
+        // Junk may follow a packet.
+        if (at) {
+            char next[kHeaderSize];
+            if (!reader.Header(*at, next) || std::memcmp(next, kMagic.data(), kMagic.size()) != 0) {
+                at = reader.NextMagic(*at);
+            }
+        }
+    }
+    return stats;
 }
 
 }  // namespace tavrin::packets

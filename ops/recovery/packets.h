@@ -1,16 +1,20 @@
 // The packets recovery files are made of: a header (a magic sequence, the
 // length, the MD5 of the rest, the set's identity, the type) and a body.
-// Writing them, and reading their bodies back. Internal to the recovery code.
+// Writing them, their sizes, and reading them back from a file. The only
+// code that knows where a field lies in a packet. Internal to the recovery
+// code.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ops/checksums/md5.h"
+#include "ops/files/file_streams.h"
 
 namespace tavrin::packets {
 
@@ -90,5 +94,48 @@ struct SliceChecksums {
 };
 std::optional<SliceChecksums> ParseSliceChecksums(std::string_view body);
 std::string ParseCreator(std::string_view body);
+
+// The size of each kind of packet as written, header included.
+std::int64_t MainPacketSize(std::size_t files);
+std::int64_t FileDescriptionPacketSize(std::size_t nameLength);
+std::int64_t SliceChecksumsPacketSize(std::uint64_t slices);
+std::int64_t CreatorPacketSize(std::size_t textLength);
+std::int64_t RecoverySlicePacketSize(std::int64_t sliceSize);
+// The packets that describe a set (the main packet, a description and the
+// slice checksums of each file, the creator's), which every recovery file
+// carries: files of names of nameBytes in all, slices in all.
+std::int64_t DescriptionSize(std::size_t files, std::int64_t nameBytes, std::uint64_t slices,
+                             std::size_t creatorLength);
+
+// Description packets longer than this are taken for damage: a main packet
+// of 32,768 files takes 512 KiB, the slice checksums of 32,768 slices 640 KiB.
+inline constexpr std::uint64_t kMaxDescriptionPacket = std::uint64_t{2} << 20;
+
+// A packet found in a file, its MD5 checked.
+struct FoundPacket {
+    Header header;
+    // The body of a description packet (main, file description, slice
+    // checksums, creator); empty for a recovery slice.
+    std::string_view body;
+    // A recovery slice's exponent, and where its data lies in the file.
+    std::uint32_t exponent = 0;
+    std::int64_t dataOffset = 0;
+    std::uint64_t dataSize = 0;
+};
+
+struct ReadStats {
+    std::size_t damaged = 0;       // candidates whose MD5 or length did not hold
+    std::int64_t bytesHashed = 0;  // of the file, in all
+};
+
+// Reads the packets of a recovery file in order and hands each intact
+// description packet and recovery slice to take; packets of other types are
+// passed over unread, and anything that is no intact packet (damage, junk
+// between packets) by looking for the next magic sequence, so that damage to
+// one part loses only that part. The work is bounded by the file's size: once
+// candidates that overlap others whose MD5 failed have cost another file's
+// worth of hashing, a candidate starting inside such a one is passed over
+// unhashed.
+ReadStats ReadPackets(const InputFile& file, const std::function<void(const FoundPacket&)>& take);
 
 }  // namespace tavrin::packets

@@ -34,16 +34,14 @@ struct Volume {
     std::string path;
 };
 
-// Volumes of 1, 2, 4, ... blocks, each at most perVolume, the last the rest.
+// The volumes, as RecoveryVolumeCounts cuts them.
 std::vector<Volume> PlanVolumes(const std::string& prefix, std::string_view stem,
                                 std::uint32_t total, std::uint32_t perVolume) {
     std::vector<Volume> volumes;
-    std::uint32_t size = 1;
-    for (std::uint32_t first = 0; first < total;) {
-        const std::uint32_t count = std::min({size, perVolume, total - first});
+    std::uint32_t first = 0;
+    for (const std::uint32_t count : RecoveryVolumeCounts(total, perVolume)) {
         volumes.push_back({first, count, {}});
         first += count;
-        if (size < perVolume) size *= 2;
     }
     std::uint32_t largest = 0;
     for (const Volume& v : volumes) largest = std::max(largest, v.count);
@@ -188,11 +186,16 @@ void OpenUnchanged(SourceFile& file) {
     }
 }
 
-std::int64_t PaddedSize(std::size_t size) {
-    return static_cast<std::int64_t>((size + 3) / 4 * 4);
-}
-
 }  // namespace
+
+RecoveryCreateOptions CreateOptionsFor(const RecoveryLayout& layout) {
+    RecoveryCreateOptions options;
+    options.blockSize = layout.blockSize;
+    options.recoveryBlocks = layout.recoveryBlocks;
+    options.maxFileSize = layout.maxFileSize;
+    options.oneVolume = !layout.FitsPieces();
+    return options;
+}
 
 std::vector<std::string> CreateRecoveryFiles(std::string_view folder,
                                              const std::vector<RecoveryPiece>& pieces,
@@ -233,7 +236,7 @@ std::vector<std::string> CreateRecoveryFiles(std::string_view folder,
         file.description.id =
             packets::FileIdOf(file.description.md5First16k, file.description.size, piece.name);
         file.blocks = static_cast<std::uint32_t>((piece.size + blockSize - 1) / blockSize);
-        nameBytes += PaddedSize(piece.name.size());
+        nameBytes += static_cast<std::int64_t>(piece.name.size());
         files.push_back(std::move(file));
     }
     if (files.empty()) throw OperationError("There is no data to make recovery data for");
@@ -254,13 +257,10 @@ std::vector<std::string> CreateRecoveryFiles(std::string_view folder,
     }
 
     // Every recovery file holds the description; the volumes also blocks.
-    const std::int64_t header = static_cast<std::int64_t>(packets::kHeaderSize);
-    const auto n = static_cast<std::int64_t>(files.size());
     const std::int64_t description =
-        header + 12 + 16 * n + n * (header + 56) + nameBytes + n * (header + 16) +
-        20 * static_cast<std::int64_t>(inputBlocks) + header + PaddedSize(options.creator.size());
+        packets::DescriptionSize(files.size(), nameBytes, inputBlocks, options.creator.size());
     std::uint32_t perVolume = options.recoveryBlocks;
-    if (options.maxFileSize > 0) {
+    if (options.maxFileSize > 0 && !options.oneVolume) {
         const std::int64_t room = options.maxFileSize - description;
         const std::int64_t fit = room / RecoveryPacketBytes(blockSize);
         if (fit < 1) {
@@ -270,7 +270,12 @@ std::vector<std::string> CreateRecoveryFiles(std::string_view folder,
         perVolume = static_cast<std::uint32_t>(std::min<std::int64_t>(fit, perVolume));
     }
     const std::vector<Volume> volumes =
-        PlanVolumes(prefix, stem, options.recoveryBlocks, perVolume);
+        options.oneVolume
+            ? std::vector<Volume>{{0, options.recoveryBlocks,
+                                   prefix + RecoveryVolumeName(stem, 0, options.recoveryBlocks,
+                                                               options.recoveryBlocks,
+                                                               options.recoveryBlocks)}}
+            : PlanVolumes(prefix, stem, options.recoveryBlocks, perVolume);
     const std::string indexPath = prefix + RecoveryIndexName(stem);
     RecoveryOutputs::CheckFree(indexPath);
     for (const Volume& volume : volumes) RecoveryOutputs::CheckFree(volume.path);

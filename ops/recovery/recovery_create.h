@@ -26,11 +26,17 @@ struct RecoveryCreateOptions {
     // No recovery file larger than this (0: no limit). The volumes hold
     // 1, 2, 4, ... blocks up to what fits.
     std::int64_t maxFileSize = 0;
+    // All recovery blocks in one volume instead (with no limit on its size).
+    bool oneVolume = false;
     std::size_t memoryBudget = kDefaultRecoveryMemory;
     std::string creator = "Created by Tavrin File Splitter & Joiner";
     // As the pieces' (those of their input), less the umask.
     FilePermissions permissions = kDefaultPermissions;
 };
+
+// The options that make the recovery files a layout describes: its blocks,
+// and its files (of at most a piece each, or the index and one volume).
+RecoveryCreateOptions CreateOptionsFor(const RecoveryLayout& layout);
 
 // Writes the recovery files for the pieces into their folder and returns
 // their paths, the index first. Each file is written under a temporary name

@@ -1,11 +1,9 @@
 #include "ops/recovery/recovery_names.h"
 
+#include "ops/files/path_rules.h"
 #include "ops/pieces/set_file_name.h"
 
 namespace tavrin {
-
-// Each system's own exclusions (recovery_names_<system>.cpp).
-
 namespace {
 
 std::string Padded(std::uint32_t value, std::size_t width) {
@@ -28,6 +26,24 @@ std::string RecoveryVolumeName(std::string_view stem, std::uint32_t first, std::
 
 std::string RecoveryStemOf(std::string_view fileName) {
     return RecoveryStemOfName(fileName);
+}
+
+bool IsNameBelowFolder(std::string_view name) {
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = name.substr(start, slash - start);
+        if (!IsBareFileName(part)) return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
+std::string NativeRelativePath(std::string_view name) {
+    std::string path(name);
+    for (char& c : path) {
+        if (c == '/') c = PathDelimiter();
+    }
+    return path;
 }
 
 }  // namespace tavrin

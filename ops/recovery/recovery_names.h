@@ -22,4 +22,15 @@ std::string RecoveryVolumeName(std::string_view stem, std::uint32_t first, std::
 // end in ".par2".
 std::string RecoveryStemOf(std::string_view fileName);
 
+// Whether a name a recovery set gives one of its files may be used: a bare
+// name (IsBareFileName), or a path below the set's folder written with "/"
+// between its parts, each part a bare name ("photos/2024/a.jpg"). So no
+// "..", ".", empty part, root, drive or backslash: nothing that leaves the
+// folder.
+bool IsNameBelowFolder(std::string_view name);
+
+// Such a name as this system writes a path relative to the set's folder
+// (with backslashes on Windows).
+std::string NativeRelativePath(std::string_view name);
+
 }  // namespace tavrin

@@ -1,5 +1,6 @@
-// Checking the files of a recovery set, and rebuilding the lost blocks of
-// those that are missing or damaged from the recovery blocks at hand.
+// Rebuilding the files of a recovery set that are missing or damaged: the
+// blocks found anywhere (recovery_scan.h) taken from where they were found,
+// the lost ones computed from them and the recovery blocks at hand.
 #pragma once
 
 #include <cstddef>
@@ -10,39 +11,10 @@
 
 #include "ops/base/progress.h"
 #include "ops/recovery/recovery_layout.h"
+#include "ops/recovery/recovery_scan.h"
 #include "ops/recovery/recovery_set.h"
 
 namespace tavrin {
-
-enum class FileCondition { Intact, Missing, Damaged };
-
-struct FileScan {
-    FileCondition condition = FileCondition::Intact;
-    // The blocks (counted from 0 within the file) whose checksums do not
-    // match: every block of a missing file, the ones past the end of a
-    // short one. A damaged file with none is only too long.
-    std::vector<std::uint32_t> badBlocks;
-    std::int64_t sizeFound = -1;  // -1 when missing
-};
-
-struct RecoveryScan {
-    std::vector<FileScan> files;  // one per file of the set, in its order
-    std::uint32_t lostBlocks = 0;
-    std::uint32_t recoveryBlocks = 0;  // intact ones at hand
-
-    bool AllIntact() const;
-    bool CanRebuild() const { return lostBlocks <= recoveryBlocks; }
-    // How many more recovery blocks a rebuild would need.
-    std::uint32_t BlocksLacking() const {
-        return lostBlocks > recoveryBlocks ? lostBlocks - recoveryBlocks : 0;
-    }
-};
-
-// Checks every block of every file of the set where it lies (each block
-// where it belongs: data moved within a file counts as damage), two files
-// at a time. Throws OperationStopped when asked to stop.
-RecoveryScan ScanRecoverySet(const RecoverySet& set, ProgressSink& progress,
-                             std::size_t memoryBudget = kDefaultRecoveryMemory);
 
 // Where rebuilt files go, each one's bytes in order from first to last.
 class RebuiltFileSink {
@@ -60,11 +32,16 @@ struct RepairOptions {
 };
 
 // Rebuilds the files given (indexes into the set's files, none intact), in
-// the order given, in one computation, handing their bytes to the sink. Only the lost blocks of
-// those files are computed, though every lost block of the set counts
-// against the recovery blocks. Throws OperationError before anything is
-// handed on when more blocks are lost than there are recovery blocks, and
-// whenever a rebuilt file's MD5 does not match; OperationStopped.
+// the order given, in one computation, handing their bytes to the sink:
+// each block found by the scan read from where it was found, only the blocks
+// found nowhere computed. Every such block of the set counts against the
+// recovery blocks; files none of whose blocks is lost are made whole from
+// the data found alone, with no recovery block read, even when the others
+// cannot be rebuilt. Throws OperationError before anything is handed on or
+// any large allocation when the files need lost blocks and more blocks are
+// lost than there are recovery blocks or the solve is refused (as
+// RecoveryScan::refusal), and whenever a rebuilt file's MD5 does not match;
+// OperationStopped.
 void RebuildFiles(const RecoverySet& set, const RecoveryScan& scan,
                   const std::vector<std::size_t>& files, RebuiltFileSink& sink,
                   ProgressSink& progress, const RepairOptions& options = {});

@@ -17,7 +17,12 @@ struct BlockChecksum {
 };
 
 struct ProtectedFile {
-    std::string name;  // a bare name: the file lies beside the recovery files
+    // The name as the set gives it: a bare name, or a path below the set's
+    // folder with "/" between its parts ("photos/a.jpg"); never one that
+    // leaves the folder (IsNameBelowFolder).
+    std::string name;
+    // The same as this system writes a path relative to the set's folder.
+    std::string relativePath;
     std::int64_t size = 0;
     Md5Digest id{};
     Md5Digest md5{};
@@ -35,21 +40,23 @@ struct RecoveryBlockPlace {
 };
 
 struct RecoverySet {
-    std::string folder;  // where the recovery files and the protected files lie
+    std::string folder;  // where the recovery files lie; the files' paths start here
     Md5Digest id{};
     std::int64_t blockSize = 0;
     // In the set's own order, which is the order of their blocks.
     std::vector<ProtectedFile> files;
     // Every intact recovery block found, one per exponent, by exponent.
     std::vector<RecoveryBlockPlace> recoveryBlocks;
-    // The recovery files read, and the program that made the set.
+    // The recovery files taken, in the order read (a file reached under
+    // several names is read once, and listed under each), and the program
+    // that made the set.
     std::vector<std::string> recoveryFiles;
     std::string creator;
-    // Packets skipped as damaged or of another set.
+    // Packets skipped as damaged, of another set, or past what is held.
     std::size_t skippedPackets = 0;
 
     std::uint32_t InputBlocks() const;
-    // The full path of one of the files.
+    // The path of one of the files: the folder and its relative path.
     std::string PathOf(const ProtectedFile& file) const;
 };
 
@@ -57,8 +64,20 @@ struct RecoverySet {
 // beside it whose name is its stem followed by anything and ".par2" (the
 // index and the volumes, whoever made them). Damaged packets and packets of
 // other sets are skipped. Throws OperationError when the files hold no
-// complete description of a set, and when one of its file names is not a
-// bare name (nothing outside the folder is ever touched).
+// complete description of a set, and when one of its file names leaves the
+// set's folder (nothing outside the folder is ever touched).
+//
+// The files come from anyone, so the reading is bounded: each file is read
+// once whatever its names, in time proportional to its size, and the
+// packets held from all of them together are limited in size (far beyond
+// what a set of 32,768 files needs); blocks larger than a quarter of the
+// default memory budget are refused.
 RecoverySet ReadRecoverySet(std::string_view path);
+
+// The same from exactly the recovery files given (at least one), whatever
+// their names: the set of the first one's first main packet is the one
+// read, else the first set described at all. The set's folder is the first
+// file's.
+RecoverySet ReadRecoverySet(const std::vector<std::string>& recoveryFiles);
 
 }  // namespace tavrin

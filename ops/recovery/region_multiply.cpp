@@ -31,18 +31,22 @@ RegionFactor MakeRegionFactor(Element factor) {
     RegionFactor result;
     result.factor = factor;
     // factor * x^bit for the sixteen bits of a word; a product with any
-    // 4-bit value is the sum of those of its bits.
-    Element bitProducts[16];
-    bitProducts[0] = factor;
-    for (int bit = 1; bit < 16; ++bit) bitProducts[bit] = TimesX(bitProducts[bit - 1]);
+    // 4-bit value is the sum of those of its bits, each value's from one
+    // with a bit less. Made for every factor of a solve, so kept short.
+    Element bitProduct = factor;
     for (int part = 0; part < 4; ++part) {
-        for (int value = 0; value < 16; ++value) {
-            Element product = 0;
-            for (int bit = 0; bit < 4; ++bit) {
-                if (value & (1 << bit)) product ^= bitProducts[4 * part + bit];
+        Element products[16];
+        products[0] = 0;
+        for (int bit = 0; bit < 4; ++bit) {
+            const int high = 1 << bit;
+            for (int value = 0; value < high; ++value) {
+                products[high + value] = static_cast<Element>(products[value] ^ bitProduct);
             }
-            result.low[part][value] = static_cast<std::uint8_t>(product & 0xFF);
-            result.high[part][value] = static_cast<std::uint8_t>(product >> 8);
+            bitProduct = TimesX(bitProduct);
+        }
+        for (int value = 0; value < 16; ++value) {
+            result.low[part][value] = static_cast<std::uint8_t>(products[value] & 0xFF);
+            result.high[part][value] = static_cast<std::uint8_t>(products[value] >> 8);
         }
     }
     return result;

@@ -42,9 +42,11 @@ PieceSizes SizesOf(std::int64_t fileSize, std::int64_t pieceSizeOrCount, bool in
 }
 
 // Throws OperationError, naming the reason, when no layout fits.
-RecoveryLayout RecoveryLayoutFor(const PieceSizes& sizes, int percent) {
+RecoveryLayout RecoveryLayoutFor(const PieceSizes& sizes, int percent,
+                                 std::int64_t longestName = kLongestNameUnknown) {
     return ChooseRecoveryLayout(
-        sizes.Count(), [&sizes](std::int64_t k) { return sizes.SizeOf(k); }, percent);
+        sizes.Count(), [&sizes](std::int64_t k) { return sizes.SizeOf(k); },
+        RecoveryAmount::Percent(percent), longestName);
 }
 
 }  // namespace
@@ -180,7 +182,11 @@ std::optional<RecoveryLayout> WritePieces(
     const std::int64_t fileSize = input.SizeAtOpen();
     const PieceSizes sizes = sizesFor(fileSize);
     std::optional<RecoveryLayout> recovery;
-    if (recoveryPercent != 0) recovery = RecoveryLayoutFor(sizes, recoveryPercent);
+    if (recoveryPercent != 0) {
+        const auto longestName =
+            static_cast<std::int64_t>(std::to_string(sizes.Count()).size() + 1 + stem.size());
+        recovery = RecoveryLayoutFor(sizes, recoveryPercent, longestName);
+    }
     // With recovery data, the pieces are the first half of the work.
     const std::int64_t total = recovery ? 2 * fileSize : fileSize;
     std::optional<ManifestWriter> manifest;
@@ -207,11 +213,7 @@ std::optional<RecoveryLayout> WritePieces(
         tracker.Set(PercentOf(position, total));
     }
     if (recovery) {
-        RecoveryCreateOptions options;
-        options.blockSize = recovery->blockSize;
-        options.recoveryBlocks = recovery->recoveryBlocks;
-        // The recovery files go wherever the pieces go.
-        options.maxFileSize = std::max(sizes.SizeOf(1), sizes.SizeOf(sizes.Count()));
+        RecoveryCreateOptions options = CreateOptionsFor(*recovery);
         options.permissions = input.Permissions();
         ProgressPart recoveryPart(progress, fileSize, fileSize, total);
         CreateRecoveryFiles(outputDir, written, stem, options, recoveryPart);

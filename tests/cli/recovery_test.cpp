@@ -132,10 +132,10 @@ TEST(RecoveryCommandLineTest, RecoveryThatCannotBeMadeIsRefusedBeforeAnythingIsW
         std::vector<std::string> arguments;
         std::string err;  // its first line
     } cases[] = {
-        {{"split", "-b", "100", "--recovery", "10", "movie.avi"},
-         "tavrin: The pieces are too small to carry recovery data."},
-        {{"split", "-n", "20000", "--recovery", "10", "movie.avi"},
-         "tavrin: Too many pieces for recovery data: at most 16384."},
+        {{"split", "-b", "20", "--recovery", "10", "movie.avi"},
+         "tavrin: Too many pieces for recovery data: at most 32768."},
+        {{"split", "-n", "40000", "--recovery", "10", "movie.avi"},
+         "tavrin: Too many pieces for recovery data: at most 32768."},
         {{"split", "-n", "4", "--recovery", "0", "movie.avi"},
          "tavrin: --recovery: PERCENT must be a whole number from 1 to 100 (10 or 10%), not "
          "\"0\""},

@@ -44,40 +44,99 @@ TEST(RecoveryLayoutTest, PiecesAreWholeBlocksAndTheRecoveryIsThePercentageRounde
     }
 }
 
-TEST(RecoveryLayoutTest, EveryRecoveryFileFitsInAPieceAndTheBlocksInTheFormat) {
-    // Many small pieces: more blocks a piece until the description and a
-    // block fit in one piece.
-    for (const auto& [total, pieceSize] :
-         {std::pair<std::int64_t, std::int64_t>{1073741824, 1048576},
-          {50000000, 10000},
-          {1073741824, 104857601},
-          {7, 3}}) {
-        SCOPED_TRACE(std::to_string(total) + " / " + std::to_string(pieceSize));
-        const std::vector<std::int64_t> pieces = Pieces(total, pieceSize);
-        try {
-            const RecoveryLayout layout = ChooseRecoveryLayout(pieces, 10);
-            EXPECT_LE(layout.inputBlocks, 32768u);
+// Any N pieces, the largest included, each whole.
+TEST(RecoveryLayoutTest, LostPiecesAskForTheBlocksOfTheLargestPieces) {
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> pieces;
+        std::int64_t lost;
+        std::uint32_t recoveryBlocks, piecesRebuildable;
+    };
+    const Case cases[] = {
+        // 25 blocks a piece, 6 in the last (24 MiB).
+        {"1 GiB / 100 MiB, 1", Pieces(1073741824, 104857600), 1, 25, 1},
+        {"1 GiB / 100 MiB, 3", Pieces(1073741824, 104857600), 3, 75, 3},
+        {"1 GiB / 100 MiB, all", Pieces(1073741824, 104857600), 11, 256, 11},
+        // Where 20 % rebuilds no whole piece: 64 blocks a piece, 50 in the last.
+        {"50 MB / 10 MiB, 1", Pieces(50000000, 10485760), 1, 64, 1},
+        {"50 MB / 10 MiB, 4", Pieces(50000000, 10485760), 4, 256, 4},
+        {"50 MB / 10 MiB, 5", Pieces(50000000, 10485760), 5, 306, 5},
+        // An even split's empty last piece costs nothing to rebuild.
+        {"even, empty last", {1000000, 1000000, 0}, 3, 400, 3},
+    };
+    for (const Case& c : cases) {
+        const RecoveryLayout layout =
+            ChooseRecoveryLayout(c.pieces, RecoveryAmount::LostPieces(c.lost));
+        EXPECT_EQ(layout.recoveryBlocks, c.recoveryBlocks) << c.what;
+        EXPECT_EQ(layout.piecesRebuildable, c.piecesRebuildable) << c.what;
+        // The blocks do not depend on the amount.
+        EXPECT_EQ(ChooseRecoveryLayout(c.pieces, 20).blockSize, layout.blockSize) << c.what;
+    }
+}
+
+// Recovery files no larger than a piece wherever a block size allows it
+// (names as long as given); else an index and one volume.
+TEST(RecoveryLayoutTest, RecoveryFilesFitInAPieceWhereverTheyCan) {
+    struct Case {
+        std::int64_t total, pieceSize, longestName;
+        bool fits;
+    };
+    const Case cases[] = {
+        {1073741824, 1048576, 255, true},
+        {1073741824, 104857601, 255, true},
+        // 62 pieces of 32 KiB with their names; names of 255 bytes would not fit.
+        {2000000, 32768, 20, true},
+        {2000000, 32768, 255, false},
+        {50000000, 10000, 30, false},
+        {7, 3, 10, false},
+        {100, 1, 10, false},  // a block of 4 bytes for each piece of 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.total) + " / " + std::to_string(c.pieceSize) + ", names of " +
+                     std::to_string(c.longestName));
+        const std::vector<std::int64_t> pieces = Pieces(c.total, c.pieceSize);
+        const RecoveryLayout layout =
+            ChooseRecoveryLayout(pieces, RecoveryAmount::Percent(5), c.longestName);
+        EXPECT_EQ(layout.FitsPieces(), c.fits);
+        EXPECT_LE(layout.inputBlocks, 32768u);
+        EXPECT_GE(layout.recoveryBlocks, 1u);
+        EXPECT_EQ(layout.blockSize % 4, 0);
+        const auto n = static_cast<std::int64_t>(pieces.size());
+        const std::int64_t description =
+            DescriptionBytes(pieces.size(), n * c.longestName, layout.inputBlocks);
+        if (c.fits) {
+            EXPECT_EQ(layout.maxFileSize, c.pieceSize);
+            EXPECT_LE(layout.largestFileSize, c.pieceSize);
             EXPECT_GE(layout.blocksPerPiece, 2u);
-            const std::int64_t fileBytes =
-                DescriptionBytes(pieces.size(), 255 * static_cast<std::int64_t>(pieces.size()),
-                                 layout.inputBlocks) +
-                RecoveryPacketBytes(layout.blockSize);
-            EXPECT_LE(fileBytes, pieceSize);
-        } catch (const OperationError& e) {
-            // Only what cannot fit is refused.
-            EXPECT_TRUE(pieceSize < 100000) << e.what();
+            EXPECT_EQ(RecoveryFilesRemark(layout), "");
+        } else {
+            // No block size would have let one fit.
+            for (std::int64_t blockSize = 4; blockSize <= c.pieceSize; blockSize += 4) {
+                std::uint64_t blocks = 0;
+                for (const std::int64_t size : pieces) blocks += (size + blockSize - 1) / blockSize;
+                ASSERT_GT(DescriptionBytes(pieces.size(), n * c.longestName, blocks) +
+                              RecoveryPacketBytes(blockSize),
+                          c.pieceSize)
+                    << blockSize;
+            }
+            EXPECT_EQ(layout.largestFileSize,
+                      description + layout.recoveryBlocks * RecoveryPacketBytes(layout.blockSize));
+            EXPECT_NE(RecoveryFilesRemark(layout).find("an index and one volume"),
+                      std::string::npos);
         }
     }
 }
 
-TEST(RecoveryLayoutTest, RefusesWhatCannotFit) {
+TEST(RecoveryLayoutTest, RefusesWhatCannotBeLaidOut) {
     EXPECT_THROW(ChooseRecoveryLayout({0, 0}, 10), OperationError);
     EXPECT_THROW(ChooseRecoveryLayout({}, 10), OperationError);
-    EXPECT_THROW(ChooseRecoveryLayout(Pieces(20000 * 1000000LL, 1000000), 10), OperationError);
-    EXPECT_THROW(ChooseRecoveryLayout({100, 100}, 10), OperationError);
-    EXPECT_THROW(ChooseRecoveryLayout({1000}, 10), OperationError);
+    // The format's 32,768 blocks, one a piece at the least.
+    EXPECT_NO_THROW(ChooseRecoveryLayout(Pieces(32768, 1), 10));
+    EXPECT_THROW(ChooseRecoveryLayout(Pieces(32769, 1), 10), OperationError);
     EXPECT_THROW(ChooseRecoveryLayout({1000000}, 0), OperationError);
     EXPECT_THROW(ChooseRecoveryLayout({1000000}, 101), OperationError);
+    EXPECT_THROW(ChooseRecoveryLayout({1000000, 5}, RecoveryAmount::LostPieces(0)), OperationError);
+    EXPECT_THROW(ChooseRecoveryLayout({1000000, 5}, RecoveryAmount::LostPieces(3)), OperationError);
 }
 
 TEST(RecoveryLayoutTest, WholePiecesRebuildable) {

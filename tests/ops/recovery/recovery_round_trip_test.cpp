@@ -102,7 +102,7 @@ TEST(RecoveryRoundTripTest, RebuildsMissingAndDamagedPiecesByteForByte) {
          {FileCondition::Intact, FileCondition::Damaged, FileCondition::Missing}},
     };
     // One pass, and several passes over a small memory budget.
-    for (const std::size_t budget : {kDefaultRecoveryMemory, std::size_t{7000}}) {
+    for (const std::size_t budget : {kDefaultRecoveryMemory, std::size_t{10000}}) {
         for (const Harm& harm : harms) {
             SCOPED_TRACE(std::string(harm.what) + ", budget " + std::to_string(budget));
             TempDir dir;
@@ -239,10 +239,16 @@ void WriteSetNaming(const std::string& path, const std::string& name, std::uint6
 
 TEST(RecoveryRoundTripTest, ANameThatLeavesTheFolderIsRefused) {
     TempDir dir;
-    WriteSetNaming(dir / "good.par2", "abcd.txt");
-    EXPECT_EQ(ReadRecoverySet(dir / "good.par2").files.at(0).name, "abcd.txt");
-    const std::vector<std::string> names = {
-        "../x", "/etc/x", "sub/x", "a\\x", "C:x", "..", std::string("x\0y", 3)};
+    // Names below the folder are places the set may name.
+    for (const std::string name : {"abcd.txt", "sub/abcd.txt", "a/b/c.txt"}) {
+        WriteSetNaming(dir / "good.par2", name);
+        const RecoverySet set = ReadRecoverySet(dir / "good.par2");
+        EXPECT_EQ(set.files.at(0).name, name);
+        EXPECT_EQ(set.PathOf(set.files.at(0)), dir / name);
+    }
+    const std::vector<std::string> names = {"../x",   "/etc/x", "sub/../x", "sub/./x",
+                                            "sub//x", "sub/",   "./x",      "a\\x",
+                                            "C:x",    "..",     "sub/..",   std::string("x\0y", 3)};
     for (const std::string& name : names) {
         WriteSetNaming(dir / "bad.par2", name);
         try {
