@@ -82,6 +82,13 @@ class PacketCollector {
     }
     void Damaged(std::size_t count) { skipped_ += count; }
 
+    // Whether the files describe more than one set: someone else's set
+    // under the same names, which could rebuild files otherwise.
+    bool SeveralSets() const {
+        return std::any_of(mainOrder_.begin(), mainOrder_.end(),
+                           [&](const auto& entry) { return entry.first != mainOrder_.front().first; });
+    }
+
     // The set of the first main packet from the first file, else of the first at all.
     SetPackets* Chosen(Md5Digest& id) {
         if (mainOrder_.empty()) return nullptr;
@@ -196,6 +203,7 @@ RecoverySet ReadFiles(const std::vector<std::string>& paths) {
 
     SetPackets* chosen = collector.Chosen(set.id);
     if (chosen == nullptr) Refuse("hold no intact description of their set: ", named);
+    if (collector.SeveralSets()) Refuse("describe more than one recovery set: ", named);
     const std::uint64_t sliceSize = chosen->main->sliceSize;
     // The size comes from the file: blocks a few of which do not fit in the
     // memory a rebuild may take are refused, not allocated.
@@ -238,10 +246,9 @@ RecoverySet ReadRecoverySet(std::string_view path) {
     const std::string prefix = folder.empty() ? std::string() : WithTrailingDelimiter(folder);
     // The named file first: its set is the one wanted when the folder holds several.
     std::vector<std::string> paths{std::string(path)};
+    // The set's files are named for it: "<stem>.par2" and its volumes.
     for (const std::string& name : EntryNamesIn(folder)) {
-        if (name != named && name.starts_with(stem) && name.ends_with(".par2")) {
-            paths.push_back(prefix + name);
-        }
+        if (name != named && RecoveryStemOf(name) == stem) paths.push_back(prefix + name);
     }
     return ReadFiles(paths);
 }

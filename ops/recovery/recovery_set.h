@@ -61,11 +61,13 @@ struct RecoverySet {
 };
 
 // Reads the set that the recovery file at path belongs to, from every file
-// beside it whose name is its stem followed by anything and ".par2" (the
-// index and the volumes, whoever made them). Damaged packets and packets of
-// other sets are skipped. Throws OperationError when the files hold no
-// complete description of a set, and when one of its file names leaves the
-// set's folder (nothing outside the folder is ever touched).
+// beside it named for the same stem ("<stem>.par2" and "<stem>.vol...par2":
+// the index and the volumes, whoever made them). Damaged packets and
+// packets that describe no set are skipped. Throws OperationError when the
+// files hold no complete description of a set, when they describe more
+// than one (someone else's set under the same names), and when one of its
+// file names leaves the set's folder (nothing outside the folder is ever
+// touched).
 //
 // The files come from anyone, so the reading is bounded: each file is read
 // once whatever its names, in time proportional to its size, and the
@@ -75,9 +77,8 @@ struct RecoverySet {
 RecoverySet ReadRecoverySet(std::string_view path);
 
 // The same from exactly the recovery files given (at least one), whatever
-// their names: the set of the first one's first main packet is the one
-// read, else the first set described at all. The set's folder is the first
-// file's.
+// their names; they too must describe one set. The set's folder is the
+// first file's.
 RecoverySet ReadRecoverySet(const std::vector<std::string>& recoveryFiles);
 
 }  // namespace tavrin

@@ -2,6 +2,8 @@
 // them for this process: the bytes it read (/proc/self/io) and its peak
 // memory (/proc/self/status, reset through /proc/self/clear_refs).
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <fstream>
@@ -74,10 +76,20 @@ TEST(RecoveryHostilePosixTest, AFileUnderManyNamesIsReadOnceAndHeldWithinBounds)
         const std::string link = dir / ("data.l" + std::to_string(n) + ".par2");
         ASSERT_EQ(::link((dir / "data.l0.par2").c_str(), link.c_str()), 0);
     }
+    // Named for another stem ("data.l0"), they are not the set's files.
+    EXPECT_EQ(ReadRecoverySet(dir / "data.par2").recoveryFiles.size(), 4u);
+    // Given by name, all of them, each is read once.
+    std::vector<std::string> files;
+    for (const std::string& name : dir.Entries()) {
+        if (name.ends_with(".par2")) files.push_back(dir / name);
+    }
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        return a.ends_with("data.par2") && !b.ends_with("data.par2");
+    });
     ASSERT_TRUE(ResetPeak());
     const std::int64_t peakBefore = PeakKib();
     const std::int64_t before = BytesRead();
-    const RecoverySet set = ReadRecoverySet(dir / "data.par2");
+    const RecoverySet set = ReadRecoverySet(files);
     EXPECT_EQ(set.files.size(), 2u);
     EXPECT_EQ(set.recoveryBlocks.size(), 6u);
     EXPECT_EQ(set.recoveryFiles.size(), 30u + 4u);

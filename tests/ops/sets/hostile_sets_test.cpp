@@ -441,6 +441,26 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
          {false, ""},
          {false, ""},
          {false, ""}},
+        {"a stranger's volumes of another set over the pieces' names, named by the user",
+         false,
+         50,
+         even,
+         [](UserFolder& f) { return f.DropStrangersVolumes(100); },
+         {false, "describe more than one recovery set"},
+         {false, "describe more than one recovery set"},
+         {false, "describe more than one recovery set"}},
+        {"a stranger's volumes of another set over the pieces' names, the index lost",
+         false,
+         50,
+         even,
+         [](UserFolder& f) {
+             f.DropStrangersVolumes(100);
+             fs::remove(FsPath(f.index));
+             return f.Piece(0);
+         },
+         {false, "describe more than one recovery set"},
+         {false, "describe more than one recovery set"},
+         {false, "describe more than one recovery set"}},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.label);
