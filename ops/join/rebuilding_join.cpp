@@ -63,7 +63,9 @@ class PassingCheck {
         const Md5Digest digest = md5_->Finish();
         md5_.reset();
         if (md5Of_.empty()) {
-            for (const ProtectedFile& file : recovery_->files) md5Of_[file.name] = file.md5;
+            for (const ProtectedFile& file : recovery_->files) {
+                md5Of_[FileNamePart(recovery_->PathOf(file))] = file.md5;
+            }
         }
         const auto file = md5Of_.find(plan_.set->pieces[piece_].name);
         if (file == md5Of_.end() || digest != file->second) {

@@ -48,7 +48,11 @@ class PiecesFromFiles : public RebuiltFileSink {
 
 PieceRebuild::PieceRebuild(const SplitSet& set) : set_(set), recovery_(set.recovery->Read()) {
     std::map<std::string, std::size_t> fileNamed;
-    for (std::size_t f = 0; f < recovery_.files.size(); ++f) fileNamed[recovery_.files[f].name] = f;
+    // By the name the file takes where it lies (the recovery data may name
+    // it from a folder above).
+    for (std::size_t f = 0; f < recovery_.files.size(); ++f) {
+        fileNamed[FileNamePart(recovery_.PathOf(recovery_.files[f]))] = f;
+    }
     for (const SetPiece& piece : set.pieces) {
         const auto file = fileNamed.find(piece.name);
         fileOf_.push_back(file == fileNamed.end() ? std::nullopt

@@ -313,7 +313,8 @@ bool HashMatches(const InputFile& file, std::int64_t at, const Header& header, c
 
 }  // namespace
 
-ReadStats ReadPackets(const InputFile& file, const std::function<void(const FoundPacket&)>& take) {
+ReadStats ReadPackets(const InputFile& file, const std::function<void(const FoundPacket&)>& take,
+                      bool withSlices) {
     ReadStats stats;
     const std::int64_t end = file.SizeAtOpen();
     ForwardReader reader(file, end);
@@ -336,6 +337,15 @@ ReadStats ReadPackets(const InputFile& file, const std::function<void(const Foun
             continue;
         }
         const std::int64_t packetEnd = fits ? *at + static_cast<std::int64_t>(header->length) : 0;
+        if (slice && !withSlices) {
+            // Not wanted: passed over unhashed, to the packet after it where
+            // one starts there, else to the next magic sequence.
+            char next[kHeaderSize];
+            const bool follows = packetEnd + kHeader <= end && reader.Header(packetEnd, next) &&
+                                 std::memcmp(next, kMagic.data(), kMagic.size()) == 0;
+            at = follows ? std::optional<std::int64_t>(packetEnd) : reader.NextMagic(*at + 1);
+            continue;
+        }
         const std::int64_t overlap =
             std::max<std::int64_t>(0, std::min(hashedUpTo, packetEnd) - *at);
         if ((slice || description) && overlap > overlapLeft) {

@@ -135,7 +135,9 @@ struct ReadStats {
 // one part loses only that part. The work is bounded by the file's size: once
 // candidates that overlap others whose MD5 failed have cost another file's
 // worth of hashing, a candidate starting inside such a one is passed over
-// unhashed.
-ReadStats ReadPackets(const InputFile& file, const std::function<void(const FoundPacket&)>& take);
+// unhashed. Without withSlices, recovery slices are passed over unhashed
+// too: for a set's description alone.
+ReadStats ReadPackets(const InputFile& file, const std::function<void(const FoundPacket&)>& take,
+                      bool withSlices = true);
 
 }  // namespace tavrin::packets

@@ -82,11 +82,25 @@ class PacketCollector {
     }
     void Damaged(std::size_t count) { skipped_ += count; }
 
+    // Whether the chosen set is described whole: its main packet, and each
+    // of its files' description and checksums.
+    bool DescribedWhole() {
+        Md5Digest id{};
+        const SetPackets* set = Chosen(id);
+        if (set == nullptr) return false;
+        return std::all_of(set->main->recoveryIds.begin(), set->main->recoveryIds.end(),
+                           [&](const Md5Digest& file) {
+                               return set->descriptions.contains(file) &&
+                                      set->checksums.contains(file);
+                           });
+    }
+
     // Whether the files describe more than one set: someone else's set
     // under the same names, which could rebuild files otherwise.
     bool SeveralSets() const {
-        return std::any_of(mainOrder_.begin(), mainOrder_.end(),
-                           [&](const auto& entry) { return entry.first != mainOrder_.front().first; });
+        return std::any_of(mainOrder_.begin(), mainOrder_.end(), [&](const auto& entry) {
+            return entry.first != mainOrder_.front().first;
+        });
     }
 
     // The set of the first main packet from the first file, else of the first at all.
@@ -172,8 +186,9 @@ std::vector<ProtectedFile> FilesOf(const SetPackets& packets, const std::string&
 }
 
 // Reads each file once (the first must be readable; the others may not be)
-// and puts the set together.
-RecoverySet ReadFiles(const std::vector<std::string>& paths) {
+// and puts the set together; for its description alone, only as many files
+// as describe it, their recovery blocks passed over.
+RecoverySet ReadFiles(const std::vector<std::string>& paths, bool descriptionOnly = false) {
     const std::string& named = paths.front();
     RecoverySet set;
     set.folder = DirectoryPart(named);
@@ -194,11 +209,13 @@ RecoverySet ReadFiles(const std::vector<std::string>& paths) {
         readPaths.push_back(paths[i]);
         try {
             const packets::ReadStats stats = packets::ReadPackets(
-                *file, [&](const packets::FoundPacket& p) { collector.Take(p, index); });
+                *file, [&](const packets::FoundPacket& p) { collector.Take(p, index); },
+                !descriptionOnly);
             collector.Damaged(stats.damaged);
         } catch (const OperationError&) {
             if (i == 0) throw;
         }
+        if (descriptionOnly && collector.DescribedWhole()) break;
     }
 
     SetPackets* chosen = collector.Chosen(set.id);
@@ -256,6 +273,11 @@ RecoverySet ReadRecoverySet(std::string_view path) {
 RecoverySet ReadRecoverySet(const std::vector<std::string>& recoveryFiles) {
     if (recoveryFiles.empty()) throw OperationError("No recovery file to read");
     return ReadFiles(recoveryFiles);
+}
+
+RecoverySet ReadRecoveryDescription(const std::vector<std::string>& recoveryFiles) {
+    if (recoveryFiles.empty()) throw OperationError("No recovery file to read");
+    return ReadFiles(recoveryFiles, true);
 }
 
 }  // namespace tavrin

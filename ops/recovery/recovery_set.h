@@ -81,4 +81,9 @@ RecoverySet ReadRecoverySet(std::string_view path);
 // first file's.
 RecoverySet ReadRecoverySet(const std::vector<std::string>& recoveryFiles);
 
+// Only the description of the set, from as few of the files as describe it
+// whole (the index, mostly), their recovery blocks passed over: which files
+// it protects, for telling what belongs together. recoveryBlocks is empty.
+RecoverySet ReadRecoveryDescription(const std::vector<std::string>& recoveryFiles);
+
 }  // namespace tavrin

@@ -42,9 +42,9 @@ Beside FilesBeside(const std::string& folder, const std::string& stem,
         // The index first: it is the smallest, and the one other programs name.
         if (named.kind == SetFileKind::Recovery) {
             const bool index = entry == stem + std::string(kRecoveryExtension);
-            beside.recoveryFiles.insert(index ? beside.recoveryFiles.begin()
-                                              : beside.recoveryFiles.end(),
-                                        PathIn(folder, entry));
+            beside.recoveryFiles.insert(
+                index ? beside.recoveryFiles.begin() : beside.recoveryFiles.end(),
+                PathIn(folder, entry));
         }
     }
     beside.pieces = InPieceOrder(std::move(beside.pieces));
@@ -142,7 +142,7 @@ std::vector<std::string> NamesOf(const SplitSet& set) {
 // list (but an empty one, where skipEmpty says so: recovery data leaves
 // such a piece out), and its recovery files, the one the user chose first,
 // whatever its name.
-void LookBeside(SplitSet& set, bool skipEmpty, const std::string& chosenRecoveryFile) {
+void LookBeside(SplitSet& set, bool skipEmpty, const std::vector<std::string>& chosenRecovery) {
     const std::string tail =
         set.pieces.empty() ? std::string() : ParsePieceName(set.pieces.front().name)->tail;
     const Beside beside = FilesBeside(set.folder, set.stem, tail);
@@ -153,13 +153,12 @@ void LookBeside(SplitSet& set, bool skipEmpty, const std::string& chosenRecovery
         const bool empty = RegularFileSize(path) == 0;
         if (listed.count(name) == 0 && !(skipEmpty && empty)) set.unlisted.push_back(path);
     }
-    std::vector<std::string> files = beside.recoveryFiles;
-    if (!chosenRecoveryFile.empty()) {
-        std::erase(files, chosenRecoveryFile);
-        files.insert(files.begin(), chosenRecoveryFile);
+    std::vector<std::string> files = chosenRecovery;
+    for (const std::string& file : beside.recoveryFiles) {
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
     }
     if (!files.empty() && !set.recovery) {
-        set.recovery = std::make_shared<SetRecovery>(files, names);
+        set.recovery = std::make_shared<SetRecovery>(files, names, set.folder);
     }
 }
 
@@ -172,7 +171,7 @@ std::optional<std::string> GapInContract(const SplitSet& set) {
     return gap;
 }
 
-SplitSet SetOfManifest(Manifest manifest, const std::string& chosenRecoveryFile) {
+SplitSet SetOfManifest(Manifest manifest, const std::vector<std::string>& chosenRecovery) {
     SplitSet set;
     set.folder = DirectoryPart(manifest.path);
     set.stem = manifest.stem;
@@ -183,7 +182,7 @@ SplitSet SetOfManifest(Manifest manifest, const std::string& chosenRecoveryFile)
             {line.name, PathIn(set.folder, line.name), line.digest == kEmptySha256});
     }
     set.manifest = std::move(manifest);
-    LookBeside(set, false, chosenRecoveryFile);
+    LookBeside(set, false, chosenRecovery);
     return set;
 }
 
@@ -200,25 +199,32 @@ SetFinding ContractWithChosen(SplitSet set, const Named& chosen) {
 // lies beside them after all (recovery files named otherwise), it is the
 // contract.
 SetFinding SetOfRecoveryFile(const Named& chosen, const std::string& recoveryFile) {
-    RecoverySet read = ReadRecoverySet(recoveryFile);
+    // The files named for the same stem (the chosen one first), described:
+    // which pieces they protect is all that is read here.
+    const SetFileName named = NameOfSetFile(recoveryFile);
+    std::vector<std::string> files = FilesBeside(named.folder, named.stem).recoveryFiles;
+    std::erase(files, recoveryFile);
+    files.insert(files.begin(), recoveryFile);
+    const RecoverySet read = ReadRecoveryDescription(files);
     Named described;
     for (const ProtectedFile& file : read.files)
         described.push_back(NameOfSetFile(read.PathOf(file)));
-    if (!ArePiecesOfOneSplit(described)) {
+    if (!ArePiecesOfOneSplit(described) ||
+        std::any_of(described.begin(), described.end(),
+                    [&](const SetFileName& n) { return n.folder != described.front().folder; })) {
         return Refusal(FullPathOf(recoveryFile) + " does not describe the pieces of one split.");
     }
     const SetFileName& first = described.front();
     // Named for a split, they are that split's: they may not rebuild the
     // pieces of another one lying beside it.
-    const SetFileName named = NameOfSetFile(recoveryFile);
     if (named.stem != first.stem && IsSplitStem(named.stem)) {
         return Refusal(FullPathOf(recoveryFile) + " describes the pieces of another split.");
     }
     if (std::optional<Manifest> manifest = ManifestOfStem(first.folder, first.stem)) {
-        return ContractWithChosen(SetOfManifest(std::move(*manifest), recoveryFile), chosen);
+        return ContractWithChosen(SetOfManifest(std::move(*manifest), files), chosen);
     }
     SplitSet set;
-    set.folder = read.folder;
+    set.folder = first.folder;
     set.stem = first.stem;
     set.contract = SetContract::RecoveryData;
     set.contractPath = recoveryFile;
@@ -227,10 +233,9 @@ SetFinding SetOfRecoveryFile(const Named& chosen, const std::string& recoveryFil
     for (const std::string& path : InPieceOrder(paths)) {
         set.pieces.push_back({FileNamePart(path), path, false});
     }
-    set.recovery = std::make_shared<SetRecovery>(read.recoveryFiles, NamesOf(set));
-    set.recovery->Adopt(std::move(read));
+    set.recovery = std::make_shared<SetRecovery>(files, NamesOf(set), set.folder);
     // The split's empty last piece is left out of the recovery data, and of the set.
-    LookBeside(set, true, recoveryFile);
+    LookBeside(set, true, {});
     Named rest;
     for (const SetFileName& n : chosen) {
         const bool emptyPiece = n.stem == set.stem && n.piece && RegularFileSize(n.path) == 0;
@@ -307,8 +312,9 @@ SetFinding FindSet(const std::vector<std::string>& paths) {
         const auto recovery = std::find_if(named.begin(), named.end(), [](const SetFileName& n) {
             return n.kind == SetFileKind::Recovery;
         });
-        return ContractWithChosen(SetOfManifest(std::move(*manifests.first),
-                                                recovery == named.end() ? "" : recovery->path),
+        std::vector<std::string> chosenRecovery;
+        if (recovery != named.end()) chosenRecovery.push_back(recovery->path);
+        return ContractWithChosen(SetOfManifest(std::move(*manifests.first), chosenRecovery),
                                   named);
     }
     if (const std::optional<std::string> recoveryFile = FindRecoveryFile(named)) {
@@ -328,8 +334,7 @@ std::string IncompleteSetRefusal(const SetFinding& finding) {
         // A piece that is no regular file is left to the join, which says
         // what it is when it cannot open it. Another tool's pieces are named
         // where they lie, as a gap in ours is.
-        const std::string name =
-            set.numbered ? FullPathOf(set.pieces[i].path) : set.pieces[i].name;
+        const std::string name = set.numbered ? FullPathOf(set.pieces[i].path) : set.pieces[i].name;
         if (missing[i] && !set.recovery && !EntryExists(set.pieces[i].path)) {
             return PieceMissingText(name);
         }

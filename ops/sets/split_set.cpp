@@ -35,25 +35,36 @@ bool IsSplitStemName(const std::string& stem) {
 
 }  // namespace
 
-SetRecovery::SetRecovery(std::vector<std::string> files, std::vector<std::string> pieceNames)
-    : files_(std::move(files)), pieceNames_(std::move(pieceNames)) {}
+SetRecovery::SetRecovery(std::vector<std::string> files, std::vector<std::string> pieceNames,
+                         std::string piecesFolder)
+    : files_(std::move(files)),
+      pieceNames_(std::move(pieceNames)),
+      piecesFolder_(std::move(piecesFolder)) {}
 
 const RecoverySet& SetRecovery::Read() const {
-    if (!read_) Adopt(ReadRecoverySet(files_.front()));
+    if (!read_) Checked(ReadRecoverySet(files_), read_);
     return *read_;
 }
 
-void SetRecovery::Adopt(RecoverySet set) const {
+const RecoverySet& SetRecovery::Describe() const {
+    if (read_) return *read_;
+    if (!described_) Checked(ReadRecoveryDescription(files_), described_);
+    return *described_;
+}
+
+const RecoverySet& SetRecovery::Checked(RecoverySet set, std::optional<RecoverySet>& into) const {
     // Whatever the recovery data would rebuild takes a piece's name: it may
-    // describe the split's pieces and nothing else.
+    // describe the split's pieces, where they lie, and nothing else.
     const std::set<std::string> pieces(pieceNames_.begin(), pieceNames_.end());
     for (const ProtectedFile& file : set.files) {
-        if (pieces.count(file.name) == 0) {
+        const std::string path = set.PathOf(file);
+        if (DirectoryPart(path) != piecesFolder_ || pieces.count(FileNamePart(path)) == 0) {
             throw OperationError(FullPathOf(files_.front()) +
                                  " does not describe the pieces of one split.");
         }
     }
-    read_ = std::move(set);
+    into = std::move(set);
+    return *into;
 }
 
 std::vector<std::string> SplitSet::PiecePaths() const {

@@ -56,20 +56,30 @@ struct SetPiece {
 // only when it is: the set's contract, or a source of lost blocks.
 class SetRecovery {
   public:
-    SetRecovery(std::vector<std::string> files, std::vector<std::string> pieceNames);
+    // The recovery files of the split (the index first, or the one the user
+    // chose), and what they may describe: the pieces of these names in the
+    // pieces' folder.
+    SetRecovery(std::vector<std::string> files, std::vector<std::string> pieceNames,
+                std::string piecesFolder);
     // The recovery files of the split, the index first.
     const std::vector<std::string>& Files() const { return files_; }
-    // Reads the set the first time. Throws OperationError for recovery
-    // files that cannot be read, or that describe anything but pieces of
-    // the split ("... does not describe the pieces of one split.").
+    // Reads the set, its recovery blocks too, the first time. Throws
+    // OperationError for recovery files that cannot be read, or that
+    // describe anything but pieces of the split ("... does not describe the
+    // pieces of one split.").
     const RecoverySet& Read() const;
-    // Takes a set read already (the recovery data as the contract).
-    void Adopt(RecoverySet set) const;
+    // Only its description, read from as few files as describe it (Read()'s
+    // set where that was read already). Throws as Read().
+    const RecoverySet& Describe() const;
 
   private:
+    const RecoverySet& Checked(RecoverySet set, std::optional<RecoverySet>& into) const;
+
     std::vector<std::string> files_;
     std::vector<std::string> pieceNames_;  // what the recovery data may describe
+    std::string piecesFolder_;
     mutable std::optional<RecoverySet> read_;
+    mutable std::optional<RecoverySet> described_;
 };
 
 struct SplitSet {
