@@ -1,6 +1,7 @@
 #include "ops/rebuild/piece_rebuild.h"
 
 #include <map>
+#include <set>
 
 #include "ops/base/operation_error.h"
 #include "ops/checksums/piece_verifier.h"
@@ -88,7 +89,35 @@ std::optional<std::string> PieceRebuild::RefusalForMissing(
 }
 
 void PieceRebuild::Scan(ProgressSink& progress) {
-    scan_ = ScanRecoverySet(recovery_, progress);
+    ScanOptions options;
+    options.extraFiles = set_.extraSources;
+    for (std::string& path : RenamedPieceCandidates()) options.extraFiles.push_back(std::move(path));
+    scan_ = ScanRecoverySet(recovery_, options, progress);
+}
+
+std::vector<std::string> PieceRebuild::RenamedPieceCandidates() const {
+    // The sizes of the pieces that are not there, as the recovery data has them.
+    std::set<std::int64_t> missingSizes;
+    for (std::size_t piece = 0; piece < set_.pieces.size(); ++piece) {
+        const std::optional<std::size_t> f = FileOf(piece);
+        if (f && !RegularFileSize(set_.pieces[piece].path)) {
+            missingSizes.insert(recovery_.files[*f].size);
+        }
+    }
+    std::vector<std::string> candidates;
+    if (missingSizes.empty()) return candidates;
+    // A piece renamed or copied beside the others keeps its size: any other
+    // file there of a lost piece's size is looked into, nothing else.
+    std::set<std::string> ofTheSet;
+    for (const SetPiece& piece : set_.pieces) ofTheSet.insert(FileNamePart(piece.path));
+    for (const std::string& name : EntryNamesIn(set_.folder)) {
+        if (ofTheSet.count(name) != 0) continue;
+        const std::string path =
+            set_.folder.empty() ? name : WithTrailingDelimiter(set_.folder) + name;
+        const std::optional<std::int64_t> size = RegularFileSize(path);
+        if (size && missingSizes.count(*size) != 0) candidates.push_back(path);
+    }
+    return candidates;
 }
 
 bool PieceRebuild::ScanFindsIntact(std::size_t piece) const {

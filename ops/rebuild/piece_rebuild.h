@@ -46,7 +46,10 @@ class PieceRebuild {
     // they all lost, else the text saying they are not (naming the first).
     std::optional<std::string> RefusalForMissing(const std::vector<std::size_t>& pieces) const;
 
-    // Checks every piece the recovery data holds against it, where it lies.
+    // Checks every piece the recovery data holds against it, where it lies,
+    // and looks for the blocks not in their place wherever they may be: in
+    // the pieces, in the files the user gave with the set, and in files
+    // beside it as large as a piece that is not there (a piece renamed).
     // Throws OperationStopped.
     void Scan(ProgressSink& progress);
     // After Scan(): whether the recovery data finds the piece as it
@@ -84,6 +87,8 @@ class PieceRebuild {
     std::optional<std::size_t> FileOf(std::size_t piece) const;
     // The files of the chosen pieces that the recovery data holds.
     std::vector<std::size_t> ChosenFiles() const;
+    // Files beside the pieces as large as a piece that is not there.
+    std::vector<std::string> RenamedPieceCandidates() const;
 
     const SplitSet& set_;
     const RecoverySet& recovery_;

@@ -138,6 +138,36 @@ std::vector<std::string> NamesOf(const SplitSet& set) {
     return names;
 }
 
+// The first set of recovery files beside the set, named for some other
+// stem, whose description names nothing but the set's pieces; none when
+// none does. Only their descriptions are read (the index, mostly).
+std::vector<std::string> RecoveryNamedOtherwise(const SplitSet& set) {
+    std::map<std::string, std::vector<std::string>> byStem;
+    for (const std::string& entry : EntryNamesIn(set.folder)) {
+        const SetFileName named = NameOfSetFile(entry);
+        if (named.kind == SetFileKind::Recovery && named.stem != set.stem) {
+            byStem[named.stem].push_back(entry);
+        }
+    }
+    std::set<std::string> pieces;
+    for (const SetPiece& piece : set.pieces) pieces.insert(piece.name);
+    for (const auto& [stem, names] : byStem) {
+        const Beside group = FilesBeside(set.folder, stem);
+        try {
+            const RecoverySet described = ReadRecoveryDescription(group.recoveryFiles);
+            const bool ours = std::all_of(
+                described.files.begin(), described.files.end(), [&](const ProtectedFile& file) {
+                    const std::string path = described.PathOf(file);
+                    return DirectoryPart(path) == set.folder && pieces.count(FileNamePart(path));
+                });
+            if (ours && !described.files.empty()) return group.recoveryFiles;
+        } catch (const OperationError&) {
+            // Unreadable, or no set at all: not this split's.
+        }
+    }
+    return {};
+}
+
 // What lies beside the set's contract: the pieces of its split it does not
 // list (but an empty one, where skipEmpty says so: recovery data leaves
 // such a piece out), and its recovery files, the one the user chose first,
@@ -157,6 +187,10 @@ void LookBeside(SplitSet& set, bool skipEmpty, const std::vector<std::string>& c
     for (const std::string& file : beside.recoveryFiles) {
         if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
     }
+    // None named for the split: recovery files named otherwise that describe
+    // its pieces (someone's "par2 create movie.par2 *-<stem>"); any other
+    // set beside it is left alone.
+    if (files.empty() && set.contract == SetContract::Manifest) files = RecoveryNamedOtherwise(set);
     if (!files.empty() && !set.recovery) {
         set.recovery = std::make_shared<SetRecovery>(files, names, set.folder);
     }
@@ -187,11 +221,23 @@ SplitSet SetOfManifest(Manifest manifest, const std::vector<std::string>& chosen
 }
 
 // The contract's own gaps first (ops/sets/chosen_pieces.h does the rest).
+// With recovery data, a file given that is no split's file of any kind (a
+// piece renamed, a copy) is a source of lost blocks, not a piece.
 SetFinding ContractWithChosen(SplitSet set, const Named& chosen) {
     if (const std::optional<std::string> gap = GapInContract(set)) {
         return Refusal(PieceMissingText(FullPathOf(*gap)));
     }
-    return WithChosen(std::move(set), chosen);
+    Named pieces;
+    for (const SetFileName& n : chosen) {
+        const bool source = set.recovery && n.kind == SetFileKind::Other &&
+                            RegularFileSize(n.path) && !set.PieceNamed(n.name);
+        if (source) {
+            set.extraSources.push_back(n.path);
+        } else {
+            pieces.push_back(n);
+        }
+    }
+    return WithChosen(std::move(set), pieces);
 }
 
 // With no manifest: the pieces the recovery files describe, which must be

@@ -97,6 +97,10 @@ struct SplitSet {
     std::shared_ptr<const SetRecovery> recovery;
     // Pieces another tool numbered; none for our own.
     std::optional<NumberedSet> numbered;
+    // Files the user gave with the set that are none of its own, or files
+    // beside it as large as a lost piece (a piece renamed): read for lost
+    // blocks only, with recovery data, never joined as data or written.
+    std::vector<std::string> extraSources;
     // The checksum list that is the contract, as it vouches for this set.
     std::optional<ListContract> list;
     // Every checksum list given with the set that vouches for it, the
