@@ -11,7 +11,9 @@
 #include "ops/files/path_rules.h"
 #include "ops/files/temporary_output.h"
 #include "ops/pieces/piece_stem.h"
+#include "ops/pieces/set_file_name.h"
 #include "ops/recovery/recovery_create.h"
+#include "ops/split/crc_file.h"
 
 namespace tavrin {
 namespace {
@@ -89,6 +91,15 @@ RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view s
 StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
                               std::string_view outputDir, ProgressSink& progress,
                               bool writeManifest, int recoveryPercent) {
+    return SplitStreamBySize(input, name, pieceSize, outputDir, progress,
+                             SplitOutputs{writeManifest, recoveryPercent});
+}
+
+StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
+                              std::string_view outputDir, ProgressSink& progress,
+                              const SplitOutputs& outputs) {
+    const bool writeManifest = outputs.writeManifest;
+    const int recoveryPercent = outputs.recoveryPercent;
     ProgressTracker tracker(progress);
     tracker.Set(0);
     ByteCounter counter(progress, -1);
@@ -96,14 +107,17 @@ StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::in
     StreamSplit split;
     if (!reader.More()) return split;
 
-    const std::string stem = UniquePieceStem(name, outputDir);
+    const std::string stem =
+        outputs.numbered ? std::string(name) : UniquePieceStem(name, outputDir);
     std::optional<ManifestWriter> manifest;
     if (writeManifest) manifest.emplace(outputDir, stem, kDefaultPermissions, std::string(name));
     const std::string prefix = WithTrailingDelimiter(outputDir);
     std::vector<RecoveryPiece> written;
+    std::vector<std::string> paths;
     for (std::int64_t k = 1;; ++k) {
         // Never replaces a file, even one that appeared since the stem was chosen.
-        const std::string pieceName = std::to_string(k) + "-" + stem;
+        const std::string pieceName = outputs.numbered ? NumberedPieceName(stem, k, k)
+                                                       : std::to_string(k) + "-" + stem;
         const std::string piecePath = prefix + pieceName;
         TemporaryOutput piece(piecePath, kDefaultPermissions, ExistingFile::Keep);
         const std::int64_t n = reader.CopyTo(piece.File(), pieceSize);
@@ -111,6 +125,7 @@ StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::in
         if (manifest) manifest->Add(piecePath, n);
         progress.FileWritten(piecePath);
         written.push_back({pieceName, n});
+        paths.push_back(piecePath);
         split.bytes += n;
         if (n < pieceSize) break;
     }
@@ -120,6 +135,7 @@ StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::in
             WriteRecoveryFiles(outputDir, stem, written, recoveryPercent, split.bytes, progress);
     }
     tracker.Set(100);
+    if (outputs.writeCrc) WriteCrcFile(outputDir, stem, paths, kDefaultPermissions, progress);
     if (manifest) manifest->Finish(progress);
     return split;
 }
