@@ -18,11 +18,12 @@ namespace tavrin {
 std::string CrcFileText(std::string_view name, std::int64_t size, std::uint32_t crc);
 
 // Reads the pieces back one after another for the CRC-32 of the whole they
-// make, and writes CrcFileName(name) into outputDir, never replacing a
-// file; returns its path and tells the sink of it. File errors and a stop
-// leave as exceptions, with no file left behind.
+// make (the kernel copied them, unseen), and writes CrcFileName(name) into
+// outputDir, never replacing a file; returns its path and tells the sink of
+// it. The sink hears the bytes read, of bytes (the pieces' sizes added up).
+// File errors and a stop leave as exceptions, with no file left behind.
 std::string WriteCrcFile(std::string_view outputDir, std::string_view name,
-                         const std::vector<std::string>& piecePaths, FilePermissions permissions,
-                         ProgressSink& progress);
+                         const std::vector<std::string>& piecePaths, std::int64_t bytes,
+                         FilePermissions permissions, ProgressSink& progress);
 
 }  // namespace tavrin

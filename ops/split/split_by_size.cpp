@@ -201,8 +201,10 @@ std::optional<RecoveryLayout> WritePieces(
         const auto longestName = static_cast<std::int64_t>(nameOf(sizes.Count()).size());
         recovery = RecoveryLayoutFor(sizes, outputs.recoveryPercent, longestName);
     }
-    // With recovery data, the pieces are the first half of the work.
-    const std::int64_t total = recovery ? 2 * fileSize : fileSize;
+    // The pieces are the first part of the work, then the recovery data
+    // and the CRC-32's pass over them, as much each.
+    const std::int64_t parts = 1 + (recovery ? 1 : 0) + (outputs.writeCrc ? 1 : 0);
+    const std::int64_t total = parts * fileSize;
     std::optional<ManifestWriter> manifest;
     if (outputs.writeManifest) {
         manifest.emplace(outputDir, stem, input.Permissions(), inputName);
@@ -234,7 +236,10 @@ std::optional<RecoveryLayout> WritePieces(
         ProgressPart recoveryPart(progress, fileSize, fileSize, total);
         CreateRecoveryFiles(outputDir, written, stem, options, recoveryPart);
     }
-    if (outputs.writeCrc) WriteCrcFile(outputDir, stem, paths, input.Permissions(), progress);
+    if (outputs.writeCrc) {
+        ProgressPart crcPart(progress, total - fileSize, fileSize, total);
+        WriteCrcFile(outputDir, stem, paths, position, input.Permissions(), crcPart);
+    }
     if (manifest) manifest->Finish(progress);
     return recovery;
 }

@@ -69,10 +69,10 @@ class StreamReader {
 };
 
 // The recovery files over the pieces written, laid out for their sizes;
-// the second half of the work.
+// the part of the work (of total) that follows the pieces.
 RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view stem,
                                   const std::vector<RecoveryPiece>& pieces, int percent,
-                                  std::int64_t bytes, ProgressSink& progress) {
+                                  std::int64_t bytes, std::int64_t total, ProgressSink& progress) {
     std::vector<std::int64_t> sizes;
     for (const RecoveryPiece& piece : pieces) sizes.push_back(piece.size);
     const RecoveryLayout layout = ChooseRecoveryLayout(sizes, percent);
@@ -81,7 +81,7 @@ RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view s
     options.recoveryBlocks = layout.recoveryBlocks;
     // The recovery files go wherever the pieces go.
     options.maxFileSize = std::max(sizes.front(), sizes.back());
-    ProgressPart recoveryPart(progress, bytes, bytes, 2 * bytes);
+    ProgressPart recoveryPart(progress, bytes, bytes, total);
     CreateRecoveryFiles(outputDir, pieces, stem, options, recoveryPart);
     return layout;
 }
@@ -129,13 +129,21 @@ StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::in
         split.bytes += n;
         if (n < pieceSize) break;
     }
+    // After the pieces, the recovery data and the CRC-32's pass over them
+    // are as much work each.
+    const std::int64_t parts = 1 + (recoveryPercent != 0 ? 1 : 0) + (outputs.writeCrc ? 1 : 0);
+    const std::int64_t total = parts * split.bytes;
     if (recoveryPercent != 0) {
-        tracker.Set(50);
-        split.recovery =
-            WriteRecoveryFiles(outputDir, stem, written, recoveryPercent, split.bytes, progress);
+        tracker.Set(PercentOf(split.bytes, total));
+        split.recovery = WriteRecoveryFiles(outputDir, stem, written, recoveryPercent, split.bytes,
+                                            total, progress);
+    }
+    if (outputs.writeCrc) {
+        tracker.Set(PercentOf(total - split.bytes, total));
+        ProgressPart crcPart(progress, total - split.bytes, split.bytes, total);
+        WriteCrcFile(outputDir, stem, paths, split.bytes, kDefaultPermissions, crcPart);
     }
     tracker.Set(100);
-    if (outputs.writeCrc) WriteCrcFile(outputDir, stem, paths, kDefaultPermissions, progress);
     if (manifest) manifest->Finish(progress);
     return split;
 }

@@ -198,6 +198,35 @@ TEST(NumberedSplitTest, MoreThan999PiecesGetFourDigitsAndSortInOrder) {
     EXPECT_EQ(joined, original);
 }
 
+TEST(NumberedSplitTest, TheCrcPassIsAThirdOfTheBarAfterThePiecesAndTheRecoveryData) {
+    const std::string original = PatternBytes(600000, 10);
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "a stream" : "a file");
+        TempDir in, out;
+        WriteFile(in / "data.bin", original);
+        WholeStream input(original);
+        SplitBySizeRequest request{in / "data.bin", out.Path(), "150000", SizeUnit::Bytes};
+        request.numbered = true;
+        request.writeCrc = true;
+        request.recoveryPercent = 30;
+        if (stream) request.stream = &input;
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        ASSERT_TRUE(RequestSplitBySize(request, progress, notifier));
+        const std::vector<int>& positions = progress.positions;
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_EQ(positions.back(), 100);
+        // The pieces end a third of the way, the recovery data two thirds.
+        for (const int third : {33, 67}) {
+            EXPECT_NE(std::find(positions.begin(), positions.end(), third), positions.end())
+                << third;
+        }
+        ASSERT_GE(progress.written.size(), 3u);
+        EXPECT_TRUE(progress.written[progress.written.size() - 2].ends_with("data.bin.crc"));
+        EXPECT_TRUE(progress.written.back().ends_with("data.bin.sha256"));
+    }
+}
+
 TEST(NumberedSplitTest, ATakenNameRefusesTheSplitWithNothingWritten) {
     const char* const taken[] = {
         "data.bin.001",
