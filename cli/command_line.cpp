@@ -37,9 +37,9 @@ constexpr const char* kSynopsis =
     "Usage: tavrin                                   open the window\n"
     "       tavrin FILE...                           open the window with the FILEs\n"
     "       tavrin split -b SIZE [--recovery PERCENT] [--no-manifest] [-q]\n"
-    "                    [--name NAME] INPUT [DIR]\n"
-    "       tavrin split -n PIECES [--recovery PERCENT] [--no-manifest] [-q] INPUT\n"
-    "                    [DIR]\n"
+    "                    [--numbered [--crc]] [--name NAME] INPUT [DIR]\n"
+    "       tavrin split -n PIECES [--recovery PERCENT] [--no-manifest] [-q]\n"
+    "                    [--numbered [--crc]] INPUT [DIR]\n"
     "       tavrin split -l LINES [--header] [--line-endings keep|crlf]\n"
     "                    [--no-manifest] [-q] [--name NAME] INPUT [DIR]\n"
     "       tavrin join -o OUTPUT [-f] [--as-given] [-q] FILE...\n"
@@ -85,6 +85,13 @@ constexpr const char* kDetails =
     "  --no-manifest   write no <stem>.sha256 beside the pieces: the split then\n"
     "                  runs at the speed of a copy (of a clone, where the file\n"
     "                  system clones), but its pieces cannot be verified\n"
+    "  --numbered      with -b or -n: name the pieces after INPUT, as other tools\n"
+    "                  do, NAME.001, NAME.002, ... (more digits past 999 pieces),\n"
+    "                  with NAME.sha256 and NAME.par2 beside them, so that cat,\n"
+    "                  7-Zip and file managers join them too; refused, with\n"
+    "                  nothing written, when a file in DIR has such a name\n"
+    "  --crc           with --numbered: also write NAME.crc, the CRC-32 of INPUT\n"
+    "                  that file managers check the joined file against\n"
     "  DIR             the folder for the pieces; the input's folder (the current\n"
     "                  folder for standard input) when left out\n"
     "  join -o OUTPUT  write the FILEs one after another into OUTPUT, which takes\n"
@@ -143,6 +150,9 @@ constexpr const char* kExamples =
     "  tavrin split -b 100M --recovery 10% movie.avi\n"
     "                                          and recovery data of 10 % of its\n"
     "                                          size\n"
+    "  tavrin split -b 100M --numbered movie.avi\n"
+    "                                          movie.avi.001, .002, ..., which\n"
+    "                                          7-Zip and cat join too\n"
     "  tavrin split -l 10000 server.log parts/ 10,000 lines a piece, into parts/\n"
     "  tavrin split -l 500 --header table.csv  500 rows a piece, each under the\n"
     "                                          table's heading line\n"
@@ -285,6 +295,8 @@ struct Arguments {
     bool header = false;
     bool nameGiven = false;
     bool noManifest = false;
+    bool numbered = false;
+    bool crc = false;
     bool dirGiven = false;
     bool asGiven = false;
     bool force = false;
@@ -301,6 +313,8 @@ int RunSplit(const Arguments& arguments) {
     command.pieces = arguments.pieces;
     command.header = arguments.header;
     command.writeManifest = !arguments.noManifest;
+    command.numbered = arguments.numbered;
+    command.writeCrc = arguments.crc;
     command.quiet = arguments.quiet;
     command.input = arguments.input;
     command.dir = arguments.dir;
@@ -466,6 +480,9 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
         ->needs(byLines);
     CLI::Option* name = split->add_option("--name", arguments.name)->type_name("NAME");
     split->add_flag("--no-manifest", arguments.noManifest);
+    CLI::Option* numbered = split->add_flag("--numbered", arguments.numbered);
+    numbered->excludes(byLines);
+    split->add_flag("--crc", arguments.crc)->needs(numbered);
     CLI::Option* recovery =
         split->add_option("--recovery", arguments.recovery)->type_name("PERCENT");
     recovery->excludes(byLines);

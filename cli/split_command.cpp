@@ -98,6 +98,10 @@ std::string RefusalText(const SplitRefused& refused, const Subject& subject) {
             return Quoted(input) + " holds only " + fileSize + " bytes, too few for " +
                    subject.command.pieces + " pieces; give at most " + fileSize + " pieces";
         }
+        case SplitRefusal::NameTaken:
+            return Quoted(refused.path) +
+                   " is already there and a split never replaces a file; move it away, or "
+                   "name another folder for the pieces";
         case SplitRefusal::SizeMissing:
         case SplitRefusal::SizeNotDigits:
         case SplitRefusal::RecoveryDoesNotFit:
@@ -214,6 +218,8 @@ int RunSplitCommand(const SplitCommand& command) {
         request.unit = SizeUnit::Pieces;
     }
     request.recoveryPercent = command.recoveryPercent;
+    request.numbered = command.numbered;
+    request.writeCrc = command.writeCrc;
     request.stream = stream;
     return Run(
         [&](ProgressSink& progress, Notifier& notifier, const RefusalHandler& refused) {

@@ -20,6 +20,8 @@ struct SplitCommand {
     bool header = false;
     LineEndings lineEndings = LineEndings::CrLf;
     bool writeManifest = true;
+    bool numbered = false;  // --numbered: NAME.001, NAME.002, ...
+    bool writeCrc = false;  // --crc: NAME.crc too
     bool quiet = false;
     std::string input;  // "-": standard input
     std::string name;   // what standard input's pieces are named after

@@ -92,6 +92,34 @@ std::string RecoveryStemOfName(std::string_view fileName) {
     return std::string(stem);
 }
 
+std::string NumberedPieceName(std::string_view name, std::int64_t number, std::int64_t count) {
+    constexpr std::size_t kFewestDigits = 3;
+    const std::size_t width = std::max(kFewestDigits, std::to_string(count).size());
+    std::string digits = std::to_string(number);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return std::string(name) + "." + digits;
+}
+
+std::string CrcFileName(std::string_view name) {
+    return std::string(name) + ".crc";
+}
+
+bool IsNumberedSplitFileName(std::string_view entry, std::string_view name) {
+    if (entry.size() <= name.size() || !SameLetters(entry.substr(0, name.size()), name)) {
+        return false;
+    }
+    const std::string_view rest = entry.substr(name.size());
+    if (SameLetters(rest, kManifestExtension) || SameLetters(rest, ".crc")) return true;
+    if (rest.size() >= 4 && rest.size() <= 1 + kMaxNumberDigits && rest.front() == '.' &&
+        std::all_of(rest.begin() + 1, rest.end(), IsDigit)) {
+        return true;
+    }
+    std::string lowered(entry);
+    for (char& c : lowered) c = Lowercase(c);
+    const std::string stem = RecoveryStemOfName(lowered);
+    return !stem.empty() && SameLetters(stem, name);
+}
+
 SetFileName NameOfSetFile(std::string_view path) {
     SetFileName named;
     named.path = path;

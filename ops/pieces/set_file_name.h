@@ -7,6 +7,7 @@
 // are given.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,5 +56,27 @@ SetFileName NameOfSetFile(std::string_view path);
 // ("x.vol03+04.par2" and "x.par2" give "x"); empty when the name does not
 // end in ".par2".
 std::string RecoveryStemOfName(std::string_view fileName);
+
+// A split with numbered names calls its files after the input's file name
+// NAME, as other tools do, so that they join the set: pieces "NAME.001",
+// "NAME.002", ...; the manifest "NAME.sha256" (our stem being NAME) and the
+// recovery files "NAME.par2" and volumes; and a file manager's "NAME.crc".
+
+// "NAME.<number>", the number written with three digits, or with as many
+// as count has when it has more, so that the names of a set sort in order
+// ("NAME.0001" of 1000 pieces). A count below number (not known yet: a
+// stream) widens the number only as it grows: "NAME.999", "NAME.1000", as
+// 7-Zip's volumes do.
+std::string NumberedPieceName(std::string_view name, std::int64_t number, std::int64_t count);
+
+// "NAME.crc".
+std::string CrcFileName(std::string_view name);
+
+// Whether an entry of the folder bears a name a numbered split of NAME
+// writes, or one that would be read as a file of its set: a numbered piece
+// "NAME.<3 to 9 digits>" of any number, "NAME.sha256", "NAME.crc", or a
+// recovery file of NAME. Letter case is ignored, as some file systems
+// ignore it.
+bool IsNumberedSplitFileName(std::string_view entry, std::string_view name);
 
 }  // namespace tavrin

@@ -9,8 +9,10 @@
 #include "ops/files/path_rules.h"
 #include "ops/files/temporary_output.h"
 #include "ops/pieces/piece_sizes.h"
+#include "ops/pieces/set_file_name.h"
 #include "ops/pieces/piece_stem.h"
 #include "ops/recovery/recovery_create.h"
+#include "ops/split/crc_file.h"
 #include "ops/split/split_checks.h"
 #include "ops/split/split_stream_by_size.h"
 #include "ops/text/integer_text.h"
@@ -96,6 +98,12 @@ std::optional<SplitRefused> CheckRequest(const SplitBySizeRequest& request,
     if (pieceSize == 0) {
         return SplitRefused{SplitRefusal::SizeZero, "Split size should be greater than zero."};
     }
+    if (request.numbered) {
+        if (auto refused =
+                CheckNumberedNamesFree(request.outputDir, FileNamePart(request.inputPath))) {
+            return refused;
+        }
+    }
     if (request.stream != nullptr) return std::nullopt;
 
     const bool inPieces = request.unit == SizeUnit::Pieces;
@@ -142,11 +150,12 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
         throw OperationError("A stream cannot be split into a number of pieces");
     }
     progress.Show();
+    const SplitOutputs outputs{request.writeManifest, request.recoveryPercent, request.numbered,
+                               request.numbered && request.writeCrc};
     std::optional<RecoveryLayout> recovery;
     if (request.stream != nullptr) {
-        const StreamSplit split = SplitStreamBySize(
-            *request.stream, FileNamePart(request.inputPath), pieceSize, request.outputDir,
-            progress, request.writeManifest, request.recoveryPercent);
+        const StreamSplit split = SplitStreamBySize(*request.stream, FileNamePart(request.inputPath),
+                                                    pieceSize, request.outputDir, progress, outputs);
         if (split.bytes == 0) {
             progress.ResetAndHide();
             refused({SplitRefusal::InputEmpty, kSizeAboveInputNotice});
@@ -154,11 +163,10 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
         }
         recovery = split.recovery;
     } else {
-        recovery = inPieces
-                       ? SplitIntoPieces(request.inputPath, pieceSize, request.outputDir, progress,
-                                         request.writeManifest, request.recoveryPercent)
-                       : SplitBySize(request.inputPath, pieceSize, request.outputDir, progress,
-                                     request.writeManifest, request.recoveryPercent);
+        recovery = inPieces ? SplitIntoPieces(request.inputPath, pieceSize, request.outputDir,
+                                              progress, outputs)
+                            : SplitBySize(request.inputPath, pieceSize, request.outputDir,
+                                          progress, outputs);
     }
     std::vector<std::string> remarks;
     if (recovery) remarks.push_back(RecoveryRemark(*recovery));
@@ -170,37 +178,46 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
 namespace {
 
 // Writes the pieces that sizesFor gives for the input's size when opened,
-// then their recovery data, if asked for, and their manifest, if asked for.
+// then their recovery data, their CRC-32 file and their manifest, as asked.
 std::optional<RecoveryLayout> WritePieces(
     std::string_view inputPath, std::string_view outputDir, ProgressSink& progress,
-    bool writeManifest, int recoveryPercent,
-    const std::function<PieceSizes(std::int64_t fileSize)>& sizesFor) {
+    const SplitOutputs& outputs, const std::function<PieceSizes(std::int64_t fileSize)>& sizesFor) {
     ProgressTracker tracker(progress);
     tracker.Set(0);
-    const std::string stem = UniquePieceStem(FileNamePart(inputPath), outputDir);
+    const std::string inputName = FileNamePart(inputPath);
+    // Numbered pieces are named after the input alone; the request made
+    // sure no file bears their names, and a piece never replaces one.
+    const std::string stem =
+        outputs.numbered ? inputName : UniquePieceStem(inputName, outputDir);
     InputFile input(inputPath);
     const std::int64_t fileSize = input.SizeAtOpen();
     const PieceSizes sizes = sizesFor(fileSize);
+    const auto nameOf = [&](std::int64_t k) {
+        return outputs.numbered ? NumberedPieceName(stem, k, sizes.Count())
+                                : std::to_string(k) + "-" + stem;
+    };
     std::optional<RecoveryLayout> recovery;
-    if (recoveryPercent != 0) {
-        const auto longestName =
-            static_cast<std::int64_t>(std::to_string(sizes.Count()).size() + 1 + stem.size());
-        recovery = RecoveryLayoutFor(sizes, recoveryPercent, longestName);
+    if (outputs.recoveryPercent != 0) {
+        const auto longestName = static_cast<std::int64_t>(nameOf(sizes.Count()).size());
+        recovery = RecoveryLayoutFor(sizes, outputs.recoveryPercent, longestName);
     }
-    // With recovery data, the pieces are the first half of the work.
-    const std::int64_t total = recovery ? 2 * fileSize : fileSize;
+    // The pieces are the first part of the work, then the recovery data
+    // and the CRC-32's pass over them, as much each.
+    const std::int64_t parts = 1 + (recovery ? 1 : 0) + (outputs.writeCrc ? 1 : 0);
+    const std::int64_t total = parts * fileSize;
     std::optional<ManifestWriter> manifest;
-    if (writeManifest) {
-        manifest.emplace(outputDir, stem, input.Permissions(), FileNamePart(inputPath));
+    if (outputs.writeManifest) {
+        manifest.emplace(outputDir, stem, input.Permissions(), inputName);
     }
     ByteCounter counter(progress, total);
     const std::string prefix = WithTrailingDelimiter(outputDir);
     std::vector<RecoveryPiece> written;
+    std::vector<std::string> paths;
     std::int64_t position = 0;
     for (std::int64_t k = 1; k <= sizes.Count(); ++k) {
         // Never replaces a file, even one that appeared since the stem was chosen.
         counter.CheckStop();
-        const std::string name = std::to_string(k) + "-" + stem;
+        const std::string name = nameOf(k);
         const std::string piecePath = prefix + name;
         TemporaryOutput piece(piecePath, input.Permissions(), ExistingFile::Keep);
         const std::int64_t n = sizes.SizeOf(k);
@@ -209,6 +226,7 @@ std::optional<RecoveryLayout> WritePieces(
         if (manifest) manifest->Add(piecePath, n);
         progress.FileWritten(piecePath);
         written.push_back({name, n});
+        paths.push_back(piecePath);
         position += n;
         tracker.Set(PercentOf(position, total));
     }
@@ -217,6 +235,10 @@ std::optional<RecoveryLayout> WritePieces(
         options.permissions = input.Permissions();
         ProgressPart recoveryPart(progress, fileSize, fileSize, total);
         CreateRecoveryFiles(outputDir, written, stem, options, recoveryPart);
+    }
+    if (outputs.writeCrc) {
+        ProgressPart crcPart(progress, total - fileSize, fileSize, total);
+        WriteCrcFile(outputDir, stem, paths, position, input.Permissions(), crcPart);
     }
     if (manifest) manifest->Finish(progress);
     return recovery;
@@ -227,16 +249,30 @@ std::optional<RecoveryLayout> WritePieces(
 std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
                                           std::string_view outputDir, ProgressSink& progress,
                                           bool writeManifest, int recoveryPercent) {
-    return WritePieces(
-        inputPath, outputDir, progress, writeManifest, recoveryPercent,
-        [pieceSize](std::int64_t fileSize) { return PieceSizes::OfSize(fileSize, pieceSize); });
+    return SplitBySize(inputPath, pieceSize, outputDir, progress,
+                       SplitOutputs{writeManifest, recoveryPercent});
 }
 
 std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
                                               std::string_view outputDir, ProgressSink& progress,
                                               bool writeManifest, int recoveryPercent) {
+    return SplitIntoPieces(inputPath, count, outputDir, progress,
+                           SplitOutputs{writeManifest, recoveryPercent});
+}
+
+std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
+                                          std::string_view outputDir, ProgressSink& progress,
+                                          const SplitOutputs& outputs) {
     return WritePieces(
-        inputPath, outputDir, progress, writeManifest, recoveryPercent,
+        inputPath, outputDir, progress, outputs,
+        [pieceSize](std::int64_t fileSize) { return PieceSizes::OfSize(fileSize, pieceSize); });
+}
+
+std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
+                                              std::string_view outputDir, ProgressSink& progress,
+                                              const SplitOutputs& outputs) {
+    return WritePieces(
+        inputPath, outputDir, progress, outputs,
         [count](std::int64_t fileSize) { return PieceSizes::InNumber(fileSize, count); });
 }
 

@@ -32,6 +32,14 @@ struct SplitBySizeRequest {
     // Recovery data of this percentage of the input (1 to 100) beside the
     // pieces; 0 for none.
     int recoveryPercent = 0;
+    // The pieces named "NAME.001", "NAME.002", ... after the input's file
+    // name, and the manifest and recovery files for NAME, so that other
+    // tools join the set (set_file_name.h); refused before anything is
+    // written when a file bears one of those names.
+    bool numbered = false;
+    // With numbered: "NAME.crc" too, the whole input's CRC-32 as file
+    // managers write it.
+    bool writeCrc = false;
     // When set, the input is read from it (standard input) to its end, and
     // inputPath is only the name its pieces are named after; a size in
     // bytes only, never a number of pieces.
@@ -52,6 +60,15 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
 // The same, with a refusal handed to refused instead of shown.
 bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progress,
                         Notifier& notifier, const RefusalHandler& refused);
+
+// What a split writes beside its pieces, and how it names them; as the
+// request's fields of the same names.
+struct SplitOutputs {
+    bool writeManifest = true;
+    int recoveryPercent = 0;
+    bool numbered = false;
+    bool writeCrc = false;
+};
 
 // Writes pieces "1-<stem>", "2-<stem>", ... of pieceSize bytes each into
 // outputDir; the last holds the rest and is empty when the size divides the
@@ -75,6 +92,16 @@ std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64
 std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
                                               std::string_view outputDir, ProgressSink& progress,
                                               bool writeManifest = true, int recoveryPercent = 0);
+
+// The same, writing what outputs asks for, the pieces named as it says:
+// numbered ones never replace a file either, the stem then being the
+// input's file name.
+std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
+                                          std::string_view outputDir, ProgressSink& progress,
+                                          const SplitOutputs& outputs);
+std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
+                                              std::string_view outputDir, ProgressSink& progress,
+                                              const SplitOutputs& outputs);
 
 // What the final notice says of recovery data of this layout: "The
 // recovery data can rebuild 1 lost piece." or how much less it can.

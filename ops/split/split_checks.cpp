@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "ops/files/file_search.h"
+#include "ops/files/path_rules.h"
+#include "ops/pieces/set_file_name.h"
 
 namespace tavrin {
 
@@ -22,6 +24,16 @@ std::optional<SplitRefused> CheckOutputFolder(const std::string& folder) {
     return SplitRefused{
         EntryExists(folder) ? SplitRefusal::OutputNotAFolder : SplitRefusal::OutputFolderMissing,
         "Directory does not exists " + folder};
+}
+
+std::optional<SplitRefused> CheckNumberedNamesFree(const std::string& folder,
+                                                   std::string_view name) {
+    for (const std::string& entry : EntryNamesIn(folder)) {
+        if (!IsNumberedSplitFileName(entry, name)) continue;
+        const std::string path = WithTrailingDelimiter(folder) + entry;
+        return SplitRefused{SplitRefusal::NameTaken, "File already exists: " + path, path};
+    }
+    return std::nullopt;
 }
 
 }  // namespace tavrin

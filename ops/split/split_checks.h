@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ops/split/split_refusal.h"
 
@@ -17,5 +18,12 @@ std::optional<SplitRefused> CheckInputFile(const std::string& path, std::string 
 
 // The output folder must be a folder.
 std::optional<SplitRefused> CheckOutputFolder(const std::string& folder);
+
+// A numbered split of the file name NAME never replaces a file, nor writes
+// its pieces beside files that would be read as part of its set: the
+// first entry of the folder that bears such a name (IsNumberedSplitFileName)
+// refuses it.
+std::optional<SplitRefused> CheckNumberedNamesFree(const std::string& folder,
+                                                   std::string_view name);
 
 }  // namespace tavrin

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace tavrin {
 
@@ -21,11 +22,16 @@ enum class SplitRefusal {
     SizeAboveInput,
     PiecesAboveInput,    // more pieces than the input has bytes
     RecoveryDoesNotFit,  // no layout of recovery data over these pieces
+    NameTaken,           // a file has a name a numbered split would write
 };
 
 struct SplitRefused {
+    SplitRefused(SplitRefusal refusal, std::string text, std::string taken = {})
+        : kind(refusal), notice(std::move(text)), path(std::move(taken)) {}
+
     SplitRefusal kind;
     std::string notice;  // the window's
+    std::string path;    // of NameTaken: the file in the way
 };
 
 // Hears a request's refusal instead of its notifier.

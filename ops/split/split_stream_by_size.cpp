@@ -11,7 +11,9 @@
 #include "ops/files/path_rules.h"
 #include "ops/files/temporary_output.h"
 #include "ops/pieces/piece_stem.h"
+#include "ops/pieces/set_file_name.h"
 #include "ops/recovery/recovery_create.h"
+#include "ops/split/crc_file.h"
 
 namespace tavrin {
 namespace {
@@ -67,10 +69,10 @@ class StreamReader {
 };
 
 // The recovery files over the pieces written, laid out for their sizes;
-// the second half of the work.
+// the part of the work (of total) that follows the pieces.
 RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view stem,
                                   const std::vector<RecoveryPiece>& pieces, int percent,
-                                  std::int64_t bytes, ProgressSink& progress) {
+                                  std::int64_t bytes, std::int64_t total, ProgressSink& progress) {
     std::vector<std::int64_t> sizes;
     for (const RecoveryPiece& piece : pieces) sizes.push_back(piece.size);
     const RecoveryLayout layout = ChooseRecoveryLayout(sizes, percent);
@@ -79,7 +81,7 @@ RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view s
     options.recoveryBlocks = layout.recoveryBlocks;
     // The recovery files go wherever the pieces go.
     options.maxFileSize = std::max(sizes.front(), sizes.back());
-    ProgressPart recoveryPart(progress, bytes, bytes, 2 * bytes);
+    ProgressPart recoveryPart(progress, bytes, bytes, total);
     CreateRecoveryFiles(outputDir, pieces, stem, options, recoveryPart);
     return layout;
 }
@@ -89,6 +91,15 @@ RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view s
 StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
                               std::string_view outputDir, ProgressSink& progress,
                               bool writeManifest, int recoveryPercent) {
+    return SplitStreamBySize(input, name, pieceSize, outputDir, progress,
+                             SplitOutputs{writeManifest, recoveryPercent});
+}
+
+StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
+                              std::string_view outputDir, ProgressSink& progress,
+                              const SplitOutputs& outputs) {
+    const bool writeManifest = outputs.writeManifest;
+    const int recoveryPercent = outputs.recoveryPercent;
     ProgressTracker tracker(progress);
     tracker.Set(0);
     ByteCounter counter(progress, -1);
@@ -96,14 +107,17 @@ StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::in
     StreamSplit split;
     if (!reader.More()) return split;
 
-    const std::string stem = UniquePieceStem(name, outputDir);
+    const std::string stem =
+        outputs.numbered ? std::string(name) : UniquePieceStem(name, outputDir);
     std::optional<ManifestWriter> manifest;
     if (writeManifest) manifest.emplace(outputDir, stem, kDefaultPermissions, std::string(name));
     const std::string prefix = WithTrailingDelimiter(outputDir);
     std::vector<RecoveryPiece> written;
+    std::vector<std::string> paths;
     for (std::int64_t k = 1;; ++k) {
         // Never replaces a file, even one that appeared since the stem was chosen.
-        const std::string pieceName = std::to_string(k) + "-" + stem;
+        const std::string pieceName = outputs.numbered ? NumberedPieceName(stem, k, k)
+                                                       : std::to_string(k) + "-" + stem;
         const std::string piecePath = prefix + pieceName;
         TemporaryOutput piece(piecePath, kDefaultPermissions, ExistingFile::Keep);
         const std::int64_t n = reader.CopyTo(piece.File(), pieceSize);
@@ -111,13 +125,23 @@ StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::in
         if (manifest) manifest->Add(piecePath, n);
         progress.FileWritten(piecePath);
         written.push_back({pieceName, n});
+        paths.push_back(piecePath);
         split.bytes += n;
         if (n < pieceSize) break;
     }
+    // After the pieces, the recovery data and the CRC-32's pass over them
+    // are as much work each.
+    const std::int64_t parts = 1 + (recoveryPercent != 0 ? 1 : 0) + (outputs.writeCrc ? 1 : 0);
+    const std::int64_t total = parts * split.bytes;
     if (recoveryPercent != 0) {
-        tracker.Set(50);
-        split.recovery =
-            WriteRecoveryFiles(outputDir, stem, written, recoveryPercent, split.bytes, progress);
+        tracker.Set(PercentOf(split.bytes, total));
+        split.recovery = WriteRecoveryFiles(outputDir, stem, written, recoveryPercent, split.bytes,
+                                            total, progress);
+    }
+    if (outputs.writeCrc) {
+        tracker.Set(PercentOf(total - split.bytes, total));
+        ProgressPart crcPart(progress, total - split.bytes, split.bytes, total);
+        WriteCrcFile(outputDir, stem, paths, split.bytes, kDefaultPermissions, crcPart);
     }
     tracker.Set(100);
     if (manifest) manifest->Finish(progress);

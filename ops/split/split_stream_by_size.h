@@ -9,6 +9,7 @@
 #include "ops/base/progress.h"
 #include "ops/recovery/recovery_layout.h"
 #include "ops/split/input_stream.h"
+#include "ops/split/split_by_size.h"
 
 namespace tavrin {
 
@@ -33,5 +34,12 @@ struct StreamSplit {
 StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
                               std::string_view outputDir, ProgressSink& progress,
                               bool writeManifest = true, int recoveryPercent = 0);
+
+// The same, writing what outputs asks for. Numbered pieces are named after
+// name ("NAME.001", ...), their number widening past "NAME.999" as it
+// grows, since how many there are is known only at the end.
+StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
+                              std::string_view outputDir, ProgressSink& progress,
+                              const SplitOutputs& outputs);
 
 }  // namespace tavrin

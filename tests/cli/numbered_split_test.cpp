@@ -1,0 +1,228 @@
+// "tavrin split --numbered": sets others join (cat, 7-Zip, file managers'
+// .crc) that our join, check and repair read as our own; a damaged piece
+// caught; a taken name refused with nothing written; more than 999 pieces
+// in order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavrin {
+namespace {
+
+using testing::PatternBytes;
+using testing::ProgramResult;
+using testing::ProgramRun;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+// CRC-32 bit by bit, as file managers compute it.
+std::string Crc32Hex(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", crc ^ 0xFFFFFFFFu);
+    return hex;
+}
+
+bool HasProgram(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+constexpr const char* kDamage = "printf Z | dd of=data.bin.002 bs=1 seek=7 conv=notrunc 2>/dev/null";
+
+struct Case {
+    const char* label;
+    const char* needs;   // a program beyond coreutils; "" for none
+    const char* split;   // the tavrin split line, in the folder of data.bin
+    const char* tamper;  // a shell line; "" for none
+    const char* run;     // then this
+    int status;
+    const char* says;  // a part of what it says (either output); "" for anything
+};
+
+std::vector<Case> Cases() {
+    const char* const bySize = "tavrin split -b 30000 --numbered --crc data.bin";
+    return {
+        {"cat of the pieces gives the original", "", bySize, "", "cat data.bin.0* | cmp - data.bin",
+         0, ""},
+        {"into a number of pieces, for cat", "", "tavrin split -n 5 --numbered data.bin", "",
+         "test -e data.bin.005 && ! test -e data.bin.006 && cat data.bin.0* | cmp - data.bin", 0,
+         ""},
+        {"7-Zip combines the pieces as its volumes", "7z", bySize, "",
+         "mkdir x && 7z x -ox data.bin.001 >/dev/null && cmp x/data.bin data.bin", 0, ""},
+        {"7-Zip's CRC-32 of the original is the .crc's", "7z", bySize, "",
+         "7z h -scrcCRC32 data.bin | grep -i \"^CRC32 *for data: *$(sed -n 's/^crc32=//p' "
+         "data.bin.crc | tr -d '\\r')$\"",
+         0, ""},
+        {"our join of the first piece, verified", "", bySize, "",
+         "mkdir x && cd x && tavrin join ../data.bin.001 && cmp data.bin ../data.bin", 0, ""},
+        {"our join of a glob of the whole set", "", bySize, "",
+         "tavrin join -o out data.bin.* && cmp out data.bin", 0, ""},
+        {"our check of the manifest", "", bySize, "", "tavrin check data.bin.sha256", 0,
+         "data.bin.004: OK"},
+        {"our check of the .crc", "", bySize, "", "tavrin check data.bin.crc", 0,
+         "(the pieces joined): OK"},
+        {"sha256sum checks the manifest too", "", bySize, "", "sha256sum -c data.bin.sha256", 0,
+         "data.bin: OK"},
+        {"a damaged piece: the check fails", "", bySize, kDamage, "tavrin check data.bin.sha256",
+         1, "data.bin.002: damaged"},
+        {"a damaged piece: the .crc's check fails", "", bySize, kDamage,
+         "tavrin check data.bin.crc", 1, "damaged"},
+        {"a damaged piece: the join fails, writing nothing", "", bySize, kDamage,
+         "tavrin join -o out data.bin.001; s=$?; test ! -e out && exit $s", 1,
+         "data.bin.002\" is damaged"},
+        {"standard input under --name", "",
+         "mkdir sub && tavrin split -b 30000 --numbered --crc --name data.bin - sub < data.bin", "",
+         "cat sub/data.bin.0* | cmp - data.bin && tavrin check sub/data.bin.crc && "
+         "tavrin check sub/data.bin.sha256",
+         0, ""},
+        {"recovery files named for the input, which par2 verifies", "par2",
+         "tavrin split -b 30000 --numbered --recovery 40 data.bin", kDamage,
+         "par2 r -q -t1 data.bin.par2 >/dev/null && sha256sum -c data.bin.sha256", 0, ""},
+    };
+}
+
+TEST(NumberedSplitCommandTest, SetsOthersJoinAndOursVerify) {
+    const std::string original = PatternBytes(100000, 21);
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.label);
+        if (*c.needs != '\0' && !HasProgram(c.needs)) {
+            std::fprintf(stderr, "[  SKIPPED ] %s: %s is not installed\n", c.label, c.needs);
+            continue;
+        }
+        TempDir here, logs;
+        WriteFile(here / "data.bin", original);
+        const auto shell = [&](const std::string& line) {
+            ProgramRun run(ProgramRun::ShellLine{line}, here.Path(), logs.Path());
+            return run.Wait();
+        };
+        const ProgramResult split = shell(c.split);
+        ASSERT_EQ(split.status, 0) << split.err;
+        ASSERT_EQ(*c.tamper == '\0' ? 0 : shell(c.tamper).status, 0);
+        const ProgramResult result = shell(c.run);
+        EXPECT_EQ(result.status, c.status) << result.out << result.err;
+        const std::string said = result.out + result.err;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+}
+
+TEST(NumberedSplitCommandTest, TheCrcFileIsTheFileManagersForm) {
+    const std::string original = PatternBytes(77777, 22);
+    TempDir here, logs;
+    WriteFile(here / "data.bin", original);
+    ProgramRun run(ProgramRun::ShellLine{"tavrin split -b 10000 --numbered --crc data.bin"},
+                   here.Path(), logs.Path());
+    ASSERT_EQ(run.Wait().status, 0);
+    EXPECT_EQ(ReadFile(here / "data.bin.crc"),
+              "filename=data.bin\r\nsize=77777\r\ncrc32=" + Crc32Hex(original) + "\r\n");
+}
+
+TEST(NumberedSplitCommandTest, ATakenNameIsRefusedWithNothingWritten) {
+    for (const char* taken : {"data.bin.003", "data.bin.sha256", "data.bin.crc", "data.bin.par2"}) {
+        SCOPED_TRACE(taken);
+        TempDir here, logs;
+        WriteFile(here / "data.bin", PatternBytes(100000, 23));
+        WriteFile(here / taken, "earlier");
+        const std::vector<std::string> before = NamesIn(here.Path());
+        ProgramRun run(
+            ProgramRun::ShellLine{"tavrin split -b 30000 --numbered --crc --recovery 10 data.bin"},
+            here.Path(), logs.Path());
+        const ProgramResult result = run.Wait();
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("tavrin: \"" + (here / taken) + "\" is already there"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("move it away, or name another folder"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(NamesIn(here.Path()), before);
+        EXPECT_EQ(ReadFile(here / taken), "earlier");
+    }
+}
+
+TEST(NumberedSplitCommandTest, OptionsAreRefusedWhereTheyDoNotApply) {
+    TempDir here, logs;
+    WriteFile(here / "data.bin", PatternBytes(1000, 24));
+    for (const char* line : {"tavrin split -b 300 --crc data.bin",
+                             "tavrin split -l 10 --numbered data.bin"}) {
+        SCOPED_TRACE(line);
+        ProgramRun run(ProgramRun::ShellLine{line}, here.Path(), logs.Path());
+        const ProgramResult result = run.Wait();
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.rfind("tavrin: ", 0), 0u) << result.err;
+        EXPECT_EQ(NamesIn(here.Path()), std::vector<std::string>{"data.bin"});
+    }
+}
+
+TEST(NumberedSplitCommandTest, MoreThan999PiecesStayInOrderForUsAndForOthers) {
+    const std::string original = PatternBytes(1500, 25);
+    struct Way {
+        const char* split;
+        const char* first;
+        const char* last;
+    };
+    // A file's count is known first: four digits for all. A stream's is
+    // not: its numbers widen as they grow, as 7-Zip's volumes do.
+    const Way ways[] = {
+        {"tavrin split -n 1200 --numbered --no-manifest data.bin", "data.bin.0001",
+         "data.bin.1200"},
+        {"tavrin split -b 1 --numbered --name data.bin - sub < data.bin", "data.bin.001",
+         "data.bin.1501"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.split);
+        TempDir here, logs;
+        WriteFile(here / "data.bin", original);
+        fs::create_directory(here / "sub");
+        const auto shell = [&](const std::string& line) {
+            ProgramRun run(ProgramRun::ShellLine{line}, here.Path(), logs.Path());
+            return run.Wait();
+        };
+        const std::string folder = std::string(way.split).ends_with("sub < data.bin") ? "sub" : ".";
+        ASSERT_EQ(shell("mkdir -p sub && " + std::string(way.split) + " >/dev/null").status, 0);
+        const std::string at = here / folder;
+        EXPECT_TRUE(fs::exists(at + "/" + way.first));
+        EXPECT_TRUE(fs::exists(at + "/" + way.last));
+        const std::string dir = folder + "/";
+        EXPECT_EQ(shell("mkdir j && cd j && tavrin join ../" + dir + way.first +
+                        " && cmp data.bin ../data.bin")
+                      .status,
+                  0);
+        if (HasProgram("7z")) {
+            EXPECT_EQ(shell("mkdir x && 7z x -ox " + dir + way.first +
+                            " >/dev/null && cmp x/data.bin data.bin")
+                          .status,
+                      0);
+        }
+        if (folder == ".") {
+            // One width: the names sort in the order of their numbers.
+            EXPECT_EQ(shell("cat data.bin.[0-9]* | cmp - data.bin").status, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrin
