@@ -109,7 +109,10 @@ bool IsNumberedSplitFileName(std::string_view entry, std::string_view name) {
         return false;
     }
     const std::string_view rest = entry.substr(name.size());
-    if (SameLetters(rest, kManifestExtension) || SameLetters(rest, ".crc")) return true;
+    // A checksum file named for the set would be read as its contract.
+    for (const ListName& extension : kListExtensions) {
+        if (SameLetters(rest, extension.text)) return true;
+    }
     if (rest.size() >= 4 && rest.size() <= 1 + kMaxNumberDigits && rest.front() == '.' &&
         std::all_of(rest.begin() + 1, rest.end(), IsDigit)) {
         return true;

@@ -93,12 +93,13 @@ TEST(NumberedSplitNamesTest, NamesOfTheSetAreKnownWhateverTheirLetterCase) {
     const char* const ofTheSet[] = {
         "data.bin.001",    "data.bin.0001",          "data.bin.123456789", "data.bin.sha256",
         "data.bin.crc",    "DATA.BIN.CRC",           "data.bin.par2",      "data.bin.vol0+1.par2",
-        "data.bin.vol03+04.PAR2", "Data.Bin.002",
+        "data.bin.vol03+04.PAR2", "Data.Bin.002",   "data.bin.md5",       "data.bin.SFV",
+        "data.bin.sha1",   "data.bin.sha512",
     };
     for (const char* name : ofTheSet) EXPECT_TRUE(IsNumberedSplitFileName(name, "data.bin")) << name;
     const char* const others[] = {
         "data.bin",          "data.bin.01",       "data.bin.1234567890", "data.bin.001.bak",
-        "xdata.bin.001",     "data.bin.md5",      "data.bin.part1",      "data.bin-0-ABC.sha256",
+        "xdata.bin.001",     "data.bin.md5.txt",  "data.bin.part1",      "data.bin-0-ABC.sha256",
         "data.bin.x.par2",   "data.bi.001",       "data.binx.001",       "1-data.bin-0-ABC",
     };
     for (const char* name : others) EXPECT_FALSE(IsNumberedSplitFileName(name, "data.bin")) << name;
@@ -267,7 +268,7 @@ TEST(NumberedSplitTest, ATakenNameRefusesTheSplitWithNothingWritten) {
 TEST(NumberedSplitTest, FilesOfOtherNamesDoNotStandInTheWay) {
     TempDir in, out;
     WriteFile(in / "data.bin", PatternBytes(10000, 9));
-    for (const char* name : {"data.bin", "data.bin.md5", "other.bin.001", "1-data.bin-0-ABC"}) {
+    for (const char* name : {"data.bin", "data.bin.md5.txt", "SHA256SUMS", "other.bin.001", "1-data.bin-0-ABC"}) {
         WriteFile(out / name, "earlier");
     }
     SplitBySizeRequest request{in / "data.bin", out.Path(), "3000", SizeUnit::Bytes};
