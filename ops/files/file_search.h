@@ -30,6 +30,11 @@ bool EntryExists(std::string_view path);
 // True when the text names an existing directory (links followed).
 bool DirectoryExists(std::string_view path);
 
+// True when the text names a directory itself: not a link to one (nor, on
+// Windows, a junction or any other reparse point). A folder a stranger's
+// file names below the user's may be followed only when it is one.
+bool IsFolderItself(std::string_view path);
+
 // The size in bytes of the first entry matching the pattern; 0 when nothing
 // matches or the entry is not a regular file.
 std::int64_t FileSizeOf(std::string_view pattern);

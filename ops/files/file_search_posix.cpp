@@ -89,6 +89,11 @@ bool DirectoryExists(std::string_view path) {
     return !path.empty() && ::stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool IsFolderItself(std::string_view path) {
+    struct stat info {};
+    return !path.empty() && ::lstat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::int64_t FileSizeOf(std::string_view pattern) {
     const auto found = FindFirst(pattern);
     return found ? found->size : 0;

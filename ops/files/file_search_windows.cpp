@@ -104,6 +104,13 @@ bool DirectoryExists(std::string_view path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool IsFolderItself(std::string_view path) {
+    if (path.empty()) return false;
+    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 std::int64_t FileSizeOf(std::string_view pattern) {
     const auto found = FindFirst(pattern);
     return found ? found->size : 0;

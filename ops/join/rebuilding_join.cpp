@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "ops/checksums/digest.h"
 #include "ops/checksums/file_hasher.h"
 #include "ops/checksums/md5.h"
 #include "ops/checksums/piece_verifier.h"
@@ -23,20 +24,29 @@ namespace {
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
 // Checks the joined bytes as they pass: each piece against its manifest
-// line (SHA-256), or with no manifest against the MD5 the recovery data
-// gives its file; all of them against the manifest's line for the whole.
+// line (SHA-256) or the checksum list's line for it, or with neither
+// against the MD5 the recovery data gives its file; all of them against
+// the manifest's or the list's line for the whole.
 class PassingCheck {
   public:
     // recovery is the set's recovery data, read already; none without it.
     PassingCheck(const JoinPlan& plan, const RecoverySet* recovery)
-        : plan_(plan), manifest_(plan.VerifyingManifest()), recovery_(recovery) {
+        : plan_(plan),
+          manifest_(plan.VerifyingManifest()),
+          list_(plan.VerifyingList()),
+          recovery_(recovery) {
         if (manifest_ && manifest_->whole) whole_.emplace();
+        if (list_ && list_->whole) listWhole_.emplace(list_->digest);
     }
 
     void Begin(std::size_t piece) {
         piece_ = piece;
         if (manifest_) {
             sha256_.emplace();
+        } else if (list_) {
+            if (list_->pieces.count(FileNamePart(plan_.files[piece])) != 0) {
+                listPiece_.emplace(list_->digest);
+            }
         } else if (recovery_) {
             md5_.emplace();
         }
@@ -44,8 +54,11 @@ class PassingCheck {
 
     void Add(const char* data, std::size_t size) {
         if (sha256_) sha256_->Update(data, size);
+        if (listPiece_) listPiece_->Update(data, size);
         if (md5_) md5_->Update(data, size);
         if (whole_) whole_->Update(data, size);
+        if (listWhole_) listWhole_->Update(data, size);
+        total_ += static_cast<std::int64_t>(size);
     }
 
     // Throws PieceDamagedError when the piece is not the one expected.
@@ -56,6 +69,14 @@ class PassingCheck {
             sha256_.reset();
             if (digest != manifest_->pieces[piece_].digest) {
                 throw PieceDamagedError(path, manifest_->path);
+            }
+            return;
+        }
+        if (listPiece_) {
+            const std::string digest = listPiece_->HexDigest();
+            listPiece_.reset();
+            if (digest != list_->pieces.at(FileNamePart(path))) {
+                throw PieceDamagedError(path, list_->path);
             }
             return;
         }
@@ -78,17 +99,27 @@ class PassingCheck {
         if (whole_ && whole_->HexDigest() != manifest_->whole->digest) {
             throw OriginalDiffersError(manifest_->whole->name, manifest_->path);
         }
+        if (listWhole_) {
+            const bool sizeDiffers = list_->wholeSize && *list_->wholeSize != total_;
+            if (listWhole_->HexDigest() != list_->whole->digest || sizeDiffers) {
+                throw OriginalDiffersError(list_->whole->name, list_->path);
+            }
+        }
     }
 
   private:
     const JoinPlan& plan_;
     const Manifest* manifest_;
+    const ListContract* list_;
     const RecoverySet* recovery_;
     std::map<std::string, Md5Digest> md5Of_;  // of the recovery data's files, by name
     std::size_t piece_ = 0;
+    std::int64_t total_ = 0;
     std::optional<Sha256> sha256_;
+    std::optional<Digest> listPiece_;
     std::optional<Md5> md5_;
     std::optional<Sha256> whole_;
+    std::optional<Digest> listWhole_;
 };
 
 // The progress of the join after the scan: the intact pieces copied and the
@@ -267,6 +298,8 @@ void DecideRebuild(const JoinPlan& plan, bool rebuildDamaged, JoinOrderOfWork& w
         for (const std::size_t i : plan.missing) missing[i] = true;
         std::erase_if(lost, [&](std::size_t i) { return !missing[i]; });
     }
+    // Nothing to rebuild: the pieces are checked as they pass.
+    if (lost.empty()) return;
     work.rebuild->Choose(lost);
     if (!work.rebuild->CanRebuild()) throw OperationError(work.rebuild->Refusal());
     for (const std::size_t i : lost) work.lost[i] = true;
@@ -287,7 +320,8 @@ std::vector<std::string> WriteInOrder(const JoinPlan& plan, JoinOrderOfWork& wor
     PassingCheck check(plan, work.rebuild ? &work.rebuild->Recovery() : nullptr);
     JoinWork counted(part, copyBytes, work.rebuild ? work.rebuild->RebuildBytes() : 0);
     JoinedOutput joined(plan, work.lost, output, check, counted);
-    if (work.rebuild) work.rebuild->Rebuild(joined, counted);
+    const bool anyLost = std::find(work.lost.begin(), work.lost.end(), true) != work.lost.end();
+    if (anyLost) work.rebuild->Rebuild(joined, counted);
     joined.Finish();
     check.Finish();
     return joined.Rebuilt();

@@ -170,6 +170,7 @@ std::string PieceRebuild::Obstacle() const {
 
 std::string PieceRebuild::Refusal() const {
     // The piece that is the reason, else the first.
+    if (chosen_.empty()) return "No lost piece was chosen to rebuild.";
     std::size_t named = chosen_.front();
     if (!Lacking()) {
         for (const std::size_t piece : chosen_) {

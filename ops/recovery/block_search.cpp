@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "ops/base/operation_error.h"
 #include "ops/checksums/crc32.h"
@@ -205,17 +206,44 @@ class Search {
     }
 
     // A file's last block, shorter than the others, at the end of a range
-    // that ends the file.
+    // that ends the file. The CRC-32s of the range's last bytes are grown
+    // from the shortest length sought to the longest, so a set that seeks
+    // many short blocks costs one pass over a block, not one a block; their
+    // MD5s are computed only where a CRC matches, within the allowance.
     void ShortAtEnd(const ByteRange& range) {
-        for (const std::size_t block : sought_.Short()) {
-            const SoughtBlock& s = sought_[block];
-            const std::int64_t at = range.end - s.size;
-            if (found_[block] || at < range.first) continue;
-            const std::uint8_t* data = window_.Hold(at, s.size);
+        const std::vector<std::size_t>& shorts = sought_.Short();
+        std::uint32_t suffixCrc = 0;  // of the last suffixSize bytes
+        std::size_t suffixSize = 0;
+        for (std::size_t i = 0; i < shorts.size();) {
+            const std::size_t size = sought_[shorts[i]].size;
+            std::size_t group = i;
+            bool anyLeft = false;
+            for (; group < shorts.size() && sought_[shorts[group]].size == size; ++group) {
+                anyLeft = anyLeft || !found_[shorts[group]];
+            }
+            const std::size_t first = i;
+            i = group;
+            const std::int64_t at = range.end - static_cast<std::int64_t>(size);
+            if (at < range.first) break;  // the longer ones fit no better
+            if (!anyLeft) continue;
+            const std::uint8_t* data = window_.Hold(at, size);
             if (window_.End() < range.end) continue;
-            if (PaddedCrc(data, s.size, blockSize_) == s.crc &&
-                PaddedMd5(data, s.size, blockSize_) == s.md5) {
-                Found(block, at);
+            const std::size_t grown = size - suffixSize;
+            suffixCrc = Crc32ExtendByZeros(Crc32Of(data, grown), suffixSize) ^ suffixCrc ^
+                        Crc32ExtendByZeros(0, suffixSize);
+            suffixSize = size;
+            const std::uint32_t padded = Crc32ExtendByZeros(suffixCrc, blockSize_ - size);
+            std::optional<Md5Digest> md5;
+            for (std::size_t k = first; k < group; ++k) {
+                const std::size_t block = shorts[k];
+                const SoughtBlock& s = sought_[block];
+                if (found_[block] || s.crc != padded) continue;
+                if (!md5) {
+                    if (confirmAllowance_ <= 0) break;
+                    md5 = PaddedMd5(data, size, blockSize_);
+                    confirmAllowance_ -= static_cast<std::int64_t>(blockSize_);
+                }
+                if (*md5 == s.md5) Found(block, at);
             }
         }
     }
@@ -243,6 +271,8 @@ SoughtBlocks::SoughtBlocks(std::size_t blockSize, std::vector<SoughtBlock> block
         if (blocks_[i].size < blockSize_) short_.push_back(i);
     }
     std::sort(byRegister_.begin(), byRegister_.end());
+    std::stable_sort(short_.begin(), short_.end(),
+                     [&](std::size_t a, std::size_t b) { return blocks_[a].size < blocks_[b].size; });
 }
 
 std::pair<const std::pair<std::uint32_t, std::size_t>*,

@@ -43,7 +43,8 @@ class SoughtBlocks {
     std::pair<const std::pair<std::uint32_t, std::size_t>*,
               const std::pair<std::uint32_t, std::size_t>*>
     WithRegister(std::uint32_t reg) const;
-    // The blocks shorter than the block size (files' last blocks).
+    // The blocks shorter than the block size (files' last blocks), the
+    // shortest first.
     const std::vector<std::size_t>& Short() const { return short_; }
 
   private:

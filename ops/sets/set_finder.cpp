@@ -240,6 +240,17 @@ SetFinding ContractWithChosen(SplitSet set, const Named& chosen) {
     return WithChosen(std::move(set), pieces);
 }
 
+// Whether every folder from the one below base down to below is a folder
+// itself, no link (below is base or a folder under it).
+bool FoldersOnTheWayAreThemselves(const std::string& base, const std::string& below) {
+    for (std::string folder = below; folder != base && !folder.empty();
+         folder = DirectoryPart(folder)) {
+        if (!IsFolderItself(folder)) return false;
+        if (DirectoryPart(folder) == folder) return false;  // a root: not below base
+    }
+    return true;
+}
+
 // With no manifest: the pieces the recovery files describe, which must be
 // pieces of one split, in the order of their numbers. When their manifest
 // lies beside them after all (recovery files named otherwise), it is the
@@ -261,6 +272,14 @@ SetFinding SetOfRecoveryFile(const Named& chosen, const std::string& recoveryFil
         return Refusal(FullPathOf(recoveryFile) + " does not describe the pieces of one split.");
     }
     const SetFileName& first = described.front();
+    // Pieces in a folder below the recovery files: every folder on the way
+    // must be one itself; a link there would lead the repair anywhere.
+    if (!FoldersOnTheWayAreThemselves(named.folder, first.folder)) {
+        return Refusal(FullPathOf(recoveryFile) + " describes pieces in " +
+                       FullPathOf(first.folder) +
+                       ", which is a link or no folder: pieces are looked for only in folders "
+                       "below the recovery files' own.");
+    }
     // Named for a split, they are that split's: they may not rebuild the
     // pieces of another one lying beside it.
     if (named.stem != first.stem && IsSplitStem(named.stem)) {
