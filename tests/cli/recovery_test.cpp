@@ -37,7 +37,8 @@ bool Par2Available() {
 
 // Runs par2 in the folder; its exit status.
 int Par2(const std::string& dir, const std::string& arguments) {
-    const std::string command = "cd '" + dir + "' && OMP_WAIT_POLICY=PASSIVE par2 " + arguments + " >/dev/null 2>&1";
+    const std::string command =
+        "cd '" + dir + "' && OMP_WAIT_POLICY=PASSIVE par2 " + arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -345,8 +346,7 @@ TEST(RecoveryCommandLineTest, WithNoManifestTheRecoveryDataIsTheContract) {
 
 // Each occurrence of from in the recovery files made to, as someone else's
 // recovery data might name its files: the packets stay intact.
-void Rename(const std::vector<std::string>& files, const std::string& from,
-            const std::string& to) {
+void Rename(const std::vector<std::string>& files, const std::string& from, const std::string& to) {
     ASSERT_EQ(from.size(), to.size());
     const std::string magic("PAR2\0PKT", 8);
     for (const std::string& file : files) {
@@ -406,8 +406,8 @@ std::vector<std::string> StateOf(const std::string& folder) {
 }
 
 // 5 % of recovery data: 20 recovery blocks, where a piece has 100.
-const std::vector<std::string> kSmallRecovery = {"split", "-n", "4", "--recovery", "5%",
-                                                 "movie.avi"};
+const std::vector<std::string> kSmallRecovery = {"split",      "-n", "4",
+                                                 "--recovery", "5%", "movie.avi"};
 
 // A piece renamed beside the others, or a copy of it given with the set:
 // its blocks are taken from there, so that recovery data too small to
@@ -417,8 +417,9 @@ TEST(RecoveryCommandLineTest, ARenamedPieceIsFoundByOurJoinAndRepairAndByPar2) {
         SCOPED_TRACE(given ? "a copy given with the manifest" : "renamed beside the others");
         Received r(kSmallRecovery);
         ASSERT_EQ(r.result.status, 0) << r.result.err;
-        ASSERT_EQ(r.result.err, "The recovery data can rebuild no whole lost piece, only damage of up "
-                               "to 20 blocks of 2500 bytes.\n");
+        ASSERT_EQ(r.result.err,
+                  "The recovery data can rebuild no whole lost piece, only damage of up "
+                  "to 20 blocks of 2500 bytes.\n");
         const std::string renamed =
             given ? r.root / "here/copy of piece 3" : r.root / "recv/piece3.renamed";
         fs::rename(r.pieces[2], renamed);
@@ -450,8 +451,8 @@ TEST(RecoveryCommandLineTest, DataMovedWithinThePiecesIsRepairedByOursAndByPar2)
         {"three pieces with 100 bytes inserted at their start",
          [](const Received& r) {
              for (const std::size_t k : {0, 1, 2}) {
-                 WriteFile(r.pieces[k], PatternBytes(100, 70 + static_cast<unsigned>(k)) +
-                                            r.Original(k));
+                 WriteFile(r.pieces[k],
+                           PatternBytes(100, 70 + static_cast<unsigned>(k)) + r.Original(k));
              }
          },
          {0, 1, 2}},
@@ -471,11 +472,10 @@ TEST(RecoveryCommandLineTest, DataMovedWithinThePiecesIsRepairedByOursAndByPar2)
             } else {
                 const ProgramResult check = r.Run({"check", r.manifest});
                 EXPECT_EQ(check.status, 1);
-                EXPECT_TRUE(check.out.ends_with(r.recovery.front() + ": can rebuild " +
-                                                (harm.lost.size() == 1
-                                                     ? std::string("the lost piece")
-                                                     : "the 3 lost pieces") +
-                                                "\n"))
+                EXPECT_TRUE(check.out.ends_with(
+                    r.recovery.front() + ": can rebuild " +
+                    (harm.lost.size() == 1 ? std::string("the lost piece") : "the 3 lost pieces") +
+                    "\n"))
                     << check.out;
                 const ProgramResult repair = r.Run({"repair", r.manifest});
                 EXPECT_EQ(repair.status, 0) << repair.err;
@@ -586,7 +586,8 @@ TEST(RecoveryCommandLineTest, RecoveryFilesAboveThePiecesServeThemButNeverAPlace
         }
         for (const ProgramResult& run : {join, repair}) {
             EXPECT_EQ(run.status, 1);
-            EXPECT_NE(run.err.find("name a file outside their folder: \"" + place), std::string::npos)
+            EXPECT_NE(run.err.find("name a file outside their folder: \"" + place),
+                      std::string::npos)
                 << run.err;
         }
         EXPECT_EQ(StateOf(r.root.Path()), before);

@@ -2,8 +2,6 @@
 // beside the others, or a copy the user gives with the set. Its blocks are
 // taken from there, so that recovery data far too small to rebuild a piece
 // is enough, and the file it came from is left as it was.
-#include "ops/rebuild/piece_rebuild.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "ops/base/operation_error.h"
 #include "ops/join/join_files.h"
+#include "ops/rebuild/piece_rebuild.h"
 #include "ops/recovery/recovery_layout.h"
 #include "ops/repair/repair_pieces.h"
 #include "ops/sets/set_finder.h"
@@ -53,7 +52,9 @@ struct SmallRecovery {
             }
         }
     }
-    std::string Original(std::size_t k) const { return original.substr(k * kPieceSize, kPieceSize); }
+    std::string Original(std::size_t k) const {
+        return original.substr(k * kPieceSize, kPieceSize);
+    }
 
     TempDir dir;
     const std::string original = PatternBytes(390000, 7);

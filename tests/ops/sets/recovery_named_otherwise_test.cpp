@@ -69,7 +69,9 @@ struct Folder {
         RecordingProgress progress;
         CreateRecoveryFiles(dir.Path(), files, stem, options, progress);
     }
-    std::vector<RecoveryPiece> DotFiles() const { return {{".bashrc", 30000}, {".profile", 20000}}; }
+    std::vector<RecoveryPiece> DotFiles() const {
+        return {{".bashrc", 30000}, {".profile", 20000}};
+    }
 
     TempDir dir;
     const std::string original = PatternBytes(390000, 5);
@@ -102,7 +104,8 @@ TEST(RecoveryNamedOtherwiseTest, RecoveryFilesOfTheSplitsPiecesAloneServeTheMani
     EXPECT_TRUE(ReadFile(f.dir / f.pieces[1].name) == f.original.substr(100000, 100000));
     // The one file written is the piece; the damaged dot file is not theirs.
     std::vector<std::string> after = StateOf(f.dir.Path());
-    std::erase_if(after, [&](const std::string& s) { return s.starts_with(f.pieces[1].name + " "); });
+    std::erase_if(after,
+                  [&](const std::string& s) { return s.starts_with(f.pieces[1].name + " "); });
     EXPECT_EQ(after, before);
     EXPECT_EQ(ReadFile(f.dir / ".bashrc"), "damaged");
 }
