@@ -84,6 +84,9 @@ std::optional<std::string> PieceRebuild::RefusalForMissing(
     }
     const auto available = static_cast<std::uint32_t>(recovery_.recoveryBlocks.size());
     if (pieces.empty() || blocks <= available) return std::nullopt;
+    // Their blocks may be at hand elsewhere (a file given with the set, a
+    // piece renamed beside it): only the scan can tell what is lacking.
+    if (!set_.extraSources.empty() || !RenamedPieceCandidates().empty()) return std::nullopt;
     return NotRebuildableText(PieceMissingText(set_.pieces[pieces.front()].name),
                               blocks - available);
 }

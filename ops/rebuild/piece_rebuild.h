@@ -43,7 +43,8 @@ class PieceRebuild {
 
     // Before anything but the recovery files is read: none when the
     // recovery blocks at hand may be enough to rebuild these pieces were
-    // they all lost, else the text saying they are not (naming the first).
+    // they all lost, or when files beside the set or given with it may hold
+    // their blocks, else the text saying they are not (naming the first).
     std::optional<std::string> RefusalForMissing(const std::vector<std::size_t>& pieces) const;
 
     // Checks every piece the recovery data holds against it, where it lies,

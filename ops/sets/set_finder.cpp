@@ -142,25 +142,28 @@ std::vector<std::string> NamesOf(const SplitSet& set) {
 // stem, whose description names nothing but the set's pieces; none when
 // none does. Only their descriptions are read (the index, mostly).
 std::vector<std::string> RecoveryNamedOtherwise(const SplitSet& set) {
+    // Each stem's files (the index first, as FilesBeside has them) from one
+    // listing: a folder of many others' sets is listed once, not once each.
     std::map<std::string, std::vector<std::string>> byStem;
     for (const std::string& entry : EntryNamesIn(set.folder)) {
         const SetFileName named = NameOfSetFile(entry);
         if (named.kind == SetFileKind::Recovery && named.stem != set.stem) {
-            byStem[named.stem].push_back(entry);
+            std::vector<std::string>& files = byStem[named.stem];
+            const bool index = entry == named.stem + std::string(kRecoveryExtension);
+            files.insert(index ? files.begin() : files.end(), PathIn(set.folder, entry));
         }
     }
     std::set<std::string> pieces;
     for (const SetPiece& piece : set.pieces) pieces.insert(piece.name);
-    for (const auto& [stem, names] : byStem) {
-        const Beside group = FilesBeside(set.folder, stem);
+    for (const auto& [stem, files] : byStem) {
         try {
-            const RecoverySet described = ReadRecoveryDescription(group.recoveryFiles);
+            const RecoverySet described = ReadRecoveryDescription(files);
             const bool ours = std::all_of(
                 described.files.begin(), described.files.end(), [&](const ProtectedFile& file) {
                     const std::string path = described.PathOf(file);
                     return DirectoryPart(path) == set.folder && pieces.count(FileNamePart(path));
                 });
-            if (ours && !described.files.empty()) return group.recoveryFiles;
+            if (ours && !described.files.empty()) return files;
         } catch (const OperationError&) {
             // Unreadable, or no set at all: not this split's.
         }

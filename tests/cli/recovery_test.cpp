@@ -37,7 +37,8 @@ bool Par2Available() {
 
 // Runs par2 in the folder; its exit status.
 int Par2(const std::string& dir, const std::string& arguments) {
-    const std::string command = "cd '" + dir + "' && par2 " + arguments + " >/dev/null 2>&1";
+    const std::string command =
+        "cd '" + dir + "' && OMP_WAIT_POLICY=PASSIVE par2 " + arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -343,26 +344,32 @@ TEST(RecoveryCommandLineTest, WithNoManifestTheRecoveryDataIsTheContract) {
     for (std::size_t k = 0; k < 4; ++k) EXPECT_TRUE(ReadFile(r.pieces[k]) == r.Original(k));
 }
 
-// Makes every recovery file name a piece by a path that leaves the folder,
-// as someone else's recovery data might: the packets stay intact.
-void NameOutsideTheFolder(const Received& r, const std::string& name) {
-    const std::string crafted = "../" + name.substr(3);
+// Each occurrence of from in the recovery files made to, as someone else's
+// recovery data might name its files: the packets stay intact.
+void Rename(const std::vector<std::string>& files, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
     const std::string magic("PAR2\0PKT", 8);
-    for (const std::string& file : r.recovery) {
+    for (const std::string& file : files) {
         std::string bytes = ReadFile(file);
-        for (std::size_t at = bytes.find(name); at != std::string::npos;
-             at = bytes.find(name, at + 1)) {
+        for (std::size_t at = bytes.find(from); at != std::string::npos;
+             at = bytes.find(from, at + 1)) {
             const std::size_t packet = bytes.rfind(magic, at);
             std::size_t length = 0;
             for (int i = 7; i >= 0; --i) {
                 length = length << 8 | static_cast<unsigned char>(bytes[packet + 8 + i]);
             }
-            bytes.replace(at, crafted.size(), crafted);
+            bytes.replace(at, to.size(), to);
             const Md5Digest digest = Md5Of(bytes.data() + packet + 32, length - 32);
             bytes.replace(packet + 16, 16, reinterpret_cast<const char*>(digest.data()), 16);
         }
         WriteFile(file, bytes);
     }
+}
+
+// Makes every recovery file name a piece by a path that leaves the folder,
+// as someone else's recovery data might.
+void NameOutsideTheFolder(const Received& r, const std::string& name) {
+    Rename(r.recovery, name, "../" + name.substr(3));
 }
 
 TEST(RecoveryCommandLineTest, RecoveryDataNamingAPlaceChangesNothingOutsideItsFolder) {
@@ -382,6 +389,208 @@ TEST(RecoveryCommandLineTest, RecoveryDataNamingAPlaceChangesNothingOutsideItsFo
         EXPECT_NE(run.err.find("name a file outside their folder: \"../"), std::string::npos)
             << run.err;
         EXPECT_EQ(Contents(r.root.Path()), before);
+    }
+}
+
+// The names in a folder with their times and contents, to tell that
+// nothing was written, renamed or touched.
+std::vector<std::string> StateOf(const std::string& folder) {
+    std::vector<std::string> state;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        state.push_back(entry.path().string() + " " +
+                        std::to_string(entry.last_write_time().time_since_epoch().count()) + " " +
+                        (entry.is_regular_file() ? ReadFile(entry.path().string()) : ""));
+    }
+    std::sort(state.begin(), state.end());
+    return state;
+}
+
+// 5 % of recovery data: 20 recovery blocks, where a piece has 100.
+const std::vector<std::string> kSmallRecovery = {"split",      "-n", "4",
+                                                 "--recovery", "5%", "movie.avi"};
+
+// A piece renamed beside the others, or a copy of it given with the set:
+// its blocks are taken from there, so that recovery data too small to
+// rebuild a piece is enough. The renamed file is left as it is.
+TEST(RecoveryCommandLineTest, ARenamedPieceIsFoundByOurJoinAndRepairAndByPar2) {
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "a copy given with the manifest" : "renamed beside the others");
+        Received r(kSmallRecovery);
+        ASSERT_EQ(r.result.status, 0) << r.result.err;
+        ASSERT_EQ(r.result.err,
+                  "The recovery data can rebuild no whole lost piece, only damage of up "
+                  "to 20 blocks of 2500 bytes.\n");
+        const std::string renamed =
+            given ? r.root / "here/copy of piece 3" : r.root / "recv/piece3.renamed";
+        fs::rename(r.pieces[2], renamed);
+        const auto written = fs::last_write_time(renamed);
+        std::vector<std::string> join = {"join", r.manifest};
+        if (given) join.push_back(renamed);
+        const ProgramResult joined = r.Run(join);
+        EXPECT_EQ(joined.status, 0) << joined.err;
+        EXPECT_TRUE(ReadFile(r.root / "here/movie.avi") == r.original);
+        if (given) continue;
+        const ProgramResult repair = r.Run({"repair", r.manifest});
+        EXPECT_EQ(repair.status, 0) << repair.err;
+        EXPECT_EQ(repair.out, r.pieces[2] + "\n");
+        EXPECT_TRUE(ReadFile(r.pieces[2]) == r.Original(2));
+        EXPECT_TRUE(ReadFile(renamed) == r.Original(2));
+        EXPECT_EQ(fs::last_write_time(renamed), written);
+
+        if (!Par2Available()) GTEST_SKIP() << "par2 is not installed";
+        fs::remove(r.pieces[2]);
+        EXPECT_EQ(Par2(r.root / "recv", "repair '" + r.recovery.front() + "' piece3.renamed"), 0);
+        EXPECT_TRUE(ReadFile(r.pieces[2]) == r.Original(2));
+    }
+}
+
+// Data moved within the pieces: found where it is by the rolling search,
+// so that the few recovery blocks are spent on what is found nowhere.
+TEST(RecoveryCommandLineTest, DataMovedWithinThePiecesIsRepairedByOursAndByPar2) {
+    const Harm moved[] = {
+        {"three pieces with 100 bytes inserted at their start",
+         [](const Received& r) {
+             for (const std::size_t k : {0, 1, 2}) {
+                 WriteFile(r.pieces[k],
+                           PatternBytes(100, 70 + static_cast<unsigned>(k)) + r.Original(k));
+             }
+         },
+         {0, 1, 2}},
+        {"a piece cut short at the front",
+         [](const Received& r) { WriteFile(r.pieces[1], r.Original(1).substr(700)); },
+         {1}},
+    };
+    for (const Harm& harm : moved) {
+        for (const bool ours : {true, false}) {
+            SCOPED_TRACE(std::string(harm.what) + (ours ? ", ours" : ", par2"));
+            Received r(kSmallRecovery);
+            harm.apply(r);
+            if (!ours) {
+                if (!Par2Available()) GTEST_SKIP() << "par2 is not installed";
+                EXPECT_NE(Par2(r.root / "recv", "verify '" + r.recovery.front() + "'"), 0);
+                EXPECT_EQ(Par2(r.root / "recv", "repair '" + r.recovery.front() + "'"), 0);
+            } else {
+                const ProgramResult check = r.Run({"check", r.manifest});
+                EXPECT_EQ(check.status, 1);
+                EXPECT_TRUE(check.out.ends_with(
+                    r.recovery.front() + ": can rebuild " +
+                    (harm.lost.size() == 1 ? std::string("the lost piece") : "the 3 lost pieces") +
+                    "\n"))
+                    << check.out;
+                const ProgramResult repair = r.Run({"repair", r.manifest});
+                EXPECT_EQ(repair.status, 0) << repair.err;
+                for (const std::size_t k : harm.lost) {
+                    EXPECT_TRUE(fs::exists(r.pieces[k] + ".damaged")) << k;
+                }
+            }
+            for (std::size_t k = 0; k < 4; ++k) EXPECT_TRUE(ReadFile(r.pieces[k]) == r.Original(k));
+        }
+    }
+}
+
+// Someone's "par2 create -r30 movie.par2 *-<stem>" beside a split made
+// without recovery data serves its manifest; recovery files of other files
+// there (the user's own, or the pieces mixed with one of them) are left
+// alone: nothing of theirs is written, renamed or repaired.
+TEST(RecoveryCommandLineTest, RecoveryFilesNamedOtherwiseServeTheManifestOnlyWhenOfItsPieces) {
+    if (!Par2Available()) GTEST_SKIP() << "par2 is not installed";
+    const struct {
+        const char* what;
+        const char* create;  // par2 create, besides dotfiles.par2
+        bool used;
+    } cases[] = {
+        {"of the pieces", "create -q -r30 movie.par2 *-movie.avi-*", true},
+        {"of nothing but the user's files", "", false},
+        {"of the pieces and one of the user's files",
+         "create -q -r30 mixed.par2 *-movie.avi-* .profile", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Received r({"split", "-n", "4", "movie.avi"});
+        ASSERT_EQ(r.result.status, 0) << r.result.err;
+        ASSERT_TRUE(r.recovery.empty());
+        const std::string recv = r.root / "recv";
+        WriteFile(recv + "/.bashrc", PatternBytes(30000, 21));
+        WriteFile(recv + "/.profile", PatternBytes(20000, 22));
+        ASSERT_EQ(Par2(recv, "create -q -r10 dotfiles.par2 .bashrc .profile"), 0);
+        if (*c.create) {
+            ASSERT_EQ(Par2(recv, c.create), 0);
+        }
+        WriteFile(recv + "/.bashrc", "damaged, and not ours to mend");
+        fs::remove(r.pieces[1]);
+        const std::vector<std::string> before = StateOf(recv);
+
+        // Named from its own folder, too.
+        const ProgramResult check =
+            RunProgram({"check", fs::path(r.manifest).filename().string()}, recv, r.logs.Path());
+        const ProgramResult join = r.Run({"join", r.manifest});
+        const ProgramResult repair = r.Run({"repair", r.manifest});
+        std::vector<std::string> after = StateOf(recv);
+        EXPECT_EQ(check.status, 1) << check.err;
+        EXPECT_EQ(check.out.ends_with(": can rebuild the lost piece\n"), c.used) << check.out;
+        if (c.used) {
+            EXPECT_EQ(join.status, 0) << join.err;
+            EXPECT_TRUE(ReadFile(r.root / "here/movie.avi") == r.original);
+            EXPECT_EQ(repair.status, 0) << repair.err;
+            EXPECT_EQ(repair.out, r.pieces[1] + "\n");
+            EXPECT_TRUE(ReadFile(r.pieces[1]) == r.Original(1));
+            std::erase_if(after, [&](const std::string& s) { return s.starts_with(r.pieces[1]); });
+        } else {
+            EXPECT_EQ(join.status, 2);
+            EXPECT_EQ(join.err, "Piece \"" + r.Name(1) + "\" is missing.\n");
+            EXPECT_EQ(repair.status, 2);
+            EXPECT_EQ(repair.err, "No recovery data lies beside " + r.manifest + ".\n");
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+// par2 create -B: recovery files above the folder of the pieces (and their
+// manifest), naming them "up/<piece>". Made to name them "../<piece>" or
+// "/u/<piece>" instead, they are refused and nothing anywhere is touched.
+TEST(RecoveryCommandLineTest, RecoveryFilesAboveThePiecesServeThemButNeverAPlaceOutside) {
+    if (!Par2Available()) GTEST_SKIP() << "par2 is not installed";
+    for (const std::string place : {"up/", "../", "/u/"}) {
+        SCOPED_TRACE(place);
+        Received r({"split", "-n", "4", "movie.avi"});
+        ASSERT_EQ(r.result.status, 0) << r.result.err;
+        const std::string recv = r.root / "recv";
+        fs::create_directory(recv + "/up");
+        for (std::string& piece : r.pieces) {
+            const std::string moved = recv + "/up/" + fs::path(piece).filename().string();
+            fs::rename(piece, moved);
+            piece = moved;
+        }
+        const std::string manifest = recv + "/up/" + fs::path(r.manifest).filename().string();
+        fs::rename(r.manifest, manifest);
+        ASSERT_EQ(Par2(recv, "create -q -r30 -B'" + recv + "' set.par2 up/*-movie.avi-*"), 0);
+        std::vector<std::string> recovery;
+        for (const auto& entry : fs::directory_iterator(recv)) {
+            if (entry.path().extension() == ".par2") recovery.push_back(entry.path().string());
+        }
+        for (std::size_t k = 0; k < 4; ++k) Rename(recovery, "up/" + r.Name(k), place + r.Name(k));
+        fs::remove(r.pieces[1]);
+        // Where "../" would lead, a file of the piece's name.
+        WriteFile(r.root / r.Name(1), "mine");
+        const std::vector<std::string> before = StateOf(r.root.Path());
+
+        const ProgramResult join = r.Run({"join", recv + "/set.par2"});
+        const ProgramResult repair = r.Run({"repair", recv + "/set.par2"});
+        if (place == "up/") {
+            EXPECT_EQ(join.status, 0) << join.err;
+            EXPECT_TRUE(ReadFile(r.root / "here/movie.avi") == r.original);
+            EXPECT_EQ(repair.status, 0) << repair.err;
+            EXPECT_EQ(repair.out, r.pieces[1] + "\n");
+            EXPECT_TRUE(ReadFile(r.pieces[1]) == r.Original(1));
+            continue;
+        }
+        for (const ProgramResult& run : {join, repair}) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("name a file outside their folder: \"" + place),
+                      std::string::npos)
+                << run.err;
+        }
+        EXPECT_EQ(StateOf(r.root.Path()), before);
     }
 }
 
