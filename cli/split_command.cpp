@@ -98,6 +98,19 @@ std::string RefusalText(const SplitRefused& refused, const Subject& subject) {
             return Quoted(input) + " holds only " + fileSize + " bytes, too few for " +
                    subject.command.pieces + " pieces; give at most " + fileSize + " pieces";
         }
+        case SplitRefusal::RecoveryAbovePieces: {
+            const std::string asked = std::to_string(subject.command.recovery->value);
+            if (refused.pieces == 1) {
+                return "--recovery " + asked +
+                       ": the split gives 1 piece, and no lost piece can be rebuilt from the "
+                       "others; give a percentage, as --recovery 10%, or split into more pieces";
+            }
+            return "--recovery " + asked + ": the split gives " + std::to_string(refused.pieces) +
+                   " pieces, so the recovery data can rebuild 1 to " +
+                   std::to_string(refused.pieces - 1) +
+                   " lost pieces; give at most " + std::to_string(refused.pieces - 1) +
+                   ", or a percentage, as 10%";
+        }
         case SplitRefusal::SizeMissing:
         case SplitRefusal::SizeNotDigits:
         case SplitRefusal::RecoveryDoesNotFit:
@@ -213,7 +226,7 @@ int RunSplitCommand(const SplitCommand& command) {
         request.sizeText = std::to_string(*pieces);
         request.unit = SizeUnit::Pieces;
     }
-    request.recoveryPercent = command.recoveryPercent;
+    request.recovery = command.recovery;
     request.stream = stream;
     return Run(
         [&](ProgressSink& progress, Notifier& notifier, const RefusalHandler& refused) {

@@ -1,5 +1,6 @@
 #include "ops/split/split_by_size.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -42,14 +43,38 @@ PieceSizes SizesOf(std::int64_t fileSize, std::int64_t pieceSizeOrCount, bool in
 }
 
 // Throws OperationError, naming the reason, when no layout fits.
-RecoveryLayout RecoveryLayoutFor(const PieceSizes& sizes, int percent,
+RecoveryLayout RecoveryLayoutFor(const PieceSizes& sizes, const RecoveryAmount& amount,
                                  std::int64_t longestName = kLongestNameUnknown) {
     return ChooseRecoveryLayout(
-        sizes.Count(), [&sizes](std::int64_t k) { return sizes.SizeOf(k); },
-        RecoveryAmount::Percent(percent), longestName);
+        sizes.Count(), [&sizes](std::int64_t k) { return sizes.SizeOf(k); }, amount, longestName);
+}
+
+std::int64_t NonEmptyPieces(const PieceSizes& sizes) {
+    // Only the last piece of a split can be empty.
+    const std::int64_t count = sizes.Count();
+    return count > 0 && sizes.SizeOf(count) == 0 ? count - 1 : count;
+}
+
+// The refusal of more lost pieces than the pieces allow, when it is one.
+std::optional<SplitRefused> CheckLostPieces(const PieceSizes& sizes,
+                                            const RecoveryAmount& amount) {
+    if (amount.unit != RecoveryAmount::Unit::LostPieces) return std::nullopt;
+    const std::int64_t most = MostLostPieces(sizes);
+    if (amount.value >= 1 && amount.value <= most) return std::nullopt;
+    const std::int64_t pieces = NonEmptyPieces(sizes);
+    std::string notice =
+        pieces == 1 ? "A split into 1 piece cannot have recovery data for lost pieces."
+                    : "A split into " + std::to_string(pieces) +
+                          " pieces can have recovery data for 1 to " + std::to_string(most) +
+                          " lost pieces.";
+    return SplitRefused{SplitRefusal::RecoveryAbovePieces, std::move(notice), pieces};
 }
 
 }  // namespace
+
+std::int64_t MostLostPieces(const PieceSizes& sizes) {
+    return std::max<std::int64_t>(NonEmptyPieces(sizes) - 1, 0);
+}
 
 std::string RecoveryRemark(const RecoveryLayout& layout) {
     const std::uint32_t pieces = layout.piecesRebuildable;
@@ -110,9 +135,11 @@ std::optional<SplitRefused> CheckRequest(const SplitBySizeRequest& request,
     }
     // Recovery data that cannot be laid out is refused before anything is
     // written; the split itself lays it out again for the size it reads.
-    if (request.recoveryPercent != 0) {
+    if (request.recovery) {
+        const PieceSizes sizes = SizesOf(fileSize, pieceSize, inPieces);
+        if (auto refused = CheckLostPieces(sizes, *request.recovery)) return refused;
         try {
-            RecoveryLayoutFor(SizesOf(fileSize, pieceSize, inPieces), request.recoveryPercent);
+            RecoveryLayoutFor(sizes, *request.recovery);
         } catch (const OperationError& error) {
             return SplitRefused{SplitRefusal::RecoveryDoesNotFit, WithFullStop(error.what())};
         }
@@ -146,7 +173,7 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
     if (request.stream != nullptr) {
         const StreamSplit split = SplitStreamBySize(
             *request.stream, FileNamePart(request.inputPath), pieceSize, request.outputDir,
-            progress, request.writeManifest, request.recoveryPercent);
+            progress, request.writeManifest, request.recovery);
         if (split.bytes == 0) {
             progress.ResetAndHide();
             refused({SplitRefusal::InputEmpty, kSizeAboveInputNotice});
@@ -156,12 +183,17 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
     } else {
         recovery = inPieces
                        ? SplitIntoPieces(request.inputPath, pieceSize, request.outputDir, progress,
-                                         request.writeManifest, request.recoveryPercent)
+                                         request.writeManifest, request.recovery)
                        : SplitBySize(request.inputPath, pieceSize, request.outputDir, progress,
-                                     request.writeManifest, request.recoveryPercent);
+                                     request.writeManifest, request.recovery);
     }
     std::vector<std::string> remarks;
-    if (recovery) remarks.push_back(RecoveryRemark(*recovery));
+    if (recovery) {
+        remarks.push_back(RecoveryRemark(*recovery));
+        if (std::string files = RecoveryFilesRemark(*recovery); !files.empty()) {
+            remarks.push_back(std::move(files));
+        }
+    }
     notifier.ShowMessage(WithRemarks("Done", remarks));
     progress.ResetAndHide();
     return true;
@@ -173,7 +205,7 @@ namespace {
 // then their recovery data, if asked for, and their manifest, if asked for.
 std::optional<RecoveryLayout> WritePieces(
     std::string_view inputPath, std::string_view outputDir, ProgressSink& progress,
-    bool writeManifest, int recoveryPercent,
+    bool writeManifest, const std::optional<RecoveryAmount>& amount,
     const std::function<PieceSizes(std::int64_t fileSize)>& sizesFor) {
     ProgressTracker tracker(progress);
     tracker.Set(0);
@@ -182,13 +214,14 @@ std::optional<RecoveryLayout> WritePieces(
     const std::int64_t fileSize = input.SizeAtOpen();
     const PieceSizes sizes = sizesFor(fileSize);
     std::optional<RecoveryLayout> recovery;
-    if (recoveryPercent != 0) {
+    if (amount) {
+        // The input may have changed size since the request was checked.
+        if (auto refused = CheckLostPieces(sizes, *amount)) throw OperationError(refused->notice);
         const auto longestName =
             static_cast<std::int64_t>(std::to_string(sizes.Count()).size() + 1 + stem.size());
-        recovery = RecoveryLayoutFor(sizes, recoveryPercent, longestName);
+        recovery = RecoveryLayoutFor(sizes, *amount, longestName);
     }
-    // With recovery data, the pieces are the first half of the work.
-    const std::int64_t total = recovery ? 2 * fileSize : fileSize;
+    const std::int64_t total = fileSize;
     std::optional<ManifestWriter> manifest;
     if (writeManifest) {
         manifest.emplace(outputDir, stem, input.Permissions(), FileNamePart(inputPath));
@@ -215,8 +248,8 @@ std::optional<RecoveryLayout> WritePieces(
     if (recovery) {
         RecoveryCreateOptions options = CreateOptionsFor(*recovery);
         options.permissions = input.Permissions();
-        ProgressPart recoveryPart(progress, fileSize, fileSize, total);
-        CreateRecoveryFiles(outputDir, written, stem, options, recoveryPart);
+        progress.StageBegun(kRecoveryStage);
+        CreateRecoveryFiles(outputDir, written, stem, options, progress);
     }
     if (manifest) manifest->Finish(progress);
     return recovery;
@@ -226,18 +259,43 @@ std::optional<RecoveryLayout> WritePieces(
 
 std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
                                           std::string_view outputDir, ProgressSink& progress,
-                                          bool writeManifest, int recoveryPercent) {
+                                          bool writeManifest,
+                                          const std::optional<RecoveryAmount>& recovery) {
     return WritePieces(
-        inputPath, outputDir, progress, writeManifest, recoveryPercent,
+        inputPath, outputDir, progress, writeManifest, recovery,
         [pieceSize](std::int64_t fileSize) { return PieceSizes::OfSize(fileSize, pieceSize); });
 }
 
 std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
                                               std::string_view outputDir, ProgressSink& progress,
-                                              bool writeManifest, int recoveryPercent) {
+                                              bool writeManifest,
+                                              const std::optional<RecoveryAmount>& recovery) {
     return WritePieces(
-        inputPath, outputDir, progress, writeManifest, recoveryPercent,
+        inputPath, outputDir, progress, writeManifest, recovery,
         [count](std::int64_t fileSize) { return PieceSizes::InNumber(fileSize, count); });
+}
+
+namespace {
+
+std::optional<RecoveryAmount> PercentOrNone(int percent) {
+    if (percent == 0) return std::nullopt;
+    return RecoveryAmount::Percent(percent);
+}
+
+}  // namespace
+
+std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
+                                          std::string_view outputDir, ProgressSink& progress,
+                                          bool writeManifest, int recoveryPercent) {
+    return SplitBySize(inputPath, pieceSize, outputDir, progress, writeManifest,
+                       PercentOrNone(recoveryPercent));
+}
+
+std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
+                                              std::string_view outputDir, ProgressSink& progress,
+                                              bool writeManifest, int recoveryPercent) {
+    return SplitIntoPieces(inputPath, count, outputDir, progress, writeManifest,
+                           PercentOrNone(recoveryPercent));
 }
 
 }  // namespace tavrin

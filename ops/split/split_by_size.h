@@ -9,6 +9,7 @@
 
 #include "ops/base/notice.h"
 #include "ops/base/progress.h"
+#include "ops/pieces/piece_sizes.h"
 #include "ops/recovery/recovery_layout.h"
 #include "ops/split/input_stream.h"
 #include "ops/split/split_refusal.h"
@@ -29,9 +30,10 @@ struct SplitBySizeRequest {
     std::string sizeText;
     SizeUnit unit = SizeUnit::Kilobytes;
     bool writeManifest = true;  // the pieces' "<stem>.sha256" beside them
-    // Recovery data of this percentage of the input (1 to 100) beside the
-    // pieces; 0 for none.
-    int recoveryPercent = 0;
+    // Recovery data beside the pieces, of a percentage of the input (1 to
+    // 100) or for a number of lost pieces (1 to the pieces less one); none
+    // when not set.
+    std::optional<RecoveryAmount> recovery = std::nullopt;
     // When set, the input is read from it (standard input) to its end, and
     // inputPath is only the name its pieces are named after; a size in
     // bytes only, never a number of pieces.
@@ -40,9 +42,10 @@ struct SplitBySizeRequest {
 
 // Checks the request in order, ending at the first failure with a notice
 // (returns false), then splits and says "Done" (returns true), with what
-// the recovery data can rebuild as a remark. Recovery data that cannot be
-// laid out over the pieces is refused with a notice, before anything is
-// written. File errors, a size beyond a signed 64-bit number of bytes
+// the recovery data can rebuild as a remark (and, when its files could not
+// be kept to a piece's size, what they are). Recovery data that cannot be
+// laid out over the pieces, or asked for as many lost pieces as there are
+// pieces or more, is refused with a notice, before anything is written. File errors, a size beyond a signed 64-bit number of bytes
 // (ConversionError) and a stop leave as exceptions.
 // A stream has no size to check against: an empty one is refused once it
 // is found empty, nothing written, and its recovery data is laid out over
@@ -61,10 +64,18 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
 // writeManifest, their manifest follows them (ManifestWriter), its last
 // line the whole input's; without, the pieces are all the work, copied (or
 // cloned) by the kernel and never read for it.
-// With recoveryPercent (1 to 100), the recovery files "<stem>.par2" and
+// With recovery, the recovery files "<stem>.par2" and
 // "<stem>.vol<first>+<count>.par2" follow the pieces, before the manifest,
-// none larger than a piece; their layout is chosen before the first piece
-// is written (OperationError when none fits) and returned.
+// none larger than a piece where the pieces allow (else the index and one
+// volume); their layout is chosen before the first piece is written
+// (OperationError when none fits) and returned. The pieces report the
+// input's bytes; the recovery files are a stage of their own
+// (kRecoveryStage), with their own positions and bytes.
+std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
+                                          std::string_view outputDir, ProgressSink& progress,
+                                          bool writeManifest,
+                                          const std::optional<RecoveryAmount>& recovery);
+// The same with recovery data of a percentage of the input; 0 for none.
 std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
                                           std::string_view outputDir, ProgressSink& progress,
                                           bool writeManifest = true, int recoveryPercent = 0);
@@ -74,7 +85,21 @@ std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64
 // otherwise as SplitBySize.
 std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
                                               std::string_view outputDir, ProgressSink& progress,
+                                              bool writeManifest,
+                                              const std::optional<RecoveryAmount>& recovery);
+std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
+                                              std::string_view outputDir, ProgressSink& progress,
                                               bool writeManifest = true, int recoveryPercent = 0);
+
+// The stage the recovery files of a split are reported as.
+inline constexpr const char* kRecoveryStage = "recovery data";
+
+// The most lost pieces recovery data may be asked to rebuild for pieces of
+// these sizes: the non-empty ones less one (0 for a single piece).
+std::int64_t MostLostPieces(const PieceSizes& sizes);
+// The most lost pieces any split's recovery data may be asked to rebuild:
+// recovery data holds at most 32,768 pieces.
+inline constexpr std::int64_t kMostLostPiecesOfAnySplit = 32767;
 
 // What the final notice says of recovery data of this layout: "The
 // recovery data can rebuild 1 lost piece." or how much less it can.

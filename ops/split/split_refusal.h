@@ -3,6 +3,7 @@
 // in its own words, chosen by the kind.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,11 +22,15 @@ enum class SplitRefusal {
     SizeAboveInput,
     PiecesAboveInput,    // more pieces than the input has bytes
     RecoveryDoesNotFit,  // no layout of recovery data over these pieces
+    // as many lost pieces asked for as there are pieces, or more
+    RecoveryAbovePieces,
 };
 
 struct SplitRefused {
     SplitRefusal kind;
     std::string notice;  // the window's
+    // With RecoveryAbovePieces: the pieces with data the split gives.
+    std::int64_t pieces = 0;
 };
 
 // Hears a request's refusal instead of its notifier.

@@ -11,7 +11,9 @@
 #include "ops/files/path_rules.h"
 #include "ops/files/temporary_output.h"
 #include "ops/pieces/piece_stem.h"
+#include "ops/base/operation_error.h"
 #include "ops/recovery/recovery_create.h"
+#include "ops/split/split_by_size.h"
 
 namespace tavrin {
 namespace {
@@ -66,21 +68,32 @@ class StreamReader {
     bool ended_ = false;
 };
 
-// The recovery files over the pieces written, laid out for their sizes;
-// the second half of the work.
+// The recovery files over the pieces written, laid out for their sizes,
+// as a stage of their own.
 RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view stem,
-                                  const std::vector<RecoveryPiece>& pieces, int percent,
-                                  std::int64_t bytes, ProgressSink& progress) {
+                                  const std::vector<RecoveryPiece>& pieces,
+                                  const RecoveryAmount& amount, ProgressSink& progress) {
     std::vector<std::int64_t> sizes;
-    for (const RecoveryPiece& piece : pieces) sizes.push_back(piece.size);
-    const RecoveryLayout layout = ChooseRecoveryLayout(sizes, percent);
-    RecoveryCreateOptions options;
-    options.blockSize = layout.blockSize;
-    options.recoveryBlocks = layout.recoveryBlocks;
-    // The recovery files go wherever the pieces go.
-    options.maxFileSize = std::max(sizes.front(), sizes.back());
-    ProgressPart recoveryPart(progress, bytes, bytes, 2 * bytes);
-    CreateRecoveryFiles(outputDir, pieces, stem, options, recoveryPart);
+    std::int64_t longestName = 0;
+    for (const RecoveryPiece& piece : pieces) {
+        sizes.push_back(piece.size);
+        longestName = std::max(longestName, static_cast<std::int64_t>(piece.name.size()));
+    }
+    if (amount.unit == RecoveryAmount::Unit::LostPieces) {
+        const std::int64_t withData = std::count_if(
+            sizes.begin(), sizes.end(), [](std::int64_t size) { return size > 0; });
+        if (amount.value > withData - 1) {
+            throw OperationError(
+                "The stream gave " + std::to_string(withData) +
+                (withData == 1 ? " piece, which cannot have recovery data for lost pieces"
+                               : " pieces, whose recovery data can rebuild at most " +
+                                     std::to_string(withData - 1) + " lost pieces"));
+        }
+    }
+    const RecoveryLayout layout = ChooseRecoveryLayout(sizes, amount, longestName);
+    RecoveryCreateOptions options = CreateOptionsFor(layout);
+    progress.StageBegun(kRecoveryStage);
+    CreateRecoveryFiles(outputDir, pieces, stem, options, progress);
     return layout;
 }
 
@@ -88,7 +101,8 @@ RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view s
 
 StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
                               std::string_view outputDir, ProgressSink& progress,
-                              bool writeManifest, int recoveryPercent) {
+                              bool writeManifest,
+                              const std::optional<RecoveryAmount>& recovery) {
     ProgressTracker tracker(progress);
     tracker.Set(0);
     ByteCounter counter(progress, -1);
@@ -114,12 +128,8 @@ StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::in
         split.bytes += n;
         if (n < pieceSize) break;
     }
-    if (recoveryPercent != 0) {
-        tracker.Set(50);
-        split.recovery =
-            WriteRecoveryFiles(outputDir, stem, written, recoveryPercent, split.bytes, progress);
-    }
     tracker.Set(100);
+    if (recovery) split.recovery = WriteRecoveryFiles(outputDir, stem, written, *recovery, progress);
     if (manifest) manifest->Finish(progress);
     return split;
 }
