@@ -253,10 +253,13 @@ TEST(RecoveryCommandLineTest, SmallPiecesGetRecoveryFilesPar2Verifies) {
                       0u)
                 << said[1];
         }
-        if (!Par2Available()) continue;
-        EXPECT_EQ(Par2(dir.Path(), "verify '" + recovery.front() + "'"), 0);
+        if (Par2Available()) {
+            EXPECT_EQ(Par2(dir.Path(), "verify '" + recovery.front() + "'"), 0);
+        }
         fs::remove(pieces.front());
-        EXPECT_EQ(Par2(dir.Path(), "repair '" + recovery.front() + "'"), 0);
+        const ProgramResult repair = RunProgram({"repair", recovery.front()}, dir.Path(),
+                                                logs.Path());
+        EXPECT_EQ(repair.status, 0) << repair.err;
         EXPECT_TRUE(ReadFile(pieces.front()) == original.substr(0, c.pieceSize));
     }
 }
