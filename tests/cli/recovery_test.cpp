@@ -160,7 +160,7 @@ TEST(RecoveryCommandLineTest, RecoveryThatCannotBeMadeIsRefusedBeforeAnythingIsW
         SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2] + " " + c.arguments[4]);
         const Received r(c.arguments);
         EXPECT_EQ(r.result.status, 2);
-        EXPECT_EQ(LinesOf(r.result.err).front(), c.err);
+        EXPECT_EQ(r.result.err.substr(0, r.result.err.find('\n')), c.err);
         EXPECT_EQ(r.result.out, "");
         EXPECT_TRUE(fs::is_empty(r.root / "recv"));
     }
