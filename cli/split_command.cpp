@@ -105,10 +105,11 @@ std::string RefusalText(const SplitRefused& refused, const Subject& subject) {
                        ": the split gives 1 piece, and no lost piece can be rebuilt from the "
                        "others; give a percentage, as --recovery 10%, or split into more pieces";
             }
+            const std::string most = std::to_string(refused.pieces - 1);
             return "--recovery " + asked + ": the split gives " + std::to_string(refused.pieces) +
-                   " pieces, so the recovery data can rebuild 1 to " +
-                   std::to_string(refused.pieces - 1) +
-                   " lost pieces; give at most " + std::to_string(refused.pieces - 1) +
+                   " pieces, so the recovery data can rebuild " +
+                   (refused.pieces == 2 ? "1 lost piece; give 1"
+                                        : "1 to " + most + " lost pieces; give at most " + most) +
                    ", or a percentage, as 10%";
         }
         case SplitRefusal::SizeMissing:

@@ -62,11 +62,15 @@ std::optional<SplitRefused> CheckLostPieces(const PieceSizes& sizes,
     const std::int64_t most = MostLostPieces(sizes);
     if (amount.value >= 1 && amount.value <= most) return std::nullopt;
     const std::int64_t pieces = NonEmptyPieces(sizes);
-    std::string notice =
-        pieces == 1 ? "A split into 1 piece cannot have recovery data for lost pieces."
-                    : "A split into " + std::to_string(pieces) +
-                          " pieces can have recovery data for 1 to " + std::to_string(most) +
-                          " lost pieces.";
+    std::string notice = "A split into " + std::to_string(pieces);
+    if (pieces == 1) {
+        notice += " piece cannot have recovery data for lost pieces.";
+    } else if (most == 1) {
+        notice += " pieces can have recovery data for 1 lost piece.";
+    } else {
+        notice += " pieces can have recovery data for 1 to " + std::to_string(most) +
+                  " lost pieces.";
+    }
     return SplitRefused{SplitRefusal::RecoveryAbovePieces, std::move(notice), pieces};
 }
 

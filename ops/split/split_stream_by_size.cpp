@@ -86,8 +86,9 @@ RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view s
             throw OperationError(
                 "The stream gave " + std::to_string(withData) +
                 (withData == 1 ? " piece, which cannot have recovery data for lost pieces"
-                               : " pieces, whose recovery data can rebuild at most " +
-                                     std::to_string(withData - 1) + " lost pieces"));
+                               : " pieces, too few for recovery data for " +
+                                     std::to_string(amount.value) + " lost pieces: at most " +
+                                     std::to_string(withData - 1)));
         }
     }
     const RecoveryLayout layout = ChooseRecoveryLayout(sizes, amount, longestName);

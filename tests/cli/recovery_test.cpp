@@ -144,6 +144,9 @@ TEST(RecoveryCommandLineTest, RecoveryThatCannotBeMadeIsRefusedBeforeAnythingIsW
         {{"split", "-b", "300000", "--recovery", "9", "movie.avi"},
          "tavrin: --recovery 9: the split gives 4 pieces, so the recovery data can rebuild 1 to 3 "
          "lost pieces; give at most 3, or a percentage, as 10%"},
+        {{"split", "-n", "2", "--recovery", "2", "movie.avi"},
+         "tavrin: --recovery 2: the split gives 2 pieces, so the recovery data can rebuild 1 "
+         "lost piece; give 1, or a percentage, as 10%"},
         {{"split", "-b", "1000000", "--recovery", "1", "movie.avi"},
          "tavrin: --recovery 1: the split gives 1 piece, and no lost piece can be rebuilt from "
          "the others; give a percentage, as --recovery 10%, or split into more pieces"},

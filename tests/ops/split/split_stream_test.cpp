@@ -243,6 +243,42 @@ TEST(SplitStreamTest, RecoveryDataIsThatOfTheFileAndRebuildsALostPiece) {
 
 // By lines a stream gives the pieces its bytes would give as a file, each
 // way of ending lines.
+// How many pieces a stream gives is known only at its end: lost pieces
+// asked for beyond them end the split with its reason once the pieces are
+// written, the pieces kept, with no recovery files and no manifest.
+TEST(SplitStreamTest, MoreLostPiecesThanTheStreamGaveEndsWithItsReason) {
+    const struct {
+        std::size_t bytes;
+        std::int64_t lost;
+        const char* reason;
+    } cases[] = {
+        {500000, 2, "The stream gave 2 pieces, too few for recovery data for 2 lost pieces: at "
+                    "most 1"},
+        {100, 1, "The stream gave 1 piece, which cannot have recovery data for lost pieces"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempDir out;
+        StringStream stream(PatternBytes(c.bytes, 2), {65536});
+        SplitBySizeRequest request{"data.bin", out.Path(), "250000", SizeUnit::Bytes};
+        request.stream = &stream;
+        request.recovery = RecoveryAmount::LostPieces(c.lost);
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        try {
+            RequestSplitBySize(request, progress, notifier);
+            ADD_FAILURE() << "no error";
+        } catch (const OperationError& error) {
+            EXPECT_EQ(std::string(error.what()), c.reason);
+        }
+        EXPECT_TRUE(notifier.messages.empty());
+        for (const std::string& name : out.Entries()) {
+            EXPECT_FALSE(name.ends_with(".par2") || name.ends_with(".sha256")) << name;
+        }
+        EXPECT_EQ(out.Entries().size(), c.bytes / 250000 + 1);
+    }
+}
+
 TEST(SplitStreamTest, LinesOfAStreamAreThoseOfAFile) {
     std::string text;
     const char* const breaks[] = {"\n", "\r\n", "\r"};
