@@ -471,8 +471,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
         ->needs(byLines);
     CLI::Option* name = split->add_option("--name", arguments.name)->type_name("NAME");
     split->add_flag("--no-manifest", arguments.noManifest);
-    CLI::Option* recovery =
-        split->add_option("--recovery", arguments.recovery)->type_name("N|P%");
+    CLI::Option* recovery = split->add_option("--recovery", arguments.recovery)->type_name("N|P%");
     recovery->excludes(byLines);
     split->add_option("INPUT", arguments.input)->required();
     CLI::Option* dir = split->add_option("DIR", arguments.dir);

@@ -76,7 +76,8 @@ SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
     m_recoveryPiecesSpin->setObjectName(QStringLiteral("recoveryPiecesSpin"));
     m_recoveryPiecesSpin->setRange(1, static_cast<int>(kMostLostPiecesOfAnySplit));
     m_recoveryPiecesSpin->setSuffix(QStringLiteral(" lost pieces"));
-    m_recoveryPiecesSpin->setAccessibleName(QStringLiteral("Lost pieces the recovery data rebuilds"));
+    m_recoveryPiecesSpin->setAccessibleName(
+        QStringLiteral("Lost pieces the recovery data rebuilds"));
     m_recoveryPiecesSpin->setAccessibleDescription(
         QStringLiteral("The recovery data rebuilds any this many lost pieces, the largest "
                        "included, each whole"));
@@ -99,15 +100,13 @@ SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
     connect(m_fileFields->inputEdit(), &QLineEdit::textChanged, this,
             &SplitBySizeTab::followPieceCount);
     connect(m_pieceSizeEdit, &QLineEdit::textChanged, this, &SplitBySizeTab::followPieceCount);
-    connect(m_unitCombo, &QComboBox::currentIndexChanged, this,
-            &SplitBySizeTab::followPieceCount);
+    connect(m_unitCombo, &QComboBox::currentIndexChanged, this, &SplitBySizeTab::followPieceCount);
     // A file picked or dropped shows its size even should it have gone
     // meanwhile (0 bytes).
-    connect(m_fileFields, &SplitFileFields::inputTaken, this,
-            [this](const QString& path) {
-                setSizeLabel(sizeText(path));
-                followPieceCount();
-            });
+    connect(m_fileFields, &SplitFileFields::inputTaken, this, [this](const QString& path) {
+        setSizeLabel(sizeText(path));
+        followPieceCount();
+    });
     errors.connect(m_splitButton, [this] { split(); });
 }
 

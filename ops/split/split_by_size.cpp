@@ -56,8 +56,7 @@ std::int64_t NonEmptyPieces(const PieceSizes& sizes) {
 }
 
 // The refusal of more lost pieces than the pieces allow, when it is one.
-std::optional<SplitRefused> CheckLostPieces(const PieceSizes& sizes,
-                                            const RecoveryAmount& amount) {
+std::optional<SplitRefused> CheckLostPieces(const PieceSizes& sizes, const RecoveryAmount& amount) {
     if (amount.unit != RecoveryAmount::Unit::LostPieces) return std::nullopt;
     const std::int64_t most = MostLostPieces(sizes);
     if (amount.value >= 1 && amount.value <= most) return std::nullopt;
@@ -68,8 +67,8 @@ std::optional<SplitRefused> CheckLostPieces(const PieceSizes& sizes,
     } else if (most == 1) {
         notice += " pieces can have recovery data for 1 lost piece.";
     } else {
-        notice += " pieces can have recovery data for 1 to " + std::to_string(most) +
-                  " lost pieces.";
+        notice +=
+            " pieces can have recovery data for 1 to " + std::to_string(most) + " lost pieces.";
     }
     return SplitRefused{SplitRefusal::RecoveryAbovePieces, std::move(notice), pieces};
 }
@@ -175,9 +174,9 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
     progress.Show();
     std::optional<RecoveryLayout> recovery;
     if (request.stream != nullptr) {
-        const StreamSplit split = SplitStreamBySize(
-            *request.stream, FileNamePart(request.inputPath), pieceSize, request.outputDir,
-            progress, request.writeManifest, request.recovery);
+        const StreamSplit split =
+            SplitStreamBySize(*request.stream, FileNamePart(request.inputPath), pieceSize,
+                              request.outputDir, progress, request.writeManifest, request.recovery);
         if (split.bytes == 0) {
             progress.ResetAndHide();
             refused({SplitRefusal::InputEmpty, kSizeAboveInputNotice});
@@ -185,11 +184,10 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
         }
         recovery = split.recovery;
     } else {
-        recovery = inPieces
-                       ? SplitIntoPieces(request.inputPath, pieceSize, request.outputDir, progress,
-                                         request.writeManifest, request.recovery)
-                       : SplitBySize(request.inputPath, pieceSize, request.outputDir, progress,
-                                     request.writeManifest, request.recovery);
+        recovery = inPieces ? SplitIntoPieces(request.inputPath, pieceSize, request.outputDir,
+                                              progress, request.writeManifest, request.recovery)
+                            : SplitBySize(request.inputPath, pieceSize, request.outputDir, progress,
+                                          request.writeManifest, request.recovery);
     }
     std::vector<std::string> remarks;
     if (recovery) {

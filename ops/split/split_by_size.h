@@ -45,7 +45,8 @@ struct SplitBySizeRequest {
 // the recovery data can rebuild as a remark (and, when its files could not
 // be kept to a piece's size, what they are). Recovery data that cannot be
 // laid out over the pieces, or asked for as many lost pieces as there are
-// pieces or more, is refused with a notice, before anything is written. File errors, a size beyond a signed 64-bit number of bytes
+// pieces or more, is refused with a notice, before anything is written.
+// File errors, a size beyond a signed 64-bit number of bytes
 // (ConversionError) and a stop leave as exceptions.
 // A stream has no size to check against: an empty one is refused once it
 // is found empty, nothing written, and its recovery data is laid out over

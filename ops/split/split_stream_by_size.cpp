@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ops/base/operation_error.h"
 #include "ops/checksums/manifest_writer.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
 #include "ops/files/temporary_output.h"
 #include "ops/pieces/piece_stem.h"
-#include "ops/base/operation_error.h"
 #include "ops/recovery/recovery_create.h"
 #include "ops/split/split_by_size.h"
 
@@ -80,15 +80,15 @@ RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view s
         longestName = std::max(longestName, static_cast<std::int64_t>(piece.name.size()));
     }
     if (amount.unit == RecoveryAmount::Unit::LostPieces) {
-        const std::int64_t withData = std::count_if(
-            sizes.begin(), sizes.end(), [](std::int64_t size) { return size > 0; });
+        const std::int64_t withData =
+            std::count_if(sizes.begin(), sizes.end(), [](std::int64_t size) { return size > 0; });
         if (amount.value > withData - 1) {
             throw OperationError(
                 "The stream gave " + std::to_string(withData) +
-                (withData == 1 ? " piece, which cannot have recovery data for lost pieces"
-                               : " pieces, too few for recovery data for " +
-                                     std::to_string(amount.value) + " lost pieces: at most " +
-                                     std::to_string(withData - 1)));
+                (withData == 1
+                     ? " piece, which cannot have recovery data for lost pieces"
+                     : " pieces, too few for recovery data for " + std::to_string(amount.value) +
+                           " lost pieces: at most " + std::to_string(withData - 1)));
         }
     }
     const RecoveryLayout layout = ChooseRecoveryLayout(sizes, amount, longestName);
@@ -102,8 +102,7 @@ RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view s
 
 StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
                               std::string_view outputDir, ProgressSink& progress,
-                              bool writeManifest,
-                              const std::optional<RecoveryAmount>& recovery) {
+                              bool writeManifest, const std::optional<RecoveryAmount>& recovery) {
     ProgressTracker tracker(progress);
     tracker.Set(0);
     ByteCounter counter(progress, -1);
@@ -130,7 +129,8 @@ StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::in
         if (n < pieceSize) break;
     }
     tracker.Set(100);
-    if (recovery) split.recovery = WriteRecoveryFiles(outputDir, stem, written, *recovery, progress);
+    if (recovery)
+        split.recovery = WriteRecoveryFiles(outputDir, stem, written, *recovery, progress);
     if (manifest) manifest->Finish(progress);
     return split;
 }

@@ -229,9 +229,8 @@ TEST(RecoveryCommandLineTest, SmallPiecesGetRecoveryFilesPar2Verifies) {
         TempDir dir, logs;
         const std::string original = PatternBytes(c.inputSize, 9);
         WriteFile(dir / "data.bin", original);
-        const ProgramResult split =
-            RunProgram({"split", "-b", c.size, "--recovery", "5%", "data.bin"}, dir.Path(),
-                       logs.Path());
+        const ProgramResult split = RunProgram(
+            {"split", "-b", c.size, "--recovery", "5%", "data.bin"}, dir.Path(), logs.Path());
         ASSERT_EQ(split.status, 0) << split.err;
         std::vector<std::string> pieces, recovery;
         for (const std::string& line : LinesOf(split.out)) {
@@ -260,8 +259,8 @@ TEST(RecoveryCommandLineTest, SmallPiecesGetRecoveryFilesPar2Verifies) {
             EXPECT_EQ(Par2(dir.Path(), "verify '" + recovery.front() + "'"), 0);
         }
         fs::remove(pieces.front());
-        const ProgramResult repair = RunProgram({"repair", recovery.front()}, dir.Path(),
-                                                logs.Path());
+        const ProgramResult repair =
+            RunProgram({"repair", recovery.front()}, dir.Path(), logs.Path());
         EXPECT_EQ(repair.status, 0) << repair.err;
         EXPECT_TRUE(ReadFile(pieces.front()) == original.substr(0, c.pieceSize));
     }
@@ -348,14 +347,17 @@ TEST(RecoveryCommandLineTest, CheckSaysAndRepairRebuildsInPlaceKeepingTheDamaged
         for (std::size_t k = 0; k < 4; ++k) {
             const bool lost = std::count(harm.lost.begin(), harm.lost.end(), k) != 0;
             lines += r.pieces[k] + ": " +
-                     (!lost ? "OK" : fs::exists(r.pieces[k]) ? "damaged" : "missing") + "\n";
+                     (!lost                     ? "OK"
+                      : fs::exists(r.pieces[k]) ? "damaged"
+                                                : "missing") +
+                     "\n";
         }
         // What the recovery data can do for all of them, last.
-        lines += r.recovery.front() + ": can rebuild " +
-                 (harm.lost.size() == 1 ? std::string("the lost piece")
-                                        : "the " + std::to_string(harm.lost.size()) +
-                                              " lost pieces") +
-                 "\n";
+        lines +=
+            r.recovery.front() + ": can rebuild " +
+            (harm.lost.size() == 1 ? std::string("the lost piece")
+                                   : "the " + std::to_string(harm.lost.size()) + " lost pieces") +
+            "\n";
         const ProgramResult check = r.Run({"check", r.manifest});
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.out, lines);

@@ -84,7 +84,8 @@ TEST_F(MainWindowTest, StartsWithTheDesignValues) {
     EXPECT_EQ(bySize.recoveryPiecesSpin->minimum(), 1);
     EXPECT_EQ(bySize.recoveryPiecesSpin->maximum(), 32767);
     EXPECT_EQ(bySize.recoveryPiecesSpin->text(), "1 lost piece");
-    EXPECT_EQ(bySize.recoveryPiecesSpin->accessibleName(), "Lost pieces the recovery data rebuilds");
+    EXPECT_EQ(bySize.recoveryPiecesSpin->accessibleName(),
+              "Lost pieces the recovery data rebuilds");
     EXPECT_EQ(byLines.repeatFirstLineCheck->text(), "Repeat first line in every file");
     EXPECT_FALSE(byLines.repeatFirstLineCheck->isChecked());
     EXPECT_EQ(join.fileList->count(), 0);
@@ -636,9 +637,9 @@ TEST_F(SplitBinaryTest, RecoveryCheckAndLostPiecesReachTheSplit) {
         EXPECT_EQ(bySize.recoveryPiecesSpin->value(), 1);
         ui.notices.clear();
         clickAndWait(bySize.splitButton);
-        EXPECT_EQ(ui.notices,
-                  QStringList{c.checked ? "Done\nThe recovery data can rebuild 1 lost piece."
-                                        : "Done"});
+        EXPECT_EQ(
+            ui.notices,
+            QStringList{c.checked ? "Done\nThe recovery data can rebuild 1 lost piece." : "Done"});
         EXPECT_TRUE(ui.errors.isEmpty());
         std::vector<std::string> pieceNames;
         std::size_t recoveryFiles = 0;

@@ -252,8 +252,9 @@ TEST(SplitStreamTest, MoreLostPiecesThanTheStreamGaveEndsWithItsReason) {
         std::int64_t lost;
         const char* reason;
     } cases[] = {
-        {500000, 2, "The stream gave 2 pieces, too few for recovery data for 2 lost pieces: at "
-                    "most 1"},
+        {500000, 2,
+         "The stream gave 2 pieces, too few for recovery data for 2 lost pieces: at "
+         "most 1"},
         {100, 1, "The stream gave 1 piece, which cannot have recovery data for lost pieces"},
     };
     for (const auto& c : cases) {
