@@ -54,12 +54,15 @@ std::optional<LineEndings> ReadLineEndingsArgument(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<int> ReadPercentArgument(std::string_view text) {
-    if (text.ends_with('%')) text.remove_suffix(1);
-    if (text.empty() || text.size() > 3 || !IsAllDigits(text)) return std::nullopt;
-    const int percent = std::stoi(std::string(text));
-    if (percent < 1 || percent > 100) return std::nullopt;
-    return percent;
+std::optional<RecoveryAmount> ReadRecoveryArgument(std::string_view text) {
+    const bool percent = text.ends_with('%');
+    if (percent) text.remove_suffix(1);
+    if (text.empty() || !IsAllDigits(text)) return std::nullopt;
+    const std::optional<std::int64_t> value = ParseInt64(text);
+    if (!value || *value < 1) return std::nullopt;
+    if (!percent) return RecoveryAmount::LostPieces(*value);
+    if (*value > 100) return std::nullopt;
+    return RecoveryAmount::Percent(static_cast<int>(*value));
 }
 
 std::string DefaultOutputDir(std::string_view inputPath) {

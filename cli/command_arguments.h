@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ops/files/absolute_path.h"  // AbsolutePath, for the outputs named
+#include "ops/recovery/recovery_layout.h"
 #include "ops/split/split_by_lines.h"
 
 namespace tavrin {
@@ -32,9 +33,10 @@ std::optional<std::int32_t> ReadLinesArgument(std::string_view text);
 // --line-endings: "crlf" (as the window writes them) or "keep".
 std::optional<LineEndings> ReadLineEndingsArgument(std::string_view text);
 
-// PERCENT of --recovery: a whole number from 1 to 100, with or without a
-// "%" after it ("10", "10%"); nothing when the text is not one.
-std::optional<int> ReadPercentArgument(std::string_view text);
+// --recovery: N, a whole number of lost pieces from 1 ("2"), or P%, a
+// percentage of the input from 1 to 100 ("10%"); nothing when the text is
+// neither. Whether the split has pieces enough for N is the request's to say.
+std::optional<RecoveryAmount> ReadRecoveryArgument(std::string_view text);
 
 // What the window's input picker puts into the output directory field: the
 // folder of the input's absolute path, with a trailing delimiter. A bare

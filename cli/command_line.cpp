@@ -36,9 +36,9 @@ constexpr const char* kVersionText = "Tavrin File Splitter & Joiner. v" TAVRIN_V
 constexpr const char* kSynopsis =
     "Usage: tavrin                                   open the window\n"
     "       tavrin FILE...                           open the window with the FILEs\n"
-    "       tavrin split -b SIZE [--recovery PERCENT] [--no-manifest] [-q]\n"
+    "       tavrin split -b SIZE [--recovery N|P%] [--no-manifest] [-q]\n"
     "                    [--numbered [--crc]] [--name NAME] INPUT [DIR]\n"
-    "       tavrin split -n PIECES [--recovery PERCENT] [--no-manifest] [-q]\n"
+    "       tavrin split -n PIECES [--recovery N|P%] [--no-manifest] [-q]\n"
     "                    [--numbered [--crc]] INPUT [DIR]\n"
     "       tavrin split -l LINES [--header] [--line-endings keep|crlf]\n"
     "                    [--no-manifest] [-q] [--name NAME] INPUT [DIR]\n"
@@ -76,12 +76,14 @@ constexpr const char* kSplitDetails =
 
 // The other options and commands, after the split's own.
 constexpr const char* kDetails =
-    "  --recovery PERCENT\n"
-    "                  with -b or -n: also write recovery data of PERCENT (1 to\n"
-    "                  100, as 10 or 10%) of INPUT's size, <stem>.par2 and\n"
-    "                  <stem>.vol<first>+<count>.par2, none larger than a piece,\n"
-    "                  which any PAR2 program reads; it says how many lost pieces\n"
-    "                  the data can rebuild\n"
+    "  --recovery N    with -b or -n: also write recovery data that rebuilds any N\n"
+    "                  lost pieces (1 to the pieces less one), the largest\n"
+    "                  included, each whole: <stem>.par2 and\n"
+    "                  <stem>.vol<first>+<count>.par2, none larger than a piece\n"
+    "                  where the pieces allow, which any PAR2 program reads\n"
+    "  --recovery P%   the same with recovery data of P % (1 to 100, the % sign\n"
+    "                  needed) of INPUT's size; either way the split says last\n"
+    "                  how many lost pieces the data can rebuild\n"
     "  --no-manifest   write no <stem>.sha256 beside the pieces: the split then\n"
     "                  runs at the speed of a copy (of a clone, where the file\n"
     "                  system clones), but its pieces cannot be verified\n"
@@ -147,6 +149,9 @@ constexpr const char* kExamples =
     "  tavrin split -b fat32 disk.img /media/stick\n"
     "                                          the largest pieces a FAT32 stick holds\n"
     "  tavrin split -n 4 movie.avi             four pieces of (nearly) one size\n"
+    "  tavrin split -b 100M --recovery 1 movie.avi\n"
+    "                                          and recovery data that rebuilds any\n"
+    "                                          one lost piece\n"
     "  tavrin split -b 100M --recovery 10% movie.avi\n"
     "                                          and recovery data of 10 % of its\n"
     "                                          size\n"
@@ -294,6 +299,7 @@ struct Arguments {
     SplitCommand::Kind splitKind = SplitCommand::Kind::ByLines;
     bool header = false;
     bool nameGiven = false;
+    bool recoveryGiven = false;  // "" too, which is refused
     bool noManifest = false;
     bool numbered = false;
     bool crc = false;
@@ -328,15 +334,14 @@ int RunSplit(const Arguments& arguments) {
         return UsageError(
             "-n cannot split standard input, whose size is known only at its end; use -b SIZE");
     }
-    if (!arguments.recovery.empty()) {
-        const std::optional<int> read = ReadPercentArgument(arguments.recovery);
-        if (!read) {
-            return UsageError(
-                "--recovery: PERCENT must be a whole number from 1 to 100 (10 or "
-                "10%), not \"" +
-                arguments.recovery + "\"");
+    if (arguments.recoveryGiven) {
+        command.recovery = ReadRecoveryArgument(arguments.recovery);
+        if (!command.recovery) {
+            return UsageError("--recovery: \"" + arguments.recovery +
+                              "\" is neither N, the lost pieces the recovery data rebuilds "
+                              "(1 or more, as 2), nor P%, a percentage of INPUT from 1 to 100 "
+                              "(as 10%)");
         }
-        command.recoveryPercent = *read;
     }
     if (command.kind == SplitCommand::Kind::ByLines) {
         const std::optional<std::int32_t> lines = ReadLinesArgument(arguments.lines);
@@ -483,8 +488,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     CLI::Option* numbered = split->add_flag("--numbered", arguments.numbered);
     numbered->excludes(byLines);
     split->add_flag("--crc", arguments.crc)->needs(numbered);
-    CLI::Option* recovery =
-        split->add_option("--recovery", arguments.recovery)->type_name("PERCENT");
+    CLI::Option* recovery = split->add_option("--recovery", arguments.recovery)->type_name("N|P%");
     recovery->excludes(byLines);
     split->add_option("INPUT", arguments.input)->required();
     CLI::Option* dir = split->add_option("DIR", arguments.dir);
@@ -522,6 +526,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
         if (intoPieces->count() > 0) arguments.splitKind = SplitCommand::Kind::IntoPieces;
         arguments.dirGiven = dir->count() > 0;
         arguments.nameGiven = name->count() > 0;
+        arguments.recoveryGiven = recovery->count() > 0;
         return RunSplit(arguments);
     }
     if (join->parsed()) {

@@ -18,6 +18,10 @@ void CommandLineProgress::BytesDone(std::int64_t done, std::int64_t total) {
     if (line_ != nullptr) line_->Update(done, total);
 }
 
+void CommandLineProgress::StageBegun(const std::string& name) {
+    if (line_ != nullptr) line_->BeginStage(name);
+}
+
 void CommandLineProgress::FileWritten(const std::string& path) {
     ++filesWritten_;  // complete, whether or not its path gets printed
     PrintLine(path);

@@ -26,6 +26,7 @@ class CommandLineProgress : public ProgressSink {
     // printed are those of the files that stay complete. A failure to print
     // (a closed pipe, a full disk) throws OperationError.
     void FileWritten(const std::string& path) override;
+    void StageBegun(const std::string& name) override;
     // A line of the operation's own on standard output (a check's verdict),
     // printed at once, as a path is.
     void PrintLine(const std::string& line);

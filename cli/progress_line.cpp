@@ -31,7 +31,9 @@ std::string DurationText(double seconds) {
 
 }  // namespace
 
-std::string ProgressLineText(std::int64_t done, std::int64_t total, double seconds) {
+std::string ProgressLineText(std::int64_t done, std::int64_t total, double seconds,
+                             const std::string& stage) {
+    if (!stage.empty()) return stage + ": " + ProgressLineText(done, total, seconds);
     if (total < 0) {
         // No total to measure against: what came so far, and how fast.
         std::string text = SizeText(static_cast<double>(done));
@@ -64,7 +66,7 @@ void ProgressLine::Update(std::int64_t done, std::int64_t total) {
     const bool atEnd = total >= 0 && done >= total;
     if (drawn_ && now - lastDraw_ < kRedrawInterval && !atEnd) return;
     std::string text =
-        ProgressLineText(done, total, std::chrono::duration<double>(now - start_).count());
+        ProgressLineText(done, total, std::chrono::duration<double>(now - start_).count(), stage_);
     // A line longer than the terminal wraps, and "\r" would then only go
     // back to the start of its last row.
     const int columns = TerminalColumns(stream_);
@@ -79,6 +81,12 @@ void ProgressLine::Update(std::int64_t done, std::int64_t total) {
     shown_ = std::max(shown_, width);
     drawn_ = true;
     lastDraw_ = now;
+}
+
+void ProgressLine::BeginStage(const std::string& name) {
+    stage_ = name;
+    start_ = Clock::now();
+    drawn_ = false;  // the stage shows at once
 }
 
 void ProgressLine::Clear() {

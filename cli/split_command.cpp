@@ -102,6 +102,20 @@ std::string RefusalText(const SplitRefused& refused, const Subject& subject) {
             return Quoted(refused.path) +
                    " is already there and a split never replaces a file; move it away, or "
                    "name another folder for the pieces";
+        case SplitRefusal::RecoveryAbovePieces: {
+            const std::string asked = std::to_string(subject.command.recovery->value);
+            if (refused.pieces == 1) {
+                return "--recovery " + asked +
+                       ": the split gives 1 piece, and no lost piece can be rebuilt from the "
+                       "others; give a percentage, as --recovery 10%, or split into more pieces";
+            }
+            const std::string most = std::to_string(refused.pieces - 1);
+            return "--recovery " + asked + ": the split gives " + std::to_string(refused.pieces) +
+                   " pieces, so the recovery data can rebuild " +
+                   (refused.pieces == 2 ? "1 lost piece; give 1"
+                                        : "1 to " + most + " lost pieces; give at most " + most) +
+                   ", or a percentage, as 10%";
+        }
         case SplitRefusal::SizeMissing:
         case SplitRefusal::SizeNotDigits:
         case SplitRefusal::RecoveryDoesNotFit:
@@ -217,7 +231,7 @@ int RunSplitCommand(const SplitCommand& command) {
         request.sizeText = std::to_string(*pieces);
         request.unit = SizeUnit::Pieces;
     }
-    request.recoveryPercent = command.recoveryPercent;
+    request.recovery = command.recovery;
     request.numbered = command.numbered;
     request.writeCrc = command.writeCrc;
     request.stream = stream;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "ops/recovery/recovery_layout.h"
 #include "ops/split/split_by_lines.h"
 
 namespace tavrin {
@@ -16,7 +18,7 @@ struct SplitCommand {
     std::string size;    // -b SIZE, as given
     std::string pieces;  // -n PIECES, as given
     std::int32_t lines = 0;
-    int recoveryPercent = 0;  // 0: none
+    std::optional<RecoveryAmount> recovery = std::nullopt;  // none when not set
     bool header = false;
     LineEndings lineEndings = LineEndings::CrLf;
     bool writeManifest = true;

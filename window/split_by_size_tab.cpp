@@ -1,9 +1,13 @@
 #include "window/split_by_size_tab.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "ops/files/file_search.h"
+#include "ops/pieces/piece_sizes.h"
 #include "ops/split/split_by_size.h"
+#include "ops/text/integer_text.h"
 #include "ops/text/size_text.h"
 #include "window/file_system_names.h"
 #include "window/general_error_handler.h"
@@ -67,24 +71,42 @@ SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
     m_recoveryCheck = new QCheckBox(QStringLiteral("Add recovery data"), this);
     m_recoveryCheck->setObjectName(QStringLiteral("recoveryCheck"));
     m_recoveryCheck->setGeometry(23, 163, m_recoveryCheck->sizeHint().width(), 22);
-    m_recoveryPercentSpin = new QSpinBox(this);
-    m_recoveryPercentSpin->setObjectName(QStringLiteral("recoveryPercentSpin"));
-    m_recoveryPercentSpin->setRange(1, 100);
-    m_recoveryPercentSpin->setValue(10);
-    m_recoveryPercentSpin->setSuffix(QStringLiteral(" %"));
-    m_recoveryPercentSpin->setAccessibleName(QStringLiteral("Recovery data percent"));
-    m_recoveryPercentSpin->setGeometry(m_recoveryCheck->geometry().right() + 7, 163,
-                                       std::max(55, m_recoveryPercentSpin->sizeHint().width()), 22);
+    // How many lost pieces, whichever they are, the recovery data rebuilds.
+    m_recoveryPiecesSpin = new QSpinBox(this);
+    m_recoveryPiecesSpin->setObjectName(QStringLiteral("recoveryPiecesSpin"));
+    m_recoveryPiecesSpin->setRange(1, static_cast<int>(kMostLostPiecesOfAnySplit));
+    m_recoveryPiecesSpin->setSuffix(QStringLiteral(" lost pieces"));
+    m_recoveryPiecesSpin->setAccessibleName(
+        QStringLiteral("Lost pieces the recovery data rebuilds"));
+    m_recoveryPiecesSpin->setAccessibleDescription(
+        QStringLiteral("The recovery data rebuilds any this many lost pieces, the largest "
+                       "included, each whole"));
+    // Wide enough for the longest number and suffix it can show.
+    m_recoveryPiecesSpin->setGeometry(m_recoveryCheck->geometry().right() + 7, 163,
+                                      std::max(55, m_recoveryPiecesSpin->sizeHint().width()), 22);
+    const auto showSuffix = [this](int pieces) {
+        m_recoveryPiecesSpin->setSuffix(pieces == 1 ? QStringLiteral(" lost piece")
+                                                    : QStringLiteral(" lost pieces"));
+    };
+    connect(m_recoveryPiecesSpin, &QSpinBox::valueChanged, this, showSuffix);
+    m_recoveryPiecesSpin->setValue(1);
+    showSuffix(1);
     makeHeading(this, QStringLiteral("Binary"), {163, 197, 60, 24});
     m_splitButton = makePushButton(this, QStringLiteral("&Split"), {146, 228, 93, 25},
                                    QStringLiteral("splitButton"));
 
     connect(m_fileFields->inputEdit(), &QLineEdit::textChanged, this,
             &SplitBySizeTab::showInputSize);
+    connect(m_fileFields->inputEdit(), &QLineEdit::textChanged, this,
+            &SplitBySizeTab::followPieceCount);
+    connect(m_pieceSizeEdit, &QLineEdit::textChanged, this, &SplitBySizeTab::followPieceCount);
+    connect(m_unitCombo, &QComboBox::currentIndexChanged, this, &SplitBySizeTab::followPieceCount);
     // A file picked or dropped shows its size even should it have gone
     // meanwhile (0 bytes).
-    connect(m_fileFields, &SplitFileFields::inputTaken, this,
-            [this](const QString& path) { setSizeLabel(sizeText(path)); });
+    connect(m_fileFields, &SplitFileFields::inputTaken, this, [this](const QString& path) {
+        setSizeLabel(sizeText(path));
+        followPieceCount();
+    });
     errors.connect(m_splitButton, [this] { split(); });
 }
 
@@ -103,7 +125,7 @@ QList<QWidget*> SplitBySizeTab::keyboardOrder() const {
             m_unitCombo,
             m_pieceSizeEdit,
             m_recoveryCheck,
-            m_recoveryPercentSpin,
+            m_recoveryPiecesSpin,
             m_splitButton,
             m_fileFields->outputFolderEdit(),
             m_fileFields->browseOutputFolderButton()};
@@ -124,10 +146,36 @@ void SplitBySizeTab::split() {
     SplitBySizeRequest request{toFileSystemBytes(m_fileFields->inputEdit()->text()),
                                toFileSystemBytes(m_fileFields->outputFolderEdit()->text()),
                                toFileSystemBytes(m_pieceSizeEdit->text()), chosenUnit()};
-    if (m_recoveryCheck->isChecked()) request.recoveryPercent = m_recoveryPercentSpin->value();
+    if (m_recoveryCheck->isChecked()) {
+        request.recovery = RecoveryAmount::LostPieces(m_recoveryPiecesSpin->value());
+    }
     m_runner.start([request](ProgressSink& progress, Notifier& notifier) {
         RequestSplitBySize(request, progress, notifier);
     });
+}
+
+void SplitBySizeTab::followPieceCount() {
+    std::int64_t most = kMostLostPiecesOfAnySplit;  // while the pieces are not known
+    const std::string sizeText = toFileSystemBytes(m_pieceSizeEdit->text());
+    const SizeUnit unit = chosenUnit();
+    std::int64_t sizeOrCount = 0;
+    if (!sizeText.empty() && IsAllDigits(sizeText)) {
+        const std::optional<std::int64_t> value = ParseInt64(sizeText);
+        if (value && *value <= INT64_MAX / BytesPerUnit(unit)) {
+            sizeOrCount = *value * BytesPerUnit(unit);
+        }
+    }
+    const QString path = m_fileFields->inputEdit()->text();
+    const std::string input = toFileSystemBytes(path);
+    const bool isFile = !path.isEmpty() && FileExists(input);
+    const std::int64_t fileSize = isFile ? FileSizeOf(input) : 0;
+    if (sizeOrCount > 0 && unit == SizeUnit::Pieces && (!isFile || sizeOrCount <= fileSize)) {
+        most = sizeOrCount - 1;
+    } else if (sizeOrCount > 0 && isFile && sizeOrCount <= fileSize) {
+        most = MostLostPieces(PieceSizes::OfSize(fileSize, sizeOrCount));
+    }
+    m_recoveryPiecesSpin->setMaximum(
+        static_cast<int>(std::clamp<std::int64_t>(most, 1, kMostLostPiecesOfAnySplit)));
 }
 
 void SplitBySizeTab::takeNamedSize(qint64 bytes) {

@@ -1,6 +1,6 @@
 // The "Split Binary File" tab: an input file, an output folder and a piece
 // size with its unit, or a number of pieces, and whether to add recovery
-// data and how much; Split cuts the input into pieces of that size, or into
+// data and how many lost pieces it rebuilds; Split cuts the input into pieces of that size, or into
 // that many, with recovery data beside them when asked for.
 #pragma once
 
@@ -43,6 +43,9 @@ class SplitBySizeTab : public QWidget {
     void showInputSize();
     void setSizeLabel(const QString& text);
     SizeUnit chosenUnit() const;
+    // The lost pieces the recovery data may be asked to rebuild follow the
+    // pieces the fields give: 1 to their number less one.
+    void followPieceCount();
     // A size from the named sizes' menu, in the largest unit that shows it whole.
     void takeNamedSize(qint64 bytes);
 
@@ -53,7 +56,7 @@ class SplitBySizeTab : public QWidget {
     LabeledLineEdit* m_pieceSizeEdit;
     QComboBox* m_unitCombo;
     QCheckBox* m_recoveryCheck;
-    QSpinBox* m_recoveryPercentSpin;
+    QSpinBox* m_recoveryPiecesSpin;
     QPushButton* m_splitButton;
 };
 

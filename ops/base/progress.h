@@ -28,6 +28,11 @@ class ProgressSink {
     virtual bool StopRequested() { return false; }
     // A file the operation created and wrote completely.
     virtual void FileWritten(const std::string& path) { (void)path; }
+    // The work that follows is a stage of its own after the input's (the
+    // recovery data of a split): positions start again from 0 and bytes
+    // are counted of the stage's own total, so that the input is counted
+    // once. name is lower case, as "recovery data".
+    virtual void StageBegun(const std::string& name) { (void)name; }
 };
 
 // Counts the bytes an operation has dealt with: tells the sink after every
@@ -75,6 +80,7 @@ class ProgressPart : public ProgressSink {
     void BytesDone(std::int64_t done, std::int64_t total) override;
     bool StopRequested() override { return whole_.StopRequested(); }
     void FileWritten(const std::string& path) override { whole_.FileWritten(path); }
+    void StageBegun(const std::string& name) override { whole_.StageBegun(name); }
 
   private:
     // The whole's count for a share of the part.

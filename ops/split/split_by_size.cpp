@@ -1,5 +1,6 @@
 #include "ops/split/split_by_size.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -44,14 +45,43 @@ PieceSizes SizesOf(std::int64_t fileSize, std::int64_t pieceSizeOrCount, bool in
 }
 
 // Throws OperationError, naming the reason, when no layout fits.
-RecoveryLayout RecoveryLayoutFor(const PieceSizes& sizes, int percent,
+RecoveryLayout RecoveryLayoutFor(const PieceSizes& sizes, const RecoveryAmount& amount,
                                  std::int64_t longestName = kLongestNameUnknown) {
     return ChooseRecoveryLayout(
-        sizes.Count(), [&sizes](std::int64_t k) { return sizes.SizeOf(k); },
-        RecoveryAmount::Percent(percent), longestName);
+        sizes.Count(), [&sizes](std::int64_t k) { return sizes.SizeOf(k); }, amount, longestName);
+}
+
+std::int64_t NonEmptyPieces(const PieceSizes& sizes) {
+    // Only the last piece of a split can be empty.
+    const std::int64_t count = sizes.Count();
+    return count > 0 && sizes.SizeOf(count) == 0 ? count - 1 : count;
+}
+
+// The refusal of more lost pieces than the pieces allow, when it is one.
+std::optional<SplitRefused> CheckLostPieces(const PieceSizes& sizes, const RecoveryAmount& amount) {
+    if (amount.unit != RecoveryAmount::Unit::LostPieces) return std::nullopt;
+    const std::int64_t most = MostLostPieces(sizes);
+    if (amount.value >= 1 && amount.value <= most) return std::nullopt;
+    const std::int64_t pieces = NonEmptyPieces(sizes);
+    std::string notice = "A split into " + std::to_string(pieces);
+    if (pieces == 1) {
+        notice += " piece cannot have recovery data for lost pieces.";
+    } else if (most == 1) {
+        notice += " pieces can have recovery data for 1 lost piece.";
+    } else {
+        notice +=
+            " pieces can have recovery data for 1 to " + std::to_string(most) + " lost pieces.";
+    }
+    SplitRefused refused(SplitRefusal::RecoveryAbovePieces, std::move(notice));
+    refused.pieces = pieces;
+    return refused;
 }
 
 }  // namespace
+
+std::int64_t MostLostPieces(const PieceSizes& sizes) {
+    return std::max<std::int64_t>(NonEmptyPieces(sizes) - 1, 0);
+}
 
 std::string RecoveryRemark(const RecoveryLayout& layout) {
     const std::uint32_t pieces = layout.piecesRebuildable;
@@ -118,9 +148,11 @@ std::optional<SplitRefused> CheckRequest(const SplitBySizeRequest& request,
     }
     // Recovery data that cannot be laid out is refused before anything is
     // written; the split itself lays it out again for the size it reads.
-    if (request.recoveryPercent != 0) {
+    if (request.recovery) {
+        const PieceSizes sizes = SizesOf(fileSize, pieceSize, inPieces);
+        if (auto refused = CheckLostPieces(sizes, *request.recovery)) return refused;
         try {
-            RecoveryLayoutFor(SizesOf(fileSize, pieceSize, inPieces), request.recoveryPercent);
+            RecoveryLayoutFor(sizes, *request.recovery);
         } catch (const OperationError& error) {
             return SplitRefused{SplitRefusal::RecoveryDoesNotFit, WithFullStop(error.what())};
         }
@@ -150,7 +182,7 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
         throw OperationError("A stream cannot be split into a number of pieces");
     }
     progress.Show();
-    const SplitOutputs outputs{request.writeManifest, request.recoveryPercent, request.numbered,
+    const SplitOutputs outputs{request.writeManifest, request.recovery, request.numbered,
                                request.numbered && request.writeCrc};
     std::optional<RecoveryLayout> recovery;
     if (request.stream != nullptr) {
@@ -169,7 +201,12 @@ bool RequestSplitBySize(const SplitBySizeRequest& request, ProgressSink& progres
                                           progress, outputs);
     }
     std::vector<std::string> remarks;
-    if (recovery) remarks.push_back(RecoveryRemark(*recovery));
+    if (recovery) {
+        remarks.push_back(RecoveryRemark(*recovery));
+        if (std::string files = RecoveryFilesRemark(*recovery); !files.empty()) {
+            remarks.push_back(std::move(files));
+        }
+    }
     notifier.ShowMessage(WithRemarks("Done", remarks));
     progress.ResetAndHide();
     return true;
@@ -197,14 +234,17 @@ std::optional<RecoveryLayout> WritePieces(
                                 : std::to_string(k) + "-" + stem;
     };
     std::optional<RecoveryLayout> recovery;
-    if (outputs.recoveryPercent != 0) {
+    if (outputs.recovery) {
+        // The input may have changed size since the request was checked.
+        if (auto refused = CheckLostPieces(sizes, *outputs.recovery)) {
+            throw OperationError(refused->notice);
+        }
         const auto longestName = static_cast<std::int64_t>(nameOf(sizes.Count()).size());
-        recovery = RecoveryLayoutFor(sizes, outputs.recoveryPercent, longestName);
+        recovery = RecoveryLayoutFor(sizes, *outputs.recovery, longestName);
     }
-    // The pieces are the first part of the work, then the recovery data
-    // and the CRC-32's pass over them, as much each.
-    const std::int64_t parts = 1 + (recovery ? 1 : 0) + (outputs.writeCrc ? 1 : 0);
-    const std::int64_t total = parts * fileSize;
+    // The pieces report the input's bytes; the recovery data and the
+    // CRC-32 file's pass are stages of their own.
+    const std::int64_t total = fileSize;
     std::optional<ManifestWriter> manifest;
     if (outputs.writeManifest) {
         manifest.emplace(outputDir, stem, input.Permissions(), inputName);
@@ -233,12 +273,12 @@ std::optional<RecoveryLayout> WritePieces(
     if (recovery) {
         RecoveryCreateOptions options = CreateOptionsFor(*recovery);
         options.permissions = input.Permissions();
-        ProgressPart recoveryPart(progress, fileSize, fileSize, total);
-        CreateRecoveryFiles(outputDir, written, stem, options, recoveryPart);
+        progress.StageBegun(kRecoveryStage);
+        CreateRecoveryFiles(outputDir, written, stem, options, progress);
     }
     if (outputs.writeCrc) {
-        ProgressPart crcPart(progress, total - fileSize, fileSize, total);
-        WriteCrcFile(outputDir, stem, paths, position, input.Permissions(), crcPart);
+        progress.StageBegun(kCrcStage);
+        WriteCrcFile(outputDir, stem, paths, position, input.Permissions(), progress);
     }
     if (manifest) manifest->Finish(progress);
     return recovery;
@@ -248,16 +288,18 @@ std::optional<RecoveryLayout> WritePieces(
 
 std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
                                           std::string_view outputDir, ProgressSink& progress,
-                                          bool writeManifest, int recoveryPercent) {
+                                          bool writeManifest,
+                                          const std::optional<RecoveryAmount>& recovery) {
     return SplitBySize(inputPath, pieceSize, outputDir, progress,
-                       SplitOutputs{writeManifest, recoveryPercent});
+                       SplitOutputs{writeManifest, recovery});
 }
 
 std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
                                               std::string_view outputDir, ProgressSink& progress,
-                                              bool writeManifest, int recoveryPercent) {
+                                              bool writeManifest,
+                                              const std::optional<RecoveryAmount>& recovery) {
     return SplitIntoPieces(inputPath, count, outputDir, progress,
-                           SplitOutputs{writeManifest, recoveryPercent});
+                           SplitOutputs{writeManifest, recovery});
 }
 
 std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
@@ -274,6 +316,29 @@ std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::i
     return WritePieces(
         inputPath, outputDir, progress, outputs,
         [count](std::int64_t fileSize) { return PieceSizes::InNumber(fileSize, count); });
+}
+
+namespace {
+
+std::optional<RecoveryAmount> PercentOrNone(int percent) {
+    if (percent == 0) return std::nullopt;
+    return RecoveryAmount::Percent(percent);
+}
+
+}  // namespace
+
+std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
+                                          std::string_view outputDir, ProgressSink& progress,
+                                          bool writeManifest, int recoveryPercent) {
+    return SplitBySize(inputPath, pieceSize, outputDir, progress, writeManifest,
+                       PercentOrNone(recoveryPercent));
+}
+
+std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
+                                              std::string_view outputDir, ProgressSink& progress,
+                                              bool writeManifest, int recoveryPercent) {
+    return SplitIntoPieces(inputPath, count, outputDir, progress, writeManifest,
+                           PercentOrNone(recoveryPercent));
 }
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 // in its own words, chosen by the kind.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -23,6 +24,8 @@ enum class SplitRefusal {
     PiecesAboveInput,    // more pieces than the input has bytes
     RecoveryDoesNotFit,  // no layout of recovery data over these pieces
     NameTaken,           // a file has a name a numbered split would write
+    // as many lost pieces asked for as there are pieces, or more
+    RecoveryAbovePieces,
 };
 
 struct SplitRefused {
@@ -32,6 +35,8 @@ struct SplitRefused {
     SplitRefusal kind;
     std::string notice;  // the window's
     std::string path;    // of NameTaken: the file in the way
+    // With RecoveryAbovePieces: the pieces with data the split gives.
+    std::int64_t pieces = 0;
 };
 
 // Hears a request's refusal instead of its notifier.

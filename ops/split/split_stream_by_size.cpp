@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ops/base/operation_error.h"
 #include "ops/checksums/manifest_writer.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
@@ -14,6 +15,7 @@
 #include "ops/pieces/set_file_name.h"
 #include "ops/recovery/recovery_create.h"
 #include "ops/split/crc_file.h"
+#include "ops/split/split_by_size.h"
 
 namespace tavrin {
 namespace {
@@ -68,21 +70,33 @@ class StreamReader {
     bool ended_ = false;
 };
 
-// The recovery files over the pieces written, laid out for their sizes;
-// the part of the work (of total) that follows the pieces.
+// The recovery files over the pieces written, laid out for their sizes,
+// as a stage of their own.
 RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view stem,
-                                  const std::vector<RecoveryPiece>& pieces, int percent,
-                                  std::int64_t bytes, std::int64_t total, ProgressSink& progress) {
+                                  const std::vector<RecoveryPiece>& pieces,
+                                  const RecoveryAmount& amount, ProgressSink& progress) {
     std::vector<std::int64_t> sizes;
-    for (const RecoveryPiece& piece : pieces) sizes.push_back(piece.size);
-    const RecoveryLayout layout = ChooseRecoveryLayout(sizes, percent);
-    RecoveryCreateOptions options;
-    options.blockSize = layout.blockSize;
-    options.recoveryBlocks = layout.recoveryBlocks;
-    // The recovery files go wherever the pieces go.
-    options.maxFileSize = std::max(sizes.front(), sizes.back());
-    ProgressPart recoveryPart(progress, bytes, bytes, total);
-    CreateRecoveryFiles(outputDir, pieces, stem, options, recoveryPart);
+    std::int64_t longestName = 0;
+    for (const RecoveryPiece& piece : pieces) {
+        sizes.push_back(piece.size);
+        longestName = std::max(longestName, static_cast<std::int64_t>(piece.name.size()));
+    }
+    if (amount.unit == RecoveryAmount::Unit::LostPieces) {
+        const std::int64_t withData =
+            std::count_if(sizes.begin(), sizes.end(), [](std::int64_t size) { return size > 0; });
+        if (amount.value > withData - 1) {
+            throw OperationError(
+                "The stream gave " + std::to_string(withData) +
+                (withData == 1
+                     ? " piece, which cannot have recovery data for lost pieces"
+                     : " pieces, too few for recovery data for " + std::to_string(amount.value) +
+                           " lost pieces: at most " + std::to_string(withData - 1)));
+        }
+    }
+    const RecoveryLayout layout = ChooseRecoveryLayout(sizes, amount, longestName);
+    RecoveryCreateOptions options = CreateOptionsFor(layout);
+    progress.StageBegun(kRecoveryStage);
+    CreateRecoveryFiles(outputDir, pieces, stem, options, progress);
     return layout;
 }
 
@@ -90,16 +104,16 @@ RecoveryLayout WriteRecoveryFiles(std::string_view outputDir, std::string_view s
 
 StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
                               std::string_view outputDir, ProgressSink& progress,
-                              bool writeManifest, int recoveryPercent) {
+                              bool writeManifest, const std::optional<RecoveryAmount>& recovery) {
     return SplitStreamBySize(input, name, pieceSize, outputDir, progress,
-                             SplitOutputs{writeManifest, recoveryPercent});
+                             SplitOutputs{writeManifest, recovery});
 }
 
 StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
                               std::string_view outputDir, ProgressSink& progress,
                               const SplitOutputs& outputs) {
     const bool writeManifest = outputs.writeManifest;
-    const int recoveryPercent = outputs.recoveryPercent;
+    const std::optional<RecoveryAmount>& recovery = outputs.recovery;
     ProgressTracker tracker(progress);
     tracker.Set(0);
     ByteCounter counter(progress, -1);
@@ -129,21 +143,13 @@ StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::in
         split.bytes += n;
         if (n < pieceSize) break;
     }
-    // After the pieces, the recovery data and the CRC-32's pass over them
-    // are as much work each.
-    const std::int64_t parts = 1 + (recoveryPercent != 0 ? 1 : 0) + (outputs.writeCrc ? 1 : 0);
-    const std::int64_t total = parts * split.bytes;
-    if (recoveryPercent != 0) {
-        tracker.Set(PercentOf(split.bytes, total));
-        split.recovery = WriteRecoveryFiles(outputDir, stem, written, recoveryPercent, split.bytes,
-                                            total, progress);
-    }
-    if (outputs.writeCrc) {
-        tracker.Set(PercentOf(total - split.bytes, total));
-        ProgressPart crcPart(progress, total - split.bytes, split.bytes, total);
-        WriteCrcFile(outputDir, stem, paths, split.bytes, kDefaultPermissions, crcPart);
-    }
     tracker.Set(100);
+    if (recovery)
+        split.recovery = WriteRecoveryFiles(outputDir, stem, written, *recovery, progress);
+    if (outputs.writeCrc) {
+        progress.StageBegun(kCrcStage);
+        WriteCrcFile(outputDir, stem, paths, split.bytes, kDefaultPermissions, progress);
+    }
     if (manifest) manifest->Finish(progress);
     return split;
 }

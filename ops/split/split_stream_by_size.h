@@ -27,13 +27,15 @@ struct StreamSplit {
 // file that holds the same bytes; the pieces get the permissions of a new
 // file. An empty stream gives no file at all. The recovery layout is
 // chosen over the pieces once they are written (OperationError when none
-// fits; the pieces stay, with no manifest). Bytes are reported with a
+// fits, or when more lost pieces are asked for than MostLostPieces allows;
+// the pieces stay, with no manifest), and written as a stage of its own. Bytes are reported with a
 // total of -1: not known. File errors and a stop leave as exceptions,
 // the pieces written so far kept; the end of the stream is taken as a stop
 // when one was asked for meanwhile (the writer may have been stopped too).
 StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::int64_t pieceSize,
                               std::string_view outputDir, ProgressSink& progress,
-                              bool writeManifest = true, int recoveryPercent = 0);
+                              bool writeManifest = true,
+                              const std::optional<RecoveryAmount>& recovery = std::nullopt);
 
 // The same, writing what outputs asks for. Numbered pieces are named after
 // name ("NAME.001", ...), their number widening past "NAME.999" as it

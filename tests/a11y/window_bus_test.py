@@ -369,7 +369,8 @@ def tab_walks_every_tab(desktop):
     # by its current item.)
     return walks, {
         "Split Binary File": ["Input Filename", "Choose input file", "KB", "Split Size",
-                              "Add recovery data", "Recovery data percent", "Split",
+                              "Add recovery data", "Lost pieces the recovery data rebuilds",
+                              "Split",
                               "Output Directory", "Choose output folder", "Exit"],
         "Split Text File": ["Input Filename", "Choose input file", "Output Directory",
                             "Choose output folder", "Lines Per File",

@@ -100,7 +100,7 @@ std::vector<Case> Cases() {
          "tavrin check sub/data.bin.sha256",
          0, ""},
         {"recovery files named for the input, which par2 verifies", "par2",
-         "tavrin split -b 30000 --numbered --recovery 40 data.bin", kDamage,
+         "tavrin split -b 30000 --numbered --recovery 40% data.bin", kDamage,
          "par2 r -q -t1 data.bin.par2 >/dev/null && sha256sum -c data.bin.sha256", 0, ""},
     };
 }
@@ -148,7 +148,7 @@ TEST(NumberedSplitCommandTest, ATakenNameIsRefusedWithNothingWritten) {
         WriteFile(here / taken, "earlier");
         const std::vector<std::string> before = NamesIn(here.Path());
         ProgramRun run(
-            ProgramRun::ShellLine{"tavrin split -b 30000 --numbered --crc --recovery 10 data.bin"},
+            ProgramRun::ShellLine{"tavrin split -b 30000 --numbered --crc --recovery 10% data.bin"},
             here.Path(), logs.Path());
         const ProgramResult result = run.Wait();
         EXPECT_EQ(result.status, 2);

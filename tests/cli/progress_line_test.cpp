@@ -12,6 +12,7 @@ TEST(ProgressLineTest, TextShowsPercentBytesSpeedAndTimeLeft) {
         std::int64_t total;
         double seconds;
         const char* text;
+        const char* stage = "";
     } cases[] = {
         // No speed before a measurable time, nor before any byte. Sizes as the
         // window shows them: the largest unit exceeded.
@@ -30,9 +31,12 @@ TEST(ProgressLineTest, TextShowsPercentBytesSpeedAndTimeLeft) {
         {0, -1, 0.0, "0 bytes"},
         {10 * kMiB, -1, 0.1, "10 MB"},
         {10 * kMiB, -1, 2.0, "10 MB  5 MB/s"},
+        // A stage after the input's, named first, counts its own total.
+        {30 * kMiB, 120 * kMiB, 3.0, "recovery data:  25%  30 MB of 120 MB  10 MB/s  0:09 left",
+         "recovery data"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ProgressLineText(c.done, c.total, c.seconds), c.text);
+        EXPECT_EQ(ProgressLineText(c.done, c.total, c.seconds, c.stage), c.text);
     }
 }
 

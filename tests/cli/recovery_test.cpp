@@ -129,33 +129,164 @@ TEST(RecoveryCommandLineTest, ASplitWritesRecoveryFilesThatPar2RepairsWith) {
 }
 
 TEST(RecoveryCommandLineTest, RecoveryThatCannotBeMadeIsRefusedBeforeAnythingIsWritten) {
-    const struct {
+    struct Case {
         std::vector<std::string> arguments;
         std::string err;  // its first line
-    } cases[] = {
-        {{"split", "-b", "20", "--recovery", "10", "movie.avi"},
+    };
+    std::vector<Case> cases = {
+        {{"split", "-b", "20", "--recovery", "10%", "movie.avi"},
          "tavrin: Too many pieces for recovery data: at most 32768."},
         {{"split", "-n", "40000", "--recovery", "10", "movie.avi"},
          "tavrin: Too many pieces for recovery data: at most 32768."},
-        {{"split", "-n", "4", "--recovery", "0", "movie.avi"},
-         "tavrin: --recovery: PERCENT must be a whole number from 1 to 100 (10 or 10%), not "
-         "\"0\""},
-        {{"split", "-n", "4", "--recovery", "101%", "movie.avi"},
-         "tavrin: --recovery: PERCENT must be a whole number from 1 to 100 (10 or 10%), not "
-         "\"101%\""},
-        {{"split", "-n", "4", "--recovery", "ten", "movie.avi"},
-         "tavrin: --recovery: PERCENT must be a whole number from 1 to 100 (10 or 10%), not "
-         "\"ten\""},
-        {{"split", "-l", "4", "--recovery", "10", "movie.avi"}, "tavrin: -l excludes --recovery"},
+        // As many lost pieces as the split gives, or more.
+        {{"split", "-n", "4", "--recovery", "4", "movie.avi"},
+         "tavrin: --recovery 4: the split gives 4 pieces, so the recovery data can rebuild 1 to 3 "
+         "lost pieces; give at most 3, or a percentage, as 10%"},
+        {{"split", "-b", "300000", "--recovery", "9", "movie.avi"},
+         "tavrin: --recovery 9: the split gives 4 pieces, so the recovery data can rebuild 1 to 3 "
+         "lost pieces; give at most 3, or a percentage, as 10%"},
+        {{"split", "-n", "2", "--recovery", "2", "movie.avi"},
+         "tavrin: --recovery 2: the split gives 2 pieces, so the recovery data can rebuild 1 "
+         "lost piece; give 1, or a percentage, as 10%"},
+        {{"split", "-b", "1000000", "--recovery", "1", "movie.avi"},
+         "tavrin: --recovery 1: the split gives 1 piece, and no lost piece can be rebuilt from "
+         "the others; give a percentage, as --recovery 10%, or split into more pieces"},
+        {{"split", "-l", "4", "--recovery", "10%", "movie.avi"}, "tavrin: -l excludes --recovery"},
     };
-    for (const auto& c : cases) {
+    // Neither form; "" was once taken as no recovery data.
+    for (const std::string value : {"", "0", "101%", "0%", "ten", "%", "2.5", "10 %"}) {
+        cases.push_back({{"split", "-n", "4", "--recovery", value, "movie.avi"},
+                         "tavrin: --recovery: \"" + value +
+                             "\" is neither N, the lost pieces the recovery data rebuilds (1 or "
+                             "more, as 2), nor P%, a percentage of INPUT from 1 to 100 (as 10%)"});
+    }
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2] + " " + c.arguments[4]);
         const Received r(c.arguments);
         EXPECT_EQ(r.result.status, 2);
-        EXPECT_EQ(LinesOf(r.result.err).front(), c.err);
+        EXPECT_EQ(r.result.err.substr(0, r.result.err.find('\n')), c.err);
         EXPECT_EQ(r.result.out, "");
         EXPECT_TRUE(fs::is_empty(r.root / "recv"));
     }
+}
+
+// The largest pieces, as many as asked, deleted: the recovery data asked
+// for that many lost pieces rebuilds them all, whether the pieces are of
+// one size or the last is short.
+TEST(RecoveryCommandLineTest, RecoveryForNLostPiecesRebuildsTheNLargest) {
+    const struct {
+        const char* how;  // -b or -n
+        const char* size;
+        std::size_t pieces;
+        int lost;
+    } cases[] = {
+        {"-n", "4", 4, 1},
+        {"-n", "7", 7, 2},  // the first one byte longer than the rest
+        {"-b", "300000", 4, 3},
+        {"-b", "110000", 10, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.size + ", " + std::to_string(c.lost) + " lost");
+        Received r({"split", c.how, c.size, "--recovery", std::to_string(c.lost), "movie.avi"});
+        ASSERT_EQ(r.result.status, 0) << r.result.err;
+        EXPECT_EQ(r.result.err, "The recovery data can rebuild " + std::to_string(c.lost) +
+                                    (c.lost == 1 ? " lost piece.\n" : " lost pieces.\n"));
+        ASSERT_EQ(r.pieces.size(), c.pieces);
+        std::vector<std::size_t> bySize(c.pieces);
+        for (std::size_t k = 0; k < c.pieces; ++k) bySize[k] = k;
+        std::stable_sort(bySize.begin(), bySize.end(), [&r](std::size_t a, std::size_t b) {
+            return fs::file_size(r.pieces[a]) > fs::file_size(r.pieces[b]);
+        });
+        bySize.resize(static_cast<std::size_t>(c.lost));
+        std::sort(bySize.begin(), bySize.end());
+        std::string said;
+        for (const std::size_t k : bySize) {
+            fs::remove(r.pieces[k]);
+            said += "Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
+        }
+        const ProgramResult join = r.Run({"join", r.manifest});
+        EXPECT_EQ(join.status, 0) << join.err;
+        EXPECT_EQ(join.err, said);
+        EXPECT_TRUE(ReadFile(r.root / "here/movie.avi") == r.original);
+    }
+}
+
+// Pieces of 32 KiB carry recovery files of their size; pieces too small to
+// carry any get the fewest files, an index and one volume, and the split
+// says so. par2 verifies either, and the largest piece lost is rebuilt.
+TEST(RecoveryCommandLineTest, SmallPiecesGetRecoveryFilesPar2Verifies) {
+    const struct {
+        const char* size;
+        std::size_t pieceSize;
+        std::size_t inputSize;
+        std::size_t pieces;
+        bool fits;
+    } cases[] = {
+        {"32K", 32768, 62 * 32768 - 5000, 62, true},
+        {"4K", 4096, 400000, 98, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        TempDir dir, logs;
+        const std::string original = PatternBytes(c.inputSize, 9);
+        WriteFile(dir / "data.bin", original);
+        const ProgramResult split = RunProgram(
+            {"split", "-b", c.size, "--recovery", "5%", "data.bin"}, dir.Path(), logs.Path());
+        ASSERT_EQ(split.status, 0) << split.err;
+        std::vector<std::string> pieces, recovery;
+        for (const std::string& line : LinesOf(split.out)) {
+            if (line.ends_with(".par2")) recovery.push_back(line);
+            if (line.find("-data.bin-") != std::string::npos) pieces.push_back(line);
+        }
+        ASSERT_EQ(pieces.size(), c.pieces);
+        const std::vector<std::string> said = LinesOf(split.err);
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said[0].rfind("The recovery data can rebuild ", 0), 0u) << split.err;
+        if (c.fits) {
+            EXPECT_EQ(said.size(), 1u) << split.err;
+            ASSERT_GE(recovery.size(), 2u);
+            for (const std::string& file : recovery) EXPECT_LE(fs::file_size(file), c.pieceSize);
+        } else {
+            EXPECT_EQ(recovery.size(), 2u);
+            ASSERT_EQ(said.size(), 2u) << split.err;
+            EXPECT_EQ(said[1].rfind("The pieces are too small to carry recovery files of their "
+                                    "size: the recovery data is an index and one volume of up "
+                                    "to ",
+                                    0),
+                      0u)
+                << said[1];
+        }
+        if (Par2Available()) {
+            EXPECT_EQ(Par2(dir.Path(), "verify '" + recovery.front() + "'"), 0);
+        }
+        fs::remove(pieces.front());
+        const ProgramResult repair =
+            RunProgram({"repair", recovery.front()}, dir.Path(), logs.Path());
+        EXPECT_EQ(repair.status, 0) << repair.err;
+        EXPECT_TRUE(ReadFile(pieces.front()) == original.substr(0, c.pieceSize));
+    }
+}
+
+// On a terminal the progress line counts the input once, to its size, and
+// the recovery data after it as a stage of its own, to its own total.
+TEST(RecoveryCommandLineTest, TheProgressLineCountsTheInputOnceThenTheRecoveryData) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "script is not installed";
+    }
+    TempDir dir, logs;
+    WriteFile(dir / "movie.avi", PatternBytes(4 * kPieceSize, 2));
+    // script gives the program a terminal, whose output lands in its stdout.
+    testing::ProgramRun run(
+        testing::ProgramRun::ShellLine{
+            "script -qec 'tavrin split -b 250000 --recovery 30% movie.avi >/dev/null' /dev/null"},
+        dir.Path(), logs.Path());
+    const ProgramResult result = run.Wait();
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string line = result.out;
+    std::replace(line.begin(), line.end(), '\r', '\n');
+    EXPECT_NE(line.find("\n100%  976.56 KB of 976.56 KB"), std::string::npos) << line;
+    EXPECT_NE(line.find("\nrecovery data: 100%  "), std::string::npos) << line;
+    EXPECT_EQ(line.find("of 1.91 MB"), std::string::npos) << line;
 }
 
 // What happens to the pieces before the join, check or repair.
@@ -217,14 +348,17 @@ TEST(RecoveryCommandLineTest, CheckSaysAndRepairRebuildsInPlaceKeepingTheDamaged
         for (std::size_t k = 0; k < 4; ++k) {
             const bool lost = std::count(harm.lost.begin(), harm.lost.end(), k) != 0;
             lines += r.pieces[k] + ": " +
-                     (!lost ? "OK" : fs::exists(r.pieces[k]) ? "damaged" : "missing") + "\n";
+                     (!lost                     ? "OK"
+                      : fs::exists(r.pieces[k]) ? "damaged"
+                                                : "missing") +
+                     "\n";
         }
         // What the recovery data can do for all of them, last.
-        lines += r.recovery.front() + ": can rebuild " +
-                 (harm.lost.size() == 1 ? std::string("the lost piece")
-                                        : "the " + std::to_string(harm.lost.size()) +
-                                              " lost pieces") +
-                 "\n";
+        lines +=
+            r.recovery.front() + ": can rebuild " +
+            (harm.lost.size() == 1 ? std::string("the lost piece")
+                                   : "the " + std::to_string(harm.lost.size()) + " lost pieces") +
+            "\n";
         const ProgramResult check = r.Run({"check", r.manifest});
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.out, lines);

@@ -171,12 +171,12 @@ TEST_F(SplitCommandTest, StandardInputGivesThePiecesOfTheSameBytesInAFile) {
     std::filesystem::create_directory(work_ / "piped");
     std::filesystem::create_directory(work_ / "filed");
     const ProgramResult piped = Shell(
-        "tar cf - photos | tee photos.tar | tavrin split -b 40K --recovery 10 --name photos.tar "
+        "tar cf - photos | tee photos.tar | tavrin split -b 40K --recovery 10% --name photos.tar "
         "- piped");
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.err.rfind("The recovery data can rebuild ", 0), 0u) << piped.err;
     const ProgramResult filed =
-        Run({"split", "-b", "40K", "--recovery", "10", "photos.tar", "filed"});
+        Run({"split", "-b", "40K", "--recovery", "10%", "photos.tar", "filed"});
     ASSERT_EQ(filed.status, 0) << filed.err;
     EXPECT_EQ(piped.err, filed.err);
     const auto files = SplitFiles(work_ / "piped", "photos.tar");

@@ -114,7 +114,7 @@ cat reçu/[0-9]-* | cmp - ici/évadé.bin || fail "crafted name: wrong bytes"
 # the join rebuilds it, says so, and gives the input back.
 mkdir "avec reprise" rebuilt
 withRecovery=$(windows_path "$work/avec reprise")
-written=$(tavrin split -n 4 --recovery 30 "$input" "$withRecovery" 2>said.txt)
+written=$(tavrin split -n 4 --recovery 1 "$input" "$withRecovery" 2>said.txt)
 grep -q '\.vol.*\.par2$' <<<"$written" || fail "split --recovery wrote: $written"
 grep -q '^The recovery data can rebuild 1 lost piece\.' said.txt || fail "split said: $(cat said.txt)"
 rm "avec reprise"/2-*

@@ -53,12 +53,29 @@ class RecordingProgress : public ProgressSink {
     void SetPosition(int position) override;
     void ResetAndHide() override;
     void FileWritten(const std::string& path) override { written.push_back(path); }
+    void BytesDone(std::int64_t done, std::int64_t total) override {
+        bytes.push_back({stages.size(), done, total});
+    }
+    void StageBegun(const std::string& name) override {
+        stages.push_back({name, positions.size()});
+    }
+
+    struct Bytes {
+        std::size_t stage;  // 0 before the first stage, then 1, 2, ...
+        std::int64_t done, total;
+    };
+    struct Stage {
+        std::string name;
+        std::size_t firstPosition;  // in positions
+    };
 
     bool visible = false;
     int position = 0;
     int showCalls = 0;
     std::vector<int> positions;        // every SetPosition, in order
     std::vector<std::string> written;  // every file told of, in order
+    std::vector<Bytes> bytes;          // every BytesDone, in order
+    std::vector<Stage> stages;
 };
 
 // Records every notice.

@@ -347,7 +347,6 @@ TEST_F(JoinTest, AJoinWithADeletedPieceRebuildsItAndSaysSo) {
     bySize.pieceSizeEdit->setText("4");
     bySize.unitCombo->setCurrentIndex(bySize.unitCombo->findText("pieces"));
     bySize.recoveryCheck->setChecked(true);
-    bySize.recoveryPercentSpin->setValue(30);
     clickAndWait(bySize.splitButton);
     ASSERT_EQ(ui.notices, QStringList{"Done\nThe recovery data can rebuild 1 lost piece."});
     std::string manifest, index, deleted;

@@ -79,10 +79,13 @@ TEST_F(MainWindowTest, StartsWithTheDesignValues) {
     EXPECT_EQ(byLines.linesPerFileEdit->value(), 10);
     EXPECT_EQ(bySize.recoveryCheck->text(), "Add recovery data");
     EXPECT_FALSE(bySize.recoveryCheck->isChecked());
-    EXPECT_EQ(bySize.recoveryPercentSpin->value(), 10);
-    EXPECT_EQ(bySize.recoveryPercentSpin->minimum(), 1);
-    EXPECT_EQ(bySize.recoveryPercentSpin->maximum(), 100);
-    EXPECT_EQ(bySize.recoveryPercentSpin->accessibleName(), "Recovery data percent");
+    // Lost pieces: one at first; the most any split can have while no pieces are known.
+    EXPECT_EQ(bySize.recoveryPiecesSpin->value(), 1);
+    EXPECT_EQ(bySize.recoveryPiecesSpin->minimum(), 1);
+    EXPECT_EQ(bySize.recoveryPiecesSpin->maximum(), 32767);
+    EXPECT_EQ(bySize.recoveryPiecesSpin->text(), "1 lost piece");
+    EXPECT_EQ(bySize.recoveryPiecesSpin->accessibleName(),
+              "Lost pieces the recovery data rebuilds");
     EXPECT_EQ(byLines.repeatFirstLineCheck->text(), "Repeat first line in every file");
     EXPECT_FALSE(byLines.repeatFirstLineCheck->isChecked());
     EXPECT_EQ(join.fileList->count(), 0);
@@ -163,12 +166,14 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     // system's font draws it wider.
     EXPECT_EQ(bySize.headingLabel->geometry(),
               QRect(163, 197, std::max(60, bySize.headingLabel->sizeHint().width()), 24));
-    // The recovery data's row under the size's, the percent beside its box.
+    // The recovery data's row under the size's, the lost pieces beside its box.
     EXPECT_EQ(bySize.recoveryCheck->geometry(),
               QRect(23, 163, bySize.recoveryCheck->sizeHint().width(), 22));
-    EXPECT_EQ(bySize.recoveryPercentSpin->geometry(),
-              QRect(bySize.recoveryCheck->geometry().right() + 7, 163,
-                    std::max(55, bySize.recoveryPercentSpin->sizeHint().width()), 22));
+    // As wide as its longest text, whatever it shows now.
+    const QRect lostPieces = bySize.recoveryPiecesSpin->geometry();
+    EXPECT_EQ(lostPieces.topLeft(), QPoint(bySize.recoveryCheck->geometry().right() + 7, 163));
+    EXPECT_EQ(lostPieces.height(), 22);
+    EXPECT_GE(lostPieces.width(), std::max(55, bySize.recoveryPiecesSpin->sizeHint().width()));
     EXPECT_EQ(byLines.headingLabel->geometry(),
               QRect(153, 163, std::max(80, byLines.headingLabel->sizeHint().width()), 24));
     EXPECT_EQ(frame.aboutLink->pos(), QPoint(383, 382));
@@ -291,14 +296,14 @@ TEST_F(MainWindowTest, NoCaptionIsClipped) {
         EXPECT_LE(check->fontMetrics().horizontalAdvance(check->text()), checkCaption.width())
             << check->objectName().toStdString();
     }
-    // Every percent shows in full.
-    QSpinBox* percent = bySize.recoveryPercentSpin;
-    QStyleOptionSpinBox percentOption;
-    percentOption.initFrom(percent);
-    const QRect percentField = percent->style()->subControlRect(
-        QStyle::CC_SpinBox, &percentOption, QStyle::SC_SpinBoxEditField, percent);
-    EXPECT_LE(percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")),
-              percentField.width());
+    // Every count of lost pieces shows in full.
+    QSpinBox* lost = bySize.recoveryPiecesSpin;
+    QStyleOptionSpinBox lostOption;
+    lostOption.initFrom(lost);
+    const QRect lostField = lost->style()->subControlRect(QStyle::CC_SpinBox, &lostOption,
+                                                          QStyle::SC_SpinBoxEditField, lost);
+    EXPECT_LE(lost->fontMetrics().horizontalAdvance(QStringLiteral("32767 lost pieces")),
+              lostField.width());
 }
 
 // The controls that joined the design lie inside their tab and on no other
@@ -309,7 +314,7 @@ TEST_F(MainWindowTest, AddedControlsOverlapNothing) {
          {static_cast<QWidget*>(bySize.unitCombo),
           static_cast<QWidget*>(byLines.repeatFirstLineCheck),
           static_cast<QWidget*>(bySize.recoveryCheck),
-          static_cast<QWidget*>(bySize.recoveryPercentSpin),
+          static_cast<QWidget*>(bySize.recoveryPiecesSpin),
           static_cast<QWidget*>(bySize.headingLabel), static_cast<QWidget*>(bySize.splitButton)}) {
         SCOPED_TRACE(added->objectName().toStdString());
         QWidget* tab = added->parentWidget();
@@ -342,7 +347,7 @@ TEST_F(MainWindowTest, KeyboardOrderFollowsTheDesign) {
         bySize.unitCombo,
         bySize.pieceSizeEdit,
         bySize.recoveryCheck,
-        bySize.recoveryPercentSpin,
+        bySize.recoveryPiecesSpin,
         bySize.splitButton,
         bySize.outputFolderEdit,
         bySize.browseOutputFolderButton,
@@ -602,48 +607,80 @@ TEST_F(SplitBinaryTest, PiecesUnitSplitsIntoThatManyPieces) {
     EXPECT_EQ(out_.Entries().size(), 4u);  // the three pieces and their manifest
 }
 
-// The check box and the percent beside it reach the split: recovery files
-// beside the pieces, and the notice says what they can rebuild.
-TEST_F(SplitBinaryTest, RecoveryCheckAndPercentReachTheSplit) {
-    // Four pieces of 250,000 bytes: 100 blocks of 2,500 each.
+// The check box and the lost pieces beside it reach the split: recovery
+// files beside the pieces, the notice says what they can rebuild, and with
+// the largest piece deleted the join rebuilds it. The lost pieces go up to
+// the pieces the fields give less one, for a number of pieces as for a size.
+TEST_F(SplitBinaryTest, RecoveryCheckAndLostPiecesReachTheSplit) {
     const std::string contents = PatternBytes(1000000, 9);
+    const int pieces = bySize.unitCombo->findText("pieces");
+    const int bytes = bySize.unitCombo->findText("B");
     const struct {
         bool checked;
-        int percent;
-        QString notice;
+        QString size;
+        int unit;
+        std::size_t pieces;
+        int most;  // lost pieces
     } cases[] = {
-        {false, 30, "Done"},
-        {true, 30, "Done\nThe recovery data can rebuild 1 lost piece."},
-        {true, 10,
-         "Done\nThe recovery data can rebuild no whole lost piece, only damage of up to 40 "
-         "blocks of 2500 bytes."},
+        {false, "4", pieces, 4, 3},
+        {true, "4", pieces, 4, 3},
+        // Nine pieces of 110,000 bytes and a short one of 10,000.
+        {true, "110000", bytes, 10, 9},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.notice.toStdString());
+        SCOPED_TRACE(c.size.toStdString() + (c.checked ? ", with recovery data" : ""));
         TempDir out;
-        Fill("data.bin", contents, "4", bySize.unitCombo->findText("pieces"));
+        Fill("data.bin", contents, c.size, c.unit);
         bySize.outputFolderEdit->setText(Q(out.Path()));
         bySize.recoveryCheck->setChecked(c.checked);
-        bySize.recoveryPercentSpin->setValue(c.percent);
+        EXPECT_EQ(bySize.recoveryPiecesSpin->maximum(), c.most);
+        EXPECT_EQ(bySize.recoveryPiecesSpin->value(), 1);
         ui.notices.clear();
         clickAndWait(bySize.splitButton);
-        EXPECT_EQ(ui.notices, QStringList{c.notice});
+        EXPECT_EQ(
+            ui.notices,
+            QStringList{c.checked ? "Done\nThe recovery data can rebuild 1 lost piece." : "Done"});
         EXPECT_TRUE(ui.errors.isEmpty());
-        std::size_t pieces = 0, recoveryFiles = 0;
-        std::string index;
+        std::vector<std::string> pieceNames;
+        std::size_t recoveryFiles = 0;
+        std::string manifest;
         for (const std::string& name : out.Entries()) {
             if (name.ends_with(".par2")) {
                 ++recoveryFiles;
-                if (name.find(".vol") == std::string::npos) index = name;
-            } else if (!name.ends_with(".sha256")) {
-                ++pieces;
-                EXPECT_EQ(ReadFile(out / name).size(), 250000u) << name;
+            } else if (name.ends_with(".sha256")) {
+                manifest = out / name;
+            } else {
+                pieceNames.push_back(name);
             }
         }
-        EXPECT_EQ(pieces, 4u);
+        EXPECT_EQ(pieceNames.size(), c.pieces);
         EXPECT_EQ(recoveryFiles > 1, c.checked);
-        EXPECT_EQ(!index.empty(), c.checked);
+        if (!c.checked) continue;
+        // 1-data.bin-... is the largest, or one of them.
+        const auto first = std::find_if(pieceNames.begin(), pieceNames.end(),
+                                        [](const std::string& n) { return n.starts_with("1-"); });
+        ASSERT_NE(first, pieceNames.end());
+        std::filesystem::remove(FsPath(out / *first));
+        ui.fileAnswers = {{Q(manifest)}};
+        join.selectFilesButton->click();
+        const std::string output = out / "joined.bin";
+        join.outputEdit->setText(Q(output));
+        ui.notices.clear();
+        clickAndWait(join.joinButton);
+        EXPECT_EQ(ui.notices, QStringList{Q("Done.\nPiece \"" + *first +
+                                            "\" was rebuilt from the recovery data.")});
+        EXPECT_TRUE(ReadFile(output) == contents);
+        join.fileList->setRows({});
     }
+    // The piece count followed as the fields change: a size the input does
+    // not reach leaves the most any split can have.
+    Fill("data.bin", contents, "3", pieces);
+    EXPECT_EQ(bySize.recoveryPiecesSpin->maximum(), 2);
+    bySize.pieceSizeEdit->setText("2000000");
+    bySize.unitCombo->setCurrentIndex(bytes);
+    EXPECT_EQ(bySize.recoveryPiecesSpin->maximum(), 32767);
+    bySize.pieceSizeEdit->setText("500000");
+    EXPECT_EQ(bySize.recoveryPiecesSpin->maximum(), 1);
 }
 
 TEST_F(SplitBinaryTest, OutputFolderWithoutDelimiterStillHoldsThePieces) {

@@ -77,7 +77,7 @@ struct SplitBySizeTabView {
           pieceSizeEdit(child<LabeledLineEdit>(tab, "pieceSizeEdit")),
           unitCombo(child<QComboBox>(tab, "unitCombo")),
           recoveryCheck(child<QCheckBox>(tab, "recoveryCheck")),
-          recoveryPercentSpin(child<QSpinBox>(tab, "recoveryPercentSpin")),
+          recoveryPiecesSpin(child<QSpinBox>(tab, "recoveryPiecesSpin")),
           headingLabel(child<QLabel>(tab, "headingLabel")),
           splitButton(child<QPushButton>(tab, "splitButton")) {}
     QWidget* tab;
@@ -89,7 +89,7 @@ struct SplitBySizeTabView {
     LabeledLineEdit* pieceSizeEdit;
     QComboBox* unitCombo;
     QCheckBox* recoveryCheck;
-    QSpinBox* recoveryPercentSpin;
+    QSpinBox* recoveryPiecesSpin;
     QLabel* headingLabel;
     QPushButton* splitButton;
 };

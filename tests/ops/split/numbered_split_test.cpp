@@ -167,7 +167,7 @@ TEST(NumberedSplitTest, RecoveryFilesAreNamedForTheInput) {
     WriteFile(in / "data.bin", PatternBytes(100000, 6));
     SplitBySizeRequest request{in / "data.bin", out.Path(), "25000", SizeUnit::Bytes};
     request.numbered = true;
-    request.recoveryPercent = 30;
+    request.recovery = RecoveryAmount::Percent(30);
     RecordingProgress progress;
     RecordingNotifier notifier;
     ASSERT_TRUE(RequestSplitBySize(request, progress, notifier));
@@ -199,7 +199,7 @@ TEST(NumberedSplitTest, MoreThan999PiecesGetFourDigitsAndSortInOrder) {
     EXPECT_EQ(joined, original);
 }
 
-TEST(NumberedSplitTest, TheCrcPassIsAThirdOfTheBarAfterThePiecesAndTheRecoveryData) {
+TEST(NumberedSplitTest, TheCrcPassIsAStageAfterThePiecesAndTheRecoveryData) {
     const std::string original = PatternBytes(600000, 10);
     for (const bool stream : {false, true}) {
         SCOPED_TRACE(stream ? "a stream" : "a file");
@@ -209,18 +209,25 @@ TEST(NumberedSplitTest, TheCrcPassIsAThirdOfTheBarAfterThePiecesAndTheRecoveryDa
         SplitBySizeRequest request{in / "data.bin", out.Path(), "150000", SizeUnit::Bytes};
         request.numbered = true;
         request.writeCrc = true;
-        request.recoveryPercent = 30;
+        request.recovery = RecoveryAmount::Percent(30);
         if (stream) request.stream = &input;
         RecordingProgress progress;
         RecordingNotifier notifier;
         ASSERT_TRUE(RequestSplitBySize(request, progress, notifier));
-        const std::vector<int>& positions = progress.positions;
-        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-        EXPECT_EQ(positions.back(), 100);
-        // The pieces end a third of the way, the recovery data two thirds.
-        for (const int third : {33, 67}) {
-            EXPECT_NE(std::find(positions.begin(), positions.end(), third), positions.end())
-                << third;
+        // The pieces, then each stage, run their own way from 0 to 100.
+        ASSERT_EQ(progress.stages.size(), 2u);
+        EXPECT_EQ(progress.stages[0].name, "recovery data");
+        EXPECT_EQ(progress.stages[1].name, "CRC-32");
+        std::vector<std::size_t> starts = {0, progress.stages[0].firstPosition,
+                                           progress.stages[1].firstPosition,
+                                           progress.positions.size()};
+        for (std::size_t part = 0; part + 1 < starts.size(); ++part) {
+            const auto first = progress.positions.begin() + static_cast<std::ptrdiff_t>(starts[part]);
+            const auto last =
+                progress.positions.begin() + static_cast<std::ptrdiff_t>(starts[part + 1]);
+            ASSERT_NE(first, last) << part;
+            EXPECT_TRUE(std::is_sorted(first, last)) << part;
+            EXPECT_EQ(*(last - 1), 100) << part;
         }
         ASSERT_GE(progress.written.size(), 3u);
         EXPECT_TRUE(progress.written[progress.written.size() - 2].ends_with("data.bin.crc"));
@@ -249,7 +256,7 @@ TEST(NumberedSplitTest, ATakenNameRefusesTheSplitWithNothingWritten) {
             SplitBySizeRequest request{in / "data.bin", out.Path(), "3000", SizeUnit::Bytes};
             request.numbered = true;
             request.writeCrc = true;
-            request.recoveryPercent = stream ? 0 : 10;
+            if (!stream) request.recovery = RecoveryAmount::Percent(10);
             if (stream) request.stream = &input;
             std::optional<SplitRefused> refusal;
             RecordingProgress progress;

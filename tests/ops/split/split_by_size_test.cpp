@@ -284,40 +284,5 @@ TEST_F(SplitBySizeTest, WildcardInputPassesTheCheckButCannotBeOpened) {
     EXPECT_TRUE(progress_.visible);  // left showing after an error
 }
 
-// With recovery data the pieces are half the work and the recovery files
-// the other half: the bar runs once from 0 to 100, and the files are told
-// of as they are complete, the pieces, the recovery files (the index first)
-// and the manifest last.
-TEST(SplitWithRecoveryTest, TheBarRunsOnceAndTheManifestComesLast) {
-    TempDir in, out;
-    WriteFile(in / "in.bin", PatternBytes(1000000, 3));
-    SplitBySizeRequest request{in / "in.bin", out.Path(), "250000", SizeUnit::Bytes};
-    request.recoveryPercent = 30;
-    RecordingProgress progress;
-    RecordingNotifier notifier;
-    ASSERT_TRUE(RequestSplitBySize(request, progress, notifier));
-    EXPECT_EQ(notifier.messages,
-              std::vector<std::string>{"Done\nThe recovery data can rebuild 1 lost piece."});
-    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
-    EXPECT_EQ(progress.positions.front(), 0);
-    EXPECT_EQ(progress.positions.back(), 100);
-    // Halfway once the pieces are written.
-    EXPECT_NE(std::find(progress.positions.begin(), progress.positions.end(), 50),
-              progress.positions.end());
-    std::vector<std::string> kinds;
-    for (const std::string& path : progress.written) {
-        kinds.push_back(path.ends_with(".sha256") ? "manifest"
-                        : path.ends_with(".par2") && path.find(".vol") == std::string::npos
-                            ? "index"
-                        : path.ends_with(".par2") ? "volume"
-                                                  : "piece");
-    }
-    ASSERT_GE(kinds.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 6),
-              (std::vector<std::string>{"piece", "piece", "piece", "piece", "piece", "index"}));
-    EXPECT_EQ(kinds.back(), "manifest");
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "volume"), kinds.size() - 7);
-}
-
 }  // namespace
 }  // namespace tavrin

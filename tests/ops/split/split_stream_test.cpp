@@ -208,7 +208,7 @@ TEST(SplitStreamTest, RecoveryDataIsThatOfTheFileAndRebuildsALostPiece) {
     TempDir in, fromFile, fromStream;
     WriteFile(in / "data.bin", bytes);
     SplitBySizeRequest request{in / "data.bin", fromFile.Path(), "250000", SizeUnit::Bytes};
-    request.recoveryPercent = 30;
+    request.recovery = RecoveryAmount::Percent(30);
     RecordingProgress progress;
     RecordingNotifier notifier;
     ASSERT_TRUE(RequestSplitBySize(request, progress, notifier));
@@ -224,8 +224,6 @@ TEST(SplitStreamTest, RecoveryDataIsThatOfTheFileAndRebuildsALostPiece) {
     // The same names, pieces and manifest (recovery files by name only: they
     // hold the stem).
     EXPECT_TRUE(SplitFiles(fromStream, "data.bin") == SplitFiles(fromFile, "data.bin"));
-    EXPECT_TRUE(std::is_sorted(streamProgress.positions.begin(), streamProgress.positions.end()));
-    EXPECT_EQ(streamProgress.positions.back(), 100);
 
     // Piece 2 lost: rebuilt from the stream's recovery data.
     std::string manifest, second;
@@ -245,6 +243,43 @@ TEST(SplitStreamTest, RecoveryDataIsThatOfTheFileAndRebuildsALostPiece) {
 
 // By lines a stream gives the pieces its bytes would give as a file, each
 // way of ending lines.
+// How many pieces a stream gives is known only at its end: lost pieces
+// asked for beyond them end the split with its reason once the pieces are
+// written, the pieces kept, with no recovery files and no manifest.
+TEST(SplitStreamTest, MoreLostPiecesThanTheStreamGaveEndsWithItsReason) {
+    const struct {
+        std::size_t bytes;
+        std::int64_t lost;
+        const char* reason;
+    } cases[] = {
+        {500000, 2,
+         "The stream gave 2 pieces, too few for recovery data for 2 lost pieces: at "
+         "most 1"},
+        {100, 1, "The stream gave 1 piece, which cannot have recovery data for lost pieces"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempDir out;
+        StringStream stream(PatternBytes(c.bytes, 2), {65536});
+        SplitBySizeRequest request{"data.bin", out.Path(), "250000", SizeUnit::Bytes};
+        request.stream = &stream;
+        request.recovery = RecoveryAmount::LostPieces(c.lost);
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        try {
+            RequestSplitBySize(request, progress, notifier);
+            ADD_FAILURE() << "no error";
+        } catch (const OperationError& error) {
+            EXPECT_EQ(std::string(error.what()), c.reason);
+        }
+        EXPECT_TRUE(notifier.messages.empty());
+        for (const std::string& name : out.Entries()) {
+            EXPECT_FALSE(name.ends_with(".par2") || name.ends_with(".sha256")) << name;
+        }
+        EXPECT_EQ(out.Entries().size(), c.bytes / 250000 + 1);
+    }
+}
+
 TEST(SplitStreamTest, LinesOfAStreamAreThoseOfAFile) {
     std::string text;
     const char* const breaks[] = {"\n", "\r\n", "\r"};
@@ -267,6 +302,67 @@ TEST(SplitStreamTest, LinesOfAStreamAreThoseOfAFile) {
         EXPECT_EQ(files.size(), 5u);  // four pieces, named with the extension, and the manifest
         EXPECT_TRUE(files == SplitFiles(fromFile, "log.txt"));
         EXPECT_TRUE(files[0].first.ends_with(".txt")) << files[0].first;
+    }
+}
+
+// With recovery data the pieces count the input once, the bar running
+// from 0 to 100 over them, and the recovery files are a stage of their own
+// that runs it again over their own total, from a file as from a stream.
+// The files are told of as they are complete, the pieces, the recovery
+// files (the index first) and the manifest last.
+TEST(SplitWithRecoveryTest, TheInputIsCountedOnceAndTheRecoveryDataIsAStageOfItsOwn) {
+    const std::string bytes = PatternBytes(1000000, 3);
+    for (const bool fromStream : {false, true}) {
+        SCOPED_TRACE(fromStream ? "stream" : "file");
+        TempDir in, out;
+        WriteFile(in / "in.bin", bytes);
+        SplitBySizeRequest request{in / "in.bin", out.Path(), "250000", SizeUnit::Bytes};
+        request.recovery = RecoveryAmount::Percent(30);
+        StringStream stream(bytes, {65536});
+        if (fromStream) request.stream = &stream;
+        RecordingProgress progress;
+        RecordingNotifier notifier;
+        ASSERT_TRUE(RequestSplitBySize(request, progress, notifier));
+        EXPECT_EQ(notifier.messages,
+                  std::vector<std::string>{"Done\nThe recovery data can rebuild 1 lost piece."});
+        ASSERT_EQ(progress.stages.size(), 1u);
+        EXPECT_EQ(progress.stages[0].name, "recovery data");
+        const auto stageAt = progress.positions.begin() +
+                             static_cast<std::ptrdiff_t>(progress.stages[0].firstPosition);
+        for (const auto& [first, last] : {std::pair(progress.positions.begin(), stageAt),
+                                          std::pair(stageAt, progress.positions.end())}) {
+            ASSERT_NE(first, last);
+            EXPECT_TRUE(std::is_sorted(first, last));
+            EXPECT_EQ(*first, 0);
+            EXPECT_EQ(*(last - 1), 100);
+        }
+        std::int64_t inputDone = 0, stageTotal = 0, stageDone = 0;
+        for (const RecordingProgress::Bytes& report : progress.bytes) {
+            if (report.stage == 0) {
+                EXPECT_EQ(report.total, fromStream ? -1 : 1000000);
+                inputDone = std::max(inputDone, report.done);
+            } else {
+                if (stageTotal == 0) stageTotal = report.total;
+                EXPECT_EQ(report.total, stageTotal);
+                stageDone = report.done;
+            }
+        }
+        EXPECT_EQ(inputDone, 1000000);
+        EXPECT_GT(stageTotal, 0);
+        EXPECT_EQ(stageDone, stageTotal);
+        std::vector<std::string> kinds;
+        for (const std::string& path : progress.written) {
+            kinds.push_back(path.ends_with(".sha256") ? "manifest"
+                            : path.ends_with(".par2") && path.find(".vol") == std::string::npos
+                                ? "index"
+                            : path.ends_with(".par2") ? "volume"
+                                                      : "piece");
+        }
+        ASSERT_GE(kinds.size(), 8u);
+        EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 6),
+                  (std::vector<std::string>{"piece", "piece", "piece", "piece", "piece", "index"}));
+        EXPECT_EQ(kinds.back(), "manifest");
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "volume"), kinds.size() - 7);
     }
 }
 
