@@ -203,8 +203,9 @@ std::string SynopsisOf(std::string_view command) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.substr(7).starts_with("tavrin")) {
             std::string_view words = line.substr(7 + 6);
-            shown = command.empty() || (words.starts_with(" ") && words.substr(1).starts_with(command) &&
-                                        words.substr(1 + command.size()).starts_with(" "));
+            shown = command.empty() ||
+                    (words.starts_with(" ") && words.substr(1).starts_with(command) &&
+                     words.substr(1 + command.size()).starts_with(" "));
             if (shown) line = line.substr(7);
             if (shown && !lines.empty()) lines += "       ";
             if (shown && lines.empty()) lines += "usage: ";

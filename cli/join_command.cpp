@@ -41,7 +41,8 @@ std::string RefusalText(const JoinRefused& refused, const Subject& subject) {
             const std::string input = FullPathOf(refused.path);
             const std::string what =
                 subject.output.empty() ? "standard output" : "the output " + output;
-            const std::string is = input == subject.output ? " is" : " is " + QuotedName(input) + ",";
+            const std::string is =
+                input == subject.output ? " is" : " is " + QuotedName(input) + ",";
             return what + is + " one of the files the join reads; " +
                    (subject.output.empty() ? "send it to another file"
                                            : "name another output with -o");

@@ -78,7 +78,7 @@ std::optional<JoinRefused> OutputRefusal(const JoinPlan& plan, std::string_view 
                                          ExistingFile existing) {
     const std::string folder = DirectoryPart(outputPath);
     if (!DirectoryExists(folder)) {
-        const JoinRefusal kind = outputPath.empty()   ? JoinRefusal::OutputEmpty
+        const JoinRefusal kind = outputPath.empty()    ? JoinRefusal::OutputEmpty
                                  : EntryExists(folder) ? JoinRefusal::OutputFolderNotAFolder
                                                        : JoinRefusal::OutputFolderMissing;
         return JoinRefused{kind, "Can not determine output file/dir.", folder};

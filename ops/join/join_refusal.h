@@ -9,10 +9,10 @@
 namespace tavrin {
 
 enum class JoinRefusal {
-    OutputEmpty,          // no output named at all
-    OutputFolderMissing,  // nothing has the output folder's name
+    OutputEmpty,             // no output named at all
+    OutputFolderMissing,     // nothing has the output folder's name
     OutputFolderNotAFolder,  // a file, or another kind of entry, has it
-    OutputIsAnInput,      // the output is (a name of) a file the join reads
+    OutputIsAnInput,         // the output is (a name of) a file the join reads
     OutputIsAFolder,
     OutputExists,  // and may not be replaced
 };

@@ -105,7 +105,7 @@ TEST(RecoveryCommandLineTest, ASplitWritesRecoveryFilesThatPar2RepairsWith) {
     const testing::ScopedUmask umask(022);
     Received r;
     ASSERT_EQ(r.result.status, 0) << r.result.err;
-    EXPECT_EQ(r.result.err, "The recovery data can rebuild 1 lost piece.\n");
+    EXPECT_EQ(r.result.err, "tavrin: The recovery data can rebuild 1 lost piece.\n");
     // The pieces, the recovery files, the manifest last.
     const std::vector<std::string> lines = LinesOf(r.result.out);
     ASSERT_EQ(r.pieces.size(), 4u);
@@ -195,7 +195,7 @@ TEST(RecoveryCommandLineTest, AJoinRebuildsALostPieceAndSaysSo) {
             EXPECT_EQ(join.status, 0) << join.err;
             std::string said;
             for (const std::size_t k : harm.lost) {
-                said += "Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
+                said += "tavrin: Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
             }
             EXPECT_EQ(join.err, said);
             EXPECT_TRUE(ReadFile(r.root / "here/movie.avi") == r.original);
@@ -216,14 +216,17 @@ TEST(RecoveryCommandLineTest, CheckSaysAndRepairRebuildsInPlaceKeepingTheDamaged
         for (std::size_t k = 0; k < 4; ++k) {
             const bool lost = std::count(harm.lost.begin(), harm.lost.end(), k) != 0;
             lines += r.pieces[k] + ": " +
-                     (!lost ? "OK" : fs::exists(r.pieces[k]) ? "damaged" : "missing") + "\n";
+                     (!lost                     ? "OK"
+                      : fs::exists(r.pieces[k]) ? "damaged"
+                                                : "missing") +
+                     "\n";
         }
         // What the recovery data can do for all of them, last.
-        lines += r.recovery.front() + ": can rebuild " +
-                 (harm.lost.size() == 1 ? std::string("the lost piece")
-                                        : "the " + std::to_string(harm.lost.size()) +
-                                              " lost pieces") +
-                 "\n";
+        lines +=
+            r.recovery.front() + ": can rebuild " +
+            (harm.lost.size() == 1 ? std::string("the lost piece")
+                                   : "the " + std::to_string(harm.lost.size()) + " lost pieces") +
+            "\n";
         const ProgramResult check = r.Run({"check", r.manifest});
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.out, lines);
@@ -233,9 +236,9 @@ TEST(RecoveryCommandLineTest, CheckSaysAndRepairRebuildsInPlaceKeepingTheDamaged
         std::string out, err;
         for (const std::size_t k : harm.lost) {
             out += r.pieces[k] + "\n";
-            err += "Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
+            err += "tavrin: Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
             if (!damaged[k].empty()) {
-                err += "The damaged piece is kept as \"" + r.Name(k) + ".damaged\".\n";
+                err += "tavrin: The damaged piece is kept as \"" + r.Name(k) + ".damaged\".\n";
                 EXPECT_TRUE(ReadFile(r.pieces[k] + ".damaged") == damaged[k]);
             }
         }
@@ -244,7 +247,7 @@ TEST(RecoveryCommandLineTest, CheckSaysAndRepairRebuildsInPlaceKeepingTheDamaged
         for (std::size_t k = 0; k < 4; ++k) EXPECT_TRUE(ReadFile(r.pieces[k]) == r.Original(k));
         const ProgramResult again = r.Run({"repair", r.manifest});
         EXPECT_EQ(again.status, 0);
-        EXPECT_EQ(again.err, "Every piece is intact: nothing was rebuilt.\n");
+        EXPECT_EQ(again.err, "tavrin: Every piece is intact: nothing was rebuilt.\n");
     }
 }
 
@@ -255,7 +258,7 @@ TEST(RecoveryCommandLineTest, ADamagedPieceIsNeverKeptOverAFileOfItsName) {
     const auto before = Contents(r.root.Path());
     const ProgramResult repair = r.Run({"repair", r.pieces[0]});
     EXPECT_EQ(repair.status, 2);
-    EXPECT_EQ(repair.err, "\"" + r.pieces[1] +
+    EXPECT_EQ(repair.err, "tavrin: \"" + r.pieces[1] +
                               ".damaged\" already exists: the damaged piece would be kept under "
                               "that name. Move it away first.\n");
     EXPECT_EQ(Contents(r.root.Path()), before);
@@ -276,8 +279,8 @@ TEST(RecoveryCommandLineTest, MoreLostThanTheDataCanRebuildIsAClearErrorAndNothi
                 Damage(r.pieces[k], 0, kPieceSize);
             }
         }
-        const std::string first = deleted ? "Piece \"" + r.Name(1) + "\" is missing. "
-                                          : "Piece \"" + r.pieces[1] + "\" is damaged. ";
+        const std::string first = deleted ? "tavrin: Piece \"" + r.Name(1) + "\" is missing. "
+                                          : "tavrin: Piece \"" + r.pieces[1] + "\" is damaged. ";
         const auto before = Contents(r.root.Path());
         const ProgramResult join = r.Run({"join", r.manifest});
         // Known before the join when a piece is missing, found by it when
@@ -333,7 +336,8 @@ TEST(RecoveryCommandLineTest, WithNoManifestTheRecoveryDataIsTheContract) {
     // Into the name the stem was made from.
     const ProgramResult join = r.Run({"join", index});
     EXPECT_EQ(join.status, 0) << join.err;
-    EXPECT_EQ(join.err, "Piece \"" + r.Name(1) + "\" was rebuilt from the recovery data.\n");
+    EXPECT_EQ(join.err,
+              "tavrin: Piece \"" + r.Name(1) + "\" was rebuilt from the recovery data.\n");
     EXPECT_TRUE(ReadFile(r.root / "here/movie.avi") == r.original);
     // A piece damaged meanwhile is found against the recovery data's MD5.
     fs::remove(r.root / "here/movie.avi");
