@@ -48,7 +48,7 @@ constexpr const char* kSynopsis =
     "       tavrin join -o OUTPUT [-f] [--as-given] [-q] FILE...\n"
     "       tavrin join [-o OUTPUT] [-f] [-q] MANIFEST\n"
     "       tavrin check [-q] MANIFEST\n"
-    "       tavrin repair [-q] MANIFEST\n"
+    "       tavrin repair [-q] MANIFEST [FILE...]\n"
     "       tavrin --help | -h\n"
     "       tavrin --version\n";
 
@@ -111,7 +111,9 @@ constexpr const char* kDetails =
     "                  data can rebuild them\n"
     "  repair MANIFEST rebuild every missing or damaged piece in place from the\n"
     "                  recovery data beside it (a damaged one is kept as\n"
-    "                  <name>.damaged), then verify all against the manifest\n"
+    "                  <name>.damaged), then verify all against the manifest;\n"
+    "                  the FILEs after it (a piece renamed, a copy) are read for\n"
+    "                  lost blocks too, and left as they are\n"
     "  MANIFEST        the split's <stem>.sha256, one of its pieces, or one of\n"
     "                  its recovery files (which, with no manifest, are the\n"
     "                  contract of the pieces); or another tool's numbered piece\n"
@@ -132,9 +134,15 @@ constexpr const char* kDetails =
     "progress is removed, so every file left is whole, and a joined OUTPUT that\n"
     "was there before stays as it was.\n"
     "\n"
-    "Exit status: 0 done, 1 file error, damaged piece, unreadable manifest or\n"
-    "too little recovery data (check: any piece not OK), 2 wrong input or usage,\n"
-    "130 stopped by Ctrl+C.\n";
+    "Every line on standard error begins with \"tavrin: \".\n"
+    "\n"
+    "Exit status, the same for every command:\n"
+    "  0    done (check: every piece OK)\n"
+    "  1    a file error, a damaged piece or original, a manifest or recovery\n"
+    "       file that cannot be read, too little recovery data (check: any\n"
+    "       piece not OK)\n"
+    "  2    wrong input or usage: refused before anything was written\n"
+    "  130  stopped by Ctrl+C (129 by SIGHUP, 143 by SIGTERM)\n";
 
 constexpr const char* kExamples =
     "\n"
@@ -159,7 +167,10 @@ constexpr const char* kExamples =
     "                                          data.bin.md5 (or SHA256SUMS, ...)\n"
     "                                          beside them\n"
     "  tavrin repair movie.avi-0-KDF.sha256    rebuild the pieces that are not\n"
-    "                                          intact\n";
+    "                                          intact\n"
+    "  tavrin repair movie.avi-0-KDF.sha256 ~/Downloads/movie-part2.bin\n"
+    "                                          and take what it can from a piece\n"
+    "                                          saved under another name\n";
 
 // The named sizes, each with its bytes and what it is for, from their table.
 std::string NamedSizesHelp() {
