@@ -16,15 +16,9 @@
 #include "cli/request_run.h"
 #include "cli/say.h"
 #include "cli/split_command.h"
-#include "cli/standard_output.h"
 #include "cli/terminal.h"
 #include "ops/base/notice.h"
 #include "ops/check/set_check.h"
-#include "ops/files/file_errors.h"
-#include "ops/files/file_search.h"
-#include "ops/files/file_streams.h"
-#include "ops/join/join_files.h"
-#include "ops/join/join_plan.h"
 #include "ops/repair/repair_pieces.h"
 #include "ops/split/split_by_lines.h"
 #include "ops/split/split_by_size.h"
@@ -202,38 +196,41 @@ bool IsCommand(std::string_view word) {
     return word == "split" || word == "join" || word == "check" || word == "repair";
 }
 
-// The lines of the synopsis that show the command (all of them for none),
-// each set apart from the next by its "tavrin" at column 8.
+// Whether a line of the synopsis begins a usage of the command ("tavrin
+// join ..." at column 8); lines that go on a usage are indented further.
+bool BeginsUsageOf(std::string_view line, std::string_view command) {
+    constexpr std::string_view kStart = "tavrin ";
+    if (line.size() < 7 || !line.substr(7).starts_with(kStart)) return false;
+    const std::string_view words = line.substr(7 + kStart.size());
+    return command.empty() ||
+           (words.starts_with(command) && words.substr(command.size()).starts_with(" "));
+}
+
+// The lines of the synopsis that show the command (every one for none),
+// under "usage: ".
 std::string SynopsisOf(std::string_view command) {
     std::string lines;
     bool shown = false;
     std::string_view text = kSynopsis;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.substr(7).starts_with("tavrin")) {
-            std::string_view words = line.substr(7 + 6);
-            shown = command.empty() ||
-                    (words.starts_with(" ") && words.substr(1).starts_with(command) &&
-                     words.substr(1 + command.size()).starts_with(" "));
-            if (shown) line = line.substr(7);
-            if (shown && !lines.empty()) lines += "       ";
-            if (shown && lines.empty()) lines += "usage: ";
-        } else if (shown) {
-            line = line.substr(7);
-            lines += "       ";
-        }
-        if (shown) lines += std::string(line) + "\n";
+        if (line.size() < 7) continue;
+        const bool begins = line.substr(7).starts_with("tavrin");
+        if (begins) shown = BeginsUsageOf(line, command);
+        if (!shown) continue;
+        lines +=
+            (begins && lines.empty() ? "usage: " : "       ") + std::string(line.substr(7)) + "\n";
     }
     return lines;
 }
 
-// The reason, how the command is used, and where to read more, every line
-// after the program's name.
 // The command the usage errors are about; none before one is known.
 std::string_view usageCommand;
 
+// The reason, how the command is used, and where to read more, every line
+// after the program's name.
 int UsageError(const std::string& reason) {
     Say(reason);
     Say(SynopsisOf(usageCommand));

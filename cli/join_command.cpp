@@ -11,7 +11,6 @@
 #include "ops/base/operation_error.h"
 #include "ops/files/absolute_path.h"
 #include "ops/files/file_errors.h"
-#include "ops/files/file_search.h"
 #include "ops/join/join_files.h"
 #include "ops/join/join_plan.h"
 
