@@ -5,6 +5,7 @@
 namespace tavrin {
 
 void Say(std::string_view text) {
+    if (text.empty()) return;  // nothing to say, not an empty line
     for (;;) {
         const std::size_t end = text.find('\n');
         const std::string line(text.substr(0, end));

@@ -8,8 +8,9 @@
 
 namespace tavrin {
 
-// Writes each line of the text (one, or several split at line breaks) on
-// standard error after "tavrin: ".
+// Writes each line of the text (one, or several split at line breaks; a
+// last line break ends the last line) on standard error after "tavrin: ";
+// nothing for an empty text.
 void Say(std::string_view text);
 
 // The same for each text in turn.

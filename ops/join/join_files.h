@@ -30,10 +30,11 @@ struct JoinRequest {
 };
 
 // Makes the join's plan from the files (PlanJoin), then checks the output:
-// that it is not one of the files the join reads, its folder, that it is
-// no folder, and that it is not there
-// unless it may be replaced (or, asked about, the user says so); the first
-// failure ends the request with a notice (returns false). Then joins and says "Done." (with a
+// its folder, that it is not one of the files the join reads (before
+// anything is said of a file of its name), that it is no folder, and that
+// it is not there unless it may be replaced (or, asked about, the user
+// says so); the first failure ends the request with a notice (returns
+// false). Then joins and says "Done." (with a
 // remark when the pieces could not be verified, and one for each piece rebuilt from the recovery
 // data; returns true). File errors, a manifest that cannot be read, a damaged piece or original, an
 // output that appeared meanwhile (OutputExistsError) and a stop leave as exceptions.
