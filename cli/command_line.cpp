@@ -19,6 +19,8 @@
 #include "cli/terminal.h"
 #include "ops/base/notice.h"
 #include "ops/check/set_check.h"
+#include "ops/files/file_errors.h"
+#include "ops/files/file_search.h"
 #include "ops/repair/repair_pieces.h"
 #include "ops/split/split_by_lines.h"
 #include "ops/split/split_by_size.h"
@@ -350,11 +352,25 @@ int RunCheck(const Arguments& arguments) {
 }
 
 // The set's file first; the files after it, none of its own, are read for
-// lost blocks.
+// lost blocks, and must be there to be read.
 int RunRepair(const Arguments& arguments) {
+    const std::vector<std::string> files = ExpandFilePatterns(arguments.files);
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        const std::string file = QuotedName(FullPathOf(files[i]));
+        if (!EntryExists(files[i])) {
+            Say(file + " does not exist; after MANIFEST, name the files to read lost blocks from");
+            return kExitWrongInput;
+        }
+        if (!RegularFileSize(files[i])) {
+            Say(file +
+                " is not a regular file; after MANIFEST, name the files to read lost "
+                "blocks from");
+            return kExitWrongInput;
+        }
+    }
     return RunRequest(
         [&](ProgressSink& progress, Notifier& notifier) {
-            return RequestRepair(ExpandFilePatterns(arguments.files), progress, notifier);
+            return RequestRepair(files, progress, notifier);
         },
         arguments.quiet,
         "the repair was stopped; the pieces printed were rebuilt, the others are as they were");

@@ -336,6 +336,14 @@ TEST(CommandMessagesTest, RepairReadsTheFilesGivenAfterTheSetForLostBlocks) {
     EXPECT_EQ(alone.status, 1) << alone.err;
     EXPECT_FALSE(fs::exists(set[1]));
 
+    // A file to read that is not there is named, not taken for a lost piece.
+    const ProgramResult missing =
+        RunProgram({"repair", set.back(), "moved/nosuch.bin"}, work.Path(), logs.Path());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "tavrin: \"" + work / "moved/nosuch.bin" +
+                               "\" does not exist; after MANIFEST, name the files to read lost "
+                               "blocks from\n");
+
     const ProgramResult repair =
         RunProgram({"repair", set.back(), "moved/elsewhere.bin"}, work.Path(), logs.Path());
     EXPECT_EQ(repair.status, 0) << repair.err;
