@@ -36,11 +36,14 @@ std::optional<SplitSet> RepairSetOf(const std::vector<std::string>& paths, Notif
     SetFinding finding = FindSet(paths);
     std::string refusal = finding.refusal;
     if (refusal.empty() && !finding.set) {
-        refusal = "\"" + FullPathOf(path) + "\" is no manifest, piece or recovery file of a split.";
+        refusal = "\"" + FullPathOf(path) +
+                  "\" is no manifest, piece or recovery file of a split; name the split's "
+                  "<stem>.sha256, one of its pieces or one of its recovery files.";
     } else if (refusal.empty() && !finding.set->recovery) {
         const std::string& contract = finding.set->contractPath;
-        refusal =
-            "No recovery data lies beside " + FullPathOf(contract.empty() ? path : contract) + ".";
+        refusal = "No recovery data lies beside " + FullPathOf(contract.empty() ? path : contract) +
+                  ", so nothing can be rebuilt; recovery data is made with the split "
+                  "(--recovery), or by par2 create while the pieces are whole.";
     }
     if (refusal.empty()) refusal = IncompleteSetRefusal(finding);
     if (!refusal.empty()) {

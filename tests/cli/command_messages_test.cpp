@@ -336,14 +336,6 @@ TEST(CommandMessagesTest, RepairReadsTheFilesGivenAfterTheSetForLostBlocks) {
     EXPECT_EQ(alone.status, 1) << alone.err;
     EXPECT_FALSE(fs::exists(set[1]));
 
-    // A file to read that is not there is named, not taken for a lost piece.
-    const ProgramResult missing =
-        RunProgram({"repair", set.back(), "moved/nosuch.bin"}, work.Path(), logs.Path());
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "tavrin: \"" + work / "moved/nosuch.bin" +
-                               "\" does not exist; after MANIFEST, name the files to read lost "
-                               "blocks from\n");
-
     const ProgramResult repair =
         RunProgram({"repair", set.back(), "moved/elsewhere.bin"}, work.Path(), logs.Path());
     EXPECT_EQ(repair.status, 0) << repair.err;
@@ -353,6 +345,44 @@ TEST(CommandMessagesTest, RepairReadsTheFilesGivenAfterTheSetForLostBlocks) {
     EXPECT_TRUE(ReadFile(set[1]) == piece);
     EXPECT_TRUE(ReadFile(work / "moved/elsewhere.bin") == piece);
     EXPECT_EQ(RunProgram({"check", set.back()}, work.Path(), logs.Path()).status, 0);
+}
+
+// What repair cannot work on is named, with what to do instead.
+TEST(CommandMessagesTest, RepairRefusalsNameTheFileAndSayWhatToDo) {
+    TempDir work;
+    TempDir logs;
+    const std::vector<std::string> set = SplitSet(work, 0);
+    fs::remove(set[1]);
+    WriteFile(work / "notes.txt", "notes");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"repair", "notes.txt"},
+         "tavrin: \"" + work / "notes.txt" +
+             "\" is no manifest, piece or recovery file of a split; name the split's "
+             "<stem>.sha256, one of its pieces or one of its recovery files.\n"},
+        {{"repair", set.back()},
+         "tavrin: No recovery data lies beside " + set.back() +
+             ", so nothing can be rebuilt; recovery data is made with the split (--recovery), "
+             "or by par2 create while the pieces are whole.\n"},
+        // A file to read that is not there is named, not taken for a lost piece.
+        {{"repair", set.back(), "nosuch.bin"},
+         "tavrin: \"" + work / "nosuch.bin" +
+             "\" does not exist; after MANIFEST, name the files to read lost blocks from\n"},
+        {{"repair", set.back(), work.Path()},
+         "tavrin: \"" + work.Path() +
+             "\" is not a regular file; after MANIFEST, name the files to read lost blocks "
+             "from\n"},
+    };
+    const std::vector<std::pair<std::string, std::string>> before = Contents(work.Path());
+    for (const auto& c : cases) {
+        const ProgramResult result = RunProgram(c.arguments, work.Path(), logs.Path());
+        EXPECT_EQ(result.status, 2) << c.err;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(Contents(work.Path()), before);
 }
 
 }  // namespace
