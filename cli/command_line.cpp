@@ -11,17 +11,16 @@
 #include "cli/command_line_progress.h"
 #include "cli/file_patterns.h"
 #include "cli/interrupt.h"
+#include "cli/join_command.h"
 #include "cli/progress_line.h"
+#include "cli/request_run.h"
+#include "cli/say.h"
 #include "cli/split_command.h"
-#include "cli/standard_output.h"
 #include "cli/terminal.h"
 #include "ops/base/notice.h"
 #include "ops/check/set_check.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
-#include "ops/files/file_streams.h"
-#include "ops/join/join_files.h"
-#include "ops/join/join_plan.h"
 #include "ops/repair/repair_pieces.h"
 #include "ops/split/split_by_lines.h"
 #include "ops/split/split_by_size.h"
@@ -45,7 +44,7 @@ constexpr const char* kSynopsis =
     "       tavrin join -o OUTPUT [-f] [--as-given] [-q] FILE...\n"
     "       tavrin join [-o OUTPUT] [-f] [-q] MANIFEST\n"
     "       tavrin check [-q] MANIFEST\n"
-    "       tavrin repair [-q] MANIFEST\n"
+    "       tavrin repair [-q] MANIFEST [FILE...]\n"
     "       tavrin --help | -h\n"
     "       tavrin --version\n";
 
@@ -117,7 +116,9 @@ constexpr const char* kDetails =
     "                  data can rebuild them\n"
     "  repair MANIFEST rebuild every missing or damaged piece in place from the\n"
     "                  recovery data beside it (a damaged one is kept as\n"
-    "                  <name>.damaged), then verify all against the manifest\n"
+    "                  <name>.damaged), then verify all against the manifest;\n"
+    "                  the FILEs after it (a piece renamed, a copy) are read for\n"
+    "                  lost blocks too, and left as they are\n"
     "  MANIFEST        the split's <stem>.sha256, one of its pieces, or one of\n"
     "                  its recovery files (which, with no manifest, are the\n"
     "                  contract of the pieces); or another tool's numbered piece\n"
@@ -138,9 +139,15 @@ constexpr const char* kDetails =
     "progress is removed, so every file left is whole, and a joined OUTPUT that\n"
     "was there before stays as it was.\n"
     "\n"
-    "Exit status: 0 done, 1 file error, damaged piece, unreadable manifest or\n"
-    "too little recovery data (check: any piece not OK), 2 wrong input or usage,\n"
-    "130 stopped by Ctrl+C.\n";
+    "Every line on standard error begins with \"tavrin: \".\n"
+    "\n"
+    "Exit status, the same for every command:\n"
+    "  0    done (check: every piece OK)\n"
+    "  1    a file error, a damaged piece or original, a manifest or recovery\n"
+    "       file that cannot be read, too little recovery data (check: any\n"
+    "       piece not OK)\n"
+    "  2    wrong input or usage: refused before anything was written\n"
+    "  130  stopped by Ctrl+C (129 by SIGHUP, 143 by SIGTERM)\n";
 
 constexpr const char* kExamples =
     "\n"
@@ -171,7 +178,10 @@ constexpr const char* kExamples =
     "                                          data.bin.md5 (or SHA256SUMS, ...)\n"
     "                                          beside them\n"
     "  tavrin repair movie.avi-0-KDF.sha256    rebuild the pieces that are not\n"
-    "                                          intact\n";
+    "                                          intact\n"
+    "  tavrin repair movie.avi-0-KDF.sha256 ~/Downloads/movie-part2.bin\n"
+    "                                          and take what it can from a piece\n"
+    "                                          saved under another name\n";
 
 // The named sizes, each with its bytes and what it is for, from their table.
 std::string NamedSizesHelp() {
@@ -203,8 +213,45 @@ bool IsCommand(std::string_view word) {
     return word == "split" || word == "join" || word == "check" || word == "repair";
 }
 
+// Whether a line of the synopsis begins a usage of the command ("tavrin
+// join ..." at column 8); lines that go on a usage are indented further.
+bool BeginsUsageOf(std::string_view line, std::string_view command) {
+    constexpr std::string_view kStart = "tavrin ";
+    if (line.size() < 7 || !line.substr(7).starts_with(kStart)) return false;
+    const std::string_view words = line.substr(7 + kStart.size());
+    return command.empty() ||
+           (words.starts_with(command) && words.substr(command.size()).starts_with(" "));
+}
+
+// The lines of the synopsis that show the command (every one for none),
+// under "usage: ".
+std::string SynopsisOf(std::string_view command) {
+    std::string lines;
+    bool shown = false;
+    std::string_view text = kSynopsis;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.size() < 7) continue;
+        const bool begins = line.substr(7).starts_with("tavrin");
+        if (begins) shown = BeginsUsageOf(line, command);
+        if (!shown) continue;
+        lines +=
+            (begins && lines.empty() ? "usage: " : "       ") + std::string(line.substr(7)) + "\n";
+    }
+    return lines;
+}
+
+// The command the usage errors are about; none before one is known.
+std::string_view usageCommand;
+
+// The reason, how the command is used, and where to read more, every line
+// after the program's name.
 int UsageError(const std::string& reason) {
-    std::fprintf(stderr, "tavrin: %s\n%s", reason.c_str(), kSynopsis);
+    Say(reason);
+    Say(SynopsisOf(usageCommand));
+    Say("see tavrin --help for more");
     return kExitWrongInput;
 }
 
@@ -214,75 +261,6 @@ int PrintAndExit(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kExitFileError;
     return kExitDone;
-}
-
-using Request = std::function<bool(ProgressSink&, Notifier&)>;
-
-// What a split that began says last when it ends before its last piece:
-// how many whole pieces it left (their paths are on standard output).
-void SayIfSplitIncomplete(const CommandLineProgress& progress) {
-    if (!progress.Started()) return;
-    const int pieces = progress.FilesWritten();
-    std::fprintf(stderr, "The split is incomplete: %d whole %s written.\n", pieces,
-                 pieces == 1 ? "piece was" : "pieces were");
-}
-
-enum class Output { Pieces, JoinedFile, RebuiltPieces };
-
-// "tavrin: "<path>" already exists; <what to do>": an output that is kept.
-int SayOutputExists(const std::string& path, bool outputGiven) {
-    // A name that came from a manifest is never replaced: -f is for -o only.
-    std::fprintf(stderr, "tavrin: \"%s\" already exists; %s\n", path.c_str(),
-                 outputGiven ? "use -f to replace it" : "name the output with -o");
-    return kExitWrongInput;
-}
-
-// Runs one request: its notice and exit 2 after a failed check; its error,
-// as the error box would show it, and exit 1 after a file error; exit 130
-// after Ctrl+C (128 + the signal after another). Every file is closed by
-// then, in every case, and the one not finished removed. After success the
-// final notice's remarks go to standard error. A joined file whose name
-// was taken meanwhile is kept, as any existing output is (outputGiven says
-// which advice to give).
-int RunRequest(const Request& request, bool quiet, Output output, bool outputGiven = false) {
-    InterruptRequests interrupts;
-    std::optional<ProgressLine> line;
-    if (!quiet && IsTerminal(stderr)) line.emplace(stderr);
-    CommandLineProgress progress(stdout, line ? &*line : nullptr, interrupts);
-    KeptNotices notices;
-    try {
-        const bool done = request(progress, notices);
-        progress.ClearLine();
-        if (done) {
-            // Nothing to cut: said, as every other split that writes nothing says why.
-            if (output == Output::Pieces && progress.FilesWritten() == 0) {
-                std::fputs("The input is empty: no piece was written.\n", stderr);
-            }
-            if (!notices.texts.empty()) {
-                for (const std::string& remark : RemarksOf(notices.texts.back())) {
-                    std::fprintf(stderr, "%s\n", remark.c_str());
-                }
-            }
-            return kExitDone;
-        }
-        for (const std::string& text : notices.texts) std::fprintf(stderr, "%s\n", text.c_str());
-        return kExitWrongInput;
-    } catch (const OperationStopped&) {
-        progress.KeepLine();
-        if (output == Output::Pieces) SayIfSplitIncomplete(progress);
-        return interrupts.ExitStatus();
-    } catch (const OutputExistsError& error) {
-        progress.ClearLine();
-        if (output == Output::JoinedFile) return SayOutputExists(error.Path(), outputGiven);
-        std::fprintf(stderr, "%s\n", WithFullStop(error.what()).c_str());
-        SayIfSplitIncomplete(progress);
-        return kExitFileError;
-    } catch (const std::exception& error) {
-        progress.ClearLine();
-        std::fprintf(stderr, "%s\n", WithFullStop(error.what()).c_str());
-        if (output == Output::Pieces) SayIfSplitIncomplete(progress);
-        return kExitFileError;
-    }
 }
 
 struct Arguments {
@@ -361,65 +339,6 @@ int RunSplit(const Arguments& arguments) {
     return RunSplitCommand(command);
 }
 
-// Prints a notice or an error text the way RunRequest does, with its status.
-int Fail(const std::string& text, int status) {
-    std::fprintf(stderr, "%s\n",
-                 status == kExitFileError ? WithFullStop(text).c_str() : text.c_str());
-    return status;
-}
-
-int RunJoin(const Arguments& arguments) {
-    const std::vector<std::string> files = ExpandFilePatterns(arguments.files);
-    const JoinOrder order = arguments.asGiven ? JoinOrder::AsGiven : JoinOrder::Numbers;
-    // The plan first: what the files are decides the output's name.
-    KeptNotices notices;
-    std::optional<JoinPlan> plan;
-    try {
-        plan = PlanJoin(files, order, notices);
-    } catch (const std::exception& error) {
-        return Fail(error.what(), kExitFileError);
-    }
-    if (!plan) return Fail(notices.texts.front(), kExitWrongInput);
-    if (arguments.outputGiven && arguments.output == "-") {
-        // Standard output: checked as it streams; the exit status tells.
-        StandardOutput output;
-        const auto join = [&](ProgressSink& progress, Notifier& notifier) {
-            return RequestJoinIntoStream(*plan, output, progress, notifier);
-        };
-        return RunRequest(join, arguments.quiet, Output::JoinedFile, true);
-    }
-    std::string outputPath;
-    ExistingFile existing = ExistingFile::Keep;
-    if (arguments.outputGiven) {
-        // Like the save dialog, a relative name means one in the current folder.
-        outputPath = AbsolutePath(arguments.output);
-        // As gzip and zstd do: a file is replaced only when asked for.
-        if (arguments.force) existing = ExistingFile::Replace;
-    } else if (!plan->set || (plan->set->contractPath.empty() && !plan->set->numbered)) {
-        return UsageError(
-            "join needs -o OUTPUT, unless FILE is a manifest, a recovery file or a checksum "
-            "list, a piece with one beside it, or a numbered piece (NAME.001)");
-    } else if (plan->originalName) {
-        // The original's name, in the current folder; never replacing anything.
-        outputPath = AbsolutePath(*plan->originalName);
-    } else {
-        const std::string& named = plan->set->contractPath.empty() ? plan->files.front()
-                                                                    : plan->set->contractPath;
-        return UsageError("join needs -o OUTPUT: " + FullPathOf(named) +
-                          " names no file that may be made here");
-    }
-    if (DirectoryExists(outputPath)) {
-        return Fail(OutputIsAFolderText(outputPath), kExitWrongInput);
-    }
-    if (existing == ExistingFile::Keep && EntryExists(outputPath)) {
-        return SayOutputExists(outputPath, arguments.outputGiven);
-    }
-    const auto join = [&](ProgressSink& progress, Notifier& notifier) {
-        return RequestJoin(*plan, outputPath, existing, progress, notifier);
-    };
-    return RunRequest(join, arguments.quiet, Output::JoinedFile, arguments.outputGiven);
-}
-
 // One line a piece on standard output as each is checked, "<path>: OK",
 // "damaged" or "missing", then what the recovery data beside lost pieces
 // can do; exit 0 only when every piece is OK.
@@ -434,24 +353,46 @@ int RunCheck(const Arguments& arguments) {
             RequestCheck(arguments.input, progress, notices,
                          [&](const std::string& text) { progress.PrintLine(text); });
         progress.ClearLine();
-        if (!check) return Fail(notices.texts.front(), kExitWrongInput);
+        if (!check) {
+            Say(notices.texts);
+            return kExitWrongInput;
+        }
         return check->AllIntact() ? kExitDone : kExitFileError;
     } catch (const OperationStopped&) {
         progress.KeepLine();
+        Say("the check was stopped; the pieces not printed were not checked");
         return interrupts.ExitStatus();
     } catch (const std::exception& error) {
         progress.ClearLine();
         std::fflush(stdout);
-        return Fail(error.what(), kExitFileError);
+        Say(WithFullStop(error.what()));
+        return kExitFileError;
     }
 }
 
+// The set's file first; the files after it, none of its own, are read for
+// lost blocks, and must be there to be read.
 int RunRepair(const Arguments& arguments) {
+    const std::vector<std::string> files = ExpandFilePatterns(arguments.files);
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        const std::string file = QuotedName(FullPathOf(files[i]));
+        if (!EntryExists(files[i])) {
+            Say(file + " does not exist; after MANIFEST, name the files to read lost blocks from");
+            return kExitWrongInput;
+        }
+        if (!RegularFileSize(files[i])) {
+            Say(file +
+                " is not a regular file; after MANIFEST, name the files to read lost "
+                "blocks from");
+            return kExitWrongInput;
+        }
+    }
     return RunRequest(
         [&](ProgressSink& progress, Notifier& notifier) {
-            return RequestRepair(arguments.input, progress, notifier);
+            return RequestRepair(files, progress, notifier);
         },
-        arguments.quiet, Output::RebuiltPieces);
+        arguments.quiet,
+        "the repair was stopped; the pieces printed were rebuilt, the others are as they were");
 }
 
 }  // namespace
@@ -460,12 +401,12 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     if (argc <= 1) return std::nullopt;
     // A word that is no command, before its options are taken for its own.
     if (const std::string_view first = argv[1]; !first.starts_with('-') && !IsCommand(first)) {
-        std::fprintf(stderr,
-                     "tavrin: unknown command \"%s\"; the commands are split, join, check and "
-                     "repair\n",
-                     argv[1]);
+        Say("unknown command " + QuotedName(first) +
+            "; the commands are split, join, check and repair (see tavrin --help)");
         return kExitWrongInput;
     }
+    // The command the usage is shown for, should it be wrong.
+    if (IsCommand(argv[1])) usageCommand = argv[1];
 
     Arguments arguments;
     CLI::App app("Tavrin File Splitter & Joiner", "tavrin");
@@ -506,7 +447,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     check->add_flag("-q", arguments.quiet);
 
     CLI::App* repair = app.add_subcommand("repair");
-    repair->add_option("MANIFEST", arguments.input)->required();
+    repair->add_option("MANIFEST", arguments.files)->required();
     repair->add_flag("-q", arguments.quiet);
 
     try {
@@ -530,8 +471,15 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
         return RunSplit(arguments);
     }
     if (join->parsed()) {
-        arguments.outputGiven = output->count() > 0;
-        return RunJoin(arguments);
+        JoinCommand command;
+        command.files = arguments.files;
+        command.output = arguments.output;
+        command.outputGiven = output->count() > 0;
+        command.force = arguments.force;
+        command.asGiven = arguments.asGiven;
+        command.quiet = arguments.quiet;
+        return RunJoinCommand(command,
+                              [](const std::string& reason) { return UsageError(reason); });
     }
     if (check->parsed()) return RunCheck(arguments);
     if (repair->parsed()) return RunRepair(arguments);

@@ -65,7 +65,10 @@ void ProgressLine::Update(std::int64_t done, std::int64_t total) {
     const Clock::time_point now = Clock::now();
     const bool atEnd = total >= 0 && done >= total;
     if (drawn_ && now - lastDraw_ < kRedrawInterval && !atEnd) return;
+    // After the program's name, as every line on standard error: kept
+    // after a stop, it is one of them.
     std::string text =
+        "tavrin: " +
         ProgressLineText(done, total, std::chrono::duration<double>(now - start_).count(), stage_);
     // A line longer than the terminal wraps, and "\r" would then only go
     // back to the start of its last row.

@@ -13,6 +13,7 @@
 #include "cli/command_line_progress.h"
 #include "cli/interrupt.h"
 #include "cli/progress_line.h"
+#include "cli/say.h"
 #include "cli/standard_input.h"
 #include "cli/terminal.h"
 #include "ops/base/notice.h"
@@ -24,21 +25,6 @@
 namespace tavrin {
 namespace {
 
-// Every line of the text on standard error, after the program's name.
-void Say(std::string_view text) {
-    for (;;) {
-        const std::size_t end = text.find('\n');
-        const std::string line(text.substr(0, end));
-        std::fprintf(stderr, "tavrin: %s\n", line.c_str());
-        if (end == std::string_view::npos) return;
-        text.remove_prefix(end + 1);
-    }
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
 // What a split is about, for its messages.
 struct Subject {
     const SplitCommand& command;
@@ -47,7 +33,7 @@ struct Subject {
 
     bool FromStandardInput() const { return command.input == "-"; }
     std::string Input() const {
-        return FromStandardInput() ? "standard input" : Quoted(command.input);
+        return FromStandardInput() ? "standard input" : QuotedName(command.input);
     }
 };
 
@@ -64,23 +50,23 @@ std::string RefusalText(const SplitRefused& refused, const Subject& subject) {
     const std::string& input = subject.command.input;
     switch (refused.kind) {
         case SplitRefusal::InputMissing:
-            return Quoted(input) +
+            return QuotedName(input) +
                    " does not exist; name the file to split, or - for standard input";
         case SplitRefusal::InputIsAFolder:
-            return Quoted(input) +
+            return QuotedName(input) +
                    " is a folder; name a file, or split the folder as one archive: tar c " + input +
                    " | tavrin split -b SIZE -";
         case SplitRefusal::InputNotAFile:
-            return Quoted(input) +
+            return QuotedName(input) +
                    " is not a regular file; to split what it gives, send it to standard "
                    "input: tavrin split ... - < " +
                    input;
         case SplitRefusal::OutputFolderMissing:
             if (subject.dir.empty()) return "DIR is empty; name a folder, or leave DIR out";
-            return "the folder " + Quoted(subject.dir) +
+            return "the folder " + QuotedName(subject.dir) +
                    " does not exist; create it first, or name another";
         case SplitRefusal::OutputNotAFolder:
-            return Quoted(subject.dir) + " is not a folder; name a folder for the pieces";
+            return QuotedName(subject.dir) + " is not a folder; name a folder for the pieces";
         case SplitRefusal::SizeZero:
             if (subject.command.kind == SplitCommand::Kind::IntoPieces) {
                 return "-n: the number of pieces must be at least 1";
@@ -90,16 +76,16 @@ std::string RefusalText(const SplitRefused& refused, const Subject& subject) {
             return subject.Input() + " is empty; there is nothing to split";
         case SplitRefusal::SizeAboveInput: {
             const std::string fileSize = std::to_string(FileSizeOf(input));
-            return Quoted(input) + " holds only " + fileSize + " bytes, less than " +
+            return QuotedName(input) + " holds only " + fileSize + " bytes, less than " +
                    SizeAsGiven(subject) + "; give a size of at most " + fileSize + " bytes";
         }
         case SplitRefusal::PiecesAboveInput: {
             const std::string fileSize = std::to_string(FileSizeOf(input));
-            return Quoted(input) + " holds only " + fileSize + " bytes, too few for " +
+            return QuotedName(input) + " holds only " + fileSize + " bytes, too few for " +
                    subject.command.pieces + " pieces; give at most " + fileSize + " pieces";
         }
         case SplitRefusal::NameTaken:
-            return Quoted(refused.path) +
+            return QuotedName(refused.path) +
                    " is already there and a split never replaces a file; move it away, or "
                    "name another folder for the pieces";
         case SplitRefusal::RecoveryAbovePieces: {
@@ -163,9 +149,7 @@ int Run(const Request& request, const Subject& subject) {
         if (progress.FilesWritten() == 0) {
             Say(subject.Input() + " is empty: no piece was written.");
         }
-        for (const std::string& remark : RemarksOf(notices.last)) {
-            std::fprintf(stderr, "%s\n", remark.c_str());
-        }
+        Say(RemarksOf(notices.last));
         return kExitDone;
     } catch (const OperationStopped&) {
         progress.KeepLine();
@@ -189,7 +173,7 @@ int RunSplitCommand(const SplitCommand& command) {
         return kExitWrongInput;
     }
     if (fromStandardInput && !IsBareFileName(command.name)) {
-        Say("--name: " + Quoted(command.name) +
+        Say("--name: " + QuotedName(command.name) +
             " is not a file name; give the name, without a folder, that the pieces are named "
             "after");
         return kExitWrongInput;
@@ -224,7 +208,7 @@ int RunSplitCommand(const SplitCommand& command) {
         // A number of pieces is the size field's text with the "pieces" unit.
         const std::optional<std::int64_t> pieces = ReadPiecesArgument(command.pieces);
         if (!pieces) {
-            Say("-n: " + Quoted(command.pieces) +
+            Say("-n: " + QuotedName(command.pieces) +
                 " is not a number of pieces; give a whole number, as 4");
             return kExitWrongInput;
         }

@@ -31,12 +31,14 @@ std::vector<std::string> InputsOf(const JoinPlan& plan) {
 // An output that is also one of the inputs is a slip (a pattern that
 // matched the output too, say); the join would replace that input. Any
 // spelling counts: relative, through a symbolic link or as a hard link.
-bool OutputIsAnInput(const JoinPlan& plan, std::optional<FileIdentity> output) {
-    if (!output) return false;  // not there yet, so it cannot be read from
+// Returns the input it is.
+std::optional<std::string> InputTheOutputIs(const JoinPlan& plan,
+                                            std::optional<FileIdentity> output) {
+    if (!output) return std::nullopt;  // not there yet, so it cannot be read from
     for (const std::string& file : InputsOf(plan)) {
-        if (IdentityOf(file) == output) return true;
+        if (IdentityOf(file) == output) return file;
     }
-    return false;
+    return std::nullopt;
 }
 
 constexpr const char* kOutputIsAnInputText = "Output file cannot be one of the files to join.";
@@ -67,37 +69,73 @@ bool RequestJoin(const JoinRequest& request, ProgressSink& progress, Notifier& n
                        request.askBeforeReplacing);
 }
 
-bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
-                 ProgressSink& progress, Notifier& notifier, bool askBeforeReplacing) {
-    if (!DirectoryExists(DirectoryPart(outputPath))) {
-        notifier.ShowMessage("Can not determine output file/dir.");
-        return false;
+namespace {
+
+// The refusal of the output, if any, in the order the checks are made:
+// what the join reads is refused before anything is said of a file that
+// exists, since no advice about one fits it.
+std::optional<JoinRefused> OutputRefusal(const JoinPlan& plan, std::string_view outputPath,
+                                         ExistingFile existing) {
+    const std::string folder = DirectoryPart(outputPath);
+    if (!DirectoryExists(folder)) {
+        const JoinRefusal kind = outputPath.empty()    ? JoinRefusal::OutputEmpty
+                                 : EntryExists(folder) ? JoinRefusal::OutputFolderNotAFolder
+                                                       : JoinRefusal::OutputFolderMissing;
+        return JoinRefused{kind, "Can not determine output file/dir.", folder};
     }
-    if (OutputIsAnInput(plan, IdentityOf(outputPath))) {
-        notifier.ShowMessage(kOutputIsAnInputText);
-        return false;
+    if (const std::optional<std::string> input = InputTheOutputIs(plan, IdentityOf(outputPath))) {
+        return JoinRefused{JoinRefusal::OutputIsAnInput, kOutputIsAnInputText, *input};
     }
     if (DirectoryExists(outputPath)) {
-        notifier.ShowMessage(OutputIsAFolderText(outputPath));
-        return false;
+        return JoinRefused{JoinRefusal::OutputIsAFolder, OutputIsAFolderText(outputPath),
+                           std::string(outputPath)};
     }
     if (existing == ExistingFile::Keep && EntryExists(outputPath)) {
-        if (!askBeforeReplacing) {
-            notifier.ShowMessage("\"" + FullPathOf(outputPath) + "\" already exists.");
-            return false;
-        }
+        return JoinRefused{JoinRefusal::OutputExists,
+                           "\"" + FullPathOf(outputPath) + "\" already exists.",
+                           std::string(outputPath)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
+                 ProgressSink& progress, Notifier& notifier, bool askBeforeReplacing) {
+    std::optional<JoinRefused> refusal = OutputRefusal(plan, outputPath, existing);
+    if (refusal && refusal->kind == JoinRefusal::OutputExists && askBeforeReplacing) {
         // Every refusal has been made: Yes is followed by the join itself.
         if (!notifier.AskYesNo(ReplaceOutputQuestion(outputPath))) return false;
         existing = ExistingFile::Replace;
+        refusal.reset();
+    }
+    if (refusal) {
+        notifier.ShowMessage(refusal->notice);
+        return false;
+    }
+    SayDone(plan, JoinFiles(plan, outputPath, existing, progress), progress, notifier);
+    return true;
+}
+
+bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
+                 ProgressSink& progress, Notifier& notifier, const JoinRefusalHandler& refused) {
+    if (const std::optional<JoinRefused> refusal = OutputRefusal(plan, outputPath, existing)) {
+        refused(*refusal);
+        return false;
     }
     SayDone(plan, JoinFiles(plan, outputPath, existing, progress), progress, notifier);
     return true;
 }
 
 bool RequestJoinIntoStream(const JoinPlan& plan, OutputStream& output, ProgressSink& progress,
-                           Notifier& notifier) {
-    if (OutputIsAnInput(plan, output.Identity())) {
-        notifier.ShowMessage(kOutputIsAnInputText);
+                           Notifier& notifier, const JoinRefusalHandler& refused) {
+    if (const std::optional<std::string> input = InputTheOutputIs(plan, output.Identity())) {
+        const JoinRefused refusal{JoinRefusal::OutputIsAnInput, kOutputIsAnInputText, *input};
+        if (refused) {
+            refused(refusal);
+        } else {
+            notifier.ShowMessage(refusal.notice);
+        }
         return false;
     }
     SayDone(plan, JoinIntoStream(plan, output, progress), progress, notifier);

@@ -10,6 +10,7 @@
 #include "ops/files/output_stream.h"
 #include "ops/files/temporary_output.h"
 #include "ops/join/join_plan.h"
+#include "ops/join/join_refusal.h"
 
 namespace tavrin {
 
@@ -29,9 +30,11 @@ struct JoinRequest {
 };
 
 // Makes the join's plan from the files (PlanJoin), then checks the output:
-// its folder, that it is not one of the files, and that it is not there
-// unless it may be replaced (or, asked about, the user says so); the first
-// failure ends the request with a notice (returns false). Then joins and says "Done." (with a
+// its folder, that it is not one of the files the join reads (before
+// anything is said of a file of its name), that it is no folder, and that
+// it is not there unless it may be replaced (or, asked about, the user
+// says so); the first failure ends the request with a notice (returns
+// false). Then joins and says "Done." (with a
 // remark when the pieces could not be verified, and one for each piece rebuilt from the recovery
 // data; returns true). File errors, a manifest that cannot be read, a damaged piece or original, an
 // output that appeared meanwhile (OutputExistsError) and a stop leave as exceptions.
@@ -47,16 +50,22 @@ std::string ReplaceOutputQuestion(std::string_view outputPath);
 bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
                  ProgressSink& progress, Notifier& notifier, bool askBeforeReplacing = false);
 
+// The same, with a refusal of the output handed to refused instead of shown;
+// an existing output is never asked about.
+bool RequestJoin(const JoinPlan& plan, std::string_view outputPath, ExistingFile existing,
+                 ProgressSink& progress, Notifier& notifier, const JoinRefusalHandler& refused);
+
 // Joins the plan into the stream (the program's standard output), every
 // piece and the whole checked as they pass, a missing piece rebuilt from
 // the recovery data as it comes (JoinIntoStream); a stream that lands in one
-// of the files to join is refused with a notice (returns false). Then says
+// of the files to join is refused with a notice, or handed to refused when
+// one is given (returns false). Then says
 // "Done." with its remarks as RequestJoin does (returns true). A damaged
 // piece or original ends it once the bytes before have gone out: the
 // reader must look at how it ended. File errors and a stop leave as
 // exceptions.
 bool RequestJoinIntoStream(const JoinPlan& plan, OutputStream& output, ProgressSink& progress,
-                           Notifier& notifier);
+                           Notifier& notifier, const JoinRefusalHandler& refused = {});
 
 // Writes every file of the plan in order into a new file, which takes the
 // output's name only once every byte is written and, with a manifest, every

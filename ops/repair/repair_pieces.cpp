@@ -25,17 +25,25 @@ std::string AsideOf(const SetPiece& piece) {
     return piece.path + std::string(kDamagedSuffix);
 }
 
-// The set the path names, with recovery data beside it; nothing after a
+// The set the paths name, with recovery data beside it; nothing after a
 // notice. The set is refused as a join refuses it.
-std::optional<SplitSet> RepairSetOf(std::string_view path, Notifier& notifier) {
-    SetFinding finding = FindSet({std::string(path)});
+std::optional<SplitSet> RepairSetOf(const std::vector<std::string>& paths, Notifier& notifier) {
+    if (paths.empty()) {
+        notifier.ShowMessage("Select a manifest, a piece or a recovery file of a split.");
+        return std::nullopt;
+    }
+    const std::string_view path = paths.front();
+    SetFinding finding = FindSet(paths);
     std::string refusal = finding.refusal;
     if (refusal.empty() && !finding.set) {
-        refusal = "\"" + FullPathOf(path) + "\" is no manifest, piece or recovery file of a split.";
+        refusal = "\"" + FullPathOf(path) +
+                  "\" is no manifest, piece or recovery file of a split; name the split's "
+                  "<stem>.sha256, one of its pieces or one of its recovery files.";
     } else if (refusal.empty() && !finding.set->recovery) {
         const std::string& contract = finding.set->contractPath;
-        refusal =
-            "No recovery data lies beside " + FullPathOf(contract.empty() ? path : contract) + ".";
+        refusal = "No recovery data lies beside " + FullPathOf(contract.empty() ? path : contract) +
+                  ", so nothing can be rebuilt; recovery data is made with the split "
+                  "(--recovery), or by par2 create while the pieces are whole.";
     }
     if (refusal.empty()) refusal = IncompleteSetRefusal(finding);
     if (!refusal.empty()) {
@@ -165,7 +173,12 @@ bool SayNothingWasLost(ProgressSink& progress, Notifier& notifier) {
 }  // namespace
 
 bool RequestRepair(std::string_view path, ProgressSink& progress, Notifier& notifier) {
-    const std::optional<SplitSet> set = RepairSetOf(path, notifier);
+    return RequestRepair(std::vector<std::string>{std::string(path)}, progress, notifier);
+}
+
+bool RequestRepair(const std::vector<std::string>& paths, ProgressSink& progress,
+                   Notifier& notifier) {
+    const std::optional<SplitSet> set = RepairSetOf(paths, notifier);
     if (!set) return false;
     progress.Show();
     // Which pieces are lost is the contract's word: the manifest's, else

@@ -2,7 +2,9 @@
 // recovery data beside them: what "tavrin repair" runs.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ops/base/notice.h"
 #include "ops/base/progress.h"
@@ -29,5 +31,11 @@ namespace tavrin {
 // recovery files, a rebuilt piece that is not the one expected, and a stop
 // leave as exceptions.
 bool RequestRepair(std::string_view path, ProgressSink& progress, Notifier& notifier);
+
+// The same for the set the first path names, the files after it that are
+// none of its own (a piece renamed, a copy) read for lost blocks too, as the
+// join reads them; they are never written, moved or removed.
+bool RequestRepair(const std::vector<std::string>& paths, ProgressSink& progress,
+                   Notifier& notifier);
 
 }  // namespace tavrin

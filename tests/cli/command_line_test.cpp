@@ -245,14 +245,15 @@ TEST_F(CommandLineTest, JoinsGlobOrderInNumberOrderUnlessAsGiven) {
     const std::string manifest = LinesOf(split.out).back();
     const ProgramResult refused = Run(join);
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "The pieces of " + manifest +
+    EXPECT_EQ(refused.err, "tavrin: The pieces of " + manifest +
                                " are joined in its order; they cannot be joined as given.\n");
     EXPECT_EQ(ReadFile(work_ / "out.bin"), original);
     std::filesystem::remove(manifest);
     const ProgramResult asGiven = Run(join);
     ASSERT_EQ(asGiven.status, 0);
     EXPECT_EQ(asGiven.err,
-              "No manifest lies beside the pieces: they were joined without being verified.\n");
+              "tavrin: No manifest lies beside the pieces: they were joined without being "
+              "verified.\n");
     EXPECT_EQ(ReadFile(work_ / "out.bin"), Joined(textOrder));
 }
 
@@ -294,7 +295,7 @@ TEST_F(CommandLineTest, PiecesWithOneMissingJoinOnlyAsGiven) {
     for (const char* n : {"1", "2", "4"}) WriteFile(work_ / (std::string(n) + "-s-0-ABC"), n);
     const ProgramResult refused = Run({"join", "-o", "out", "4-s-0-ABC", "2-s-0-ABC", "1-s-0-ABC"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "Piece \"" + work_ / "3-s-0-ABC" + "\" is missing.\n");
+    EXPECT_EQ(refused.err, "tavrin: Piece \"" + work_ / "3-s-0-ABC" + "\" is missing.\n");
     EXPECT_FALSE(std::filesystem::exists(work_ / "out"));
     const ProgramResult asGiven =
         Run({"join", "--as-given", "-o", "out", "4-s-0-ABC", "2-s-0-ABC", "1-s-0-ABC"});
@@ -309,12 +310,16 @@ TEST_F(CommandLineTest, EachNoticeExitsWith2AndWritesNothing) {
         std::vector<std::string> arguments;
         std::string notice;
     } cases[] = {
-        {{"join", "-o", "nodir/out.bin", "in.bin"}, "Can not determine output file/dir."},
-        {{"join", "-o", "", "in.bin"}, "Can not determine output file/dir."},
+        {{"join", "-o", "nodir/out.bin", "in.bin"},
+         "tavrin: cannot make \"" + work_ / "nodir/out.bin" + "\": the folder \"" +
+             work_ / "nodir" + "\" does not exist; create it first, or name an output in another"},
+        {{"join", "-o", "", "in.bin"},
+         "tavrin: -o: OUTPUT is empty; name the file to join into, or - for standard output"},
         {{"join", "-f", "-o", "in.bin", "in.bin"},
-         "Output file cannot be one of the files to join."},
+         "tavrin: the output \"" + work_ / "in.bin" +
+             "\" is one of the files the join reads; name another output with -o"},
         {{"join", "-o", "out.bin", "1-in.bin-0-ABC", "3-in.bin-0-ABC"},
-         "Piece \"" + work_ / "2-in.bin-0-ABC" + "\" is missing."},
+         "tavrin: Piece \"" + work_ / "2-in.bin-0-ABC" + "\" is missing."},
     };
     for (const auto& c : cases) {
         const ProgramResult result = Run(c.arguments);
@@ -329,8 +334,8 @@ TEST_F(CommandLineTest, AFileErrorExitsWith1AsTheErrorBoxShowsIt) {
     WriteFile(work_ / "in.bin", PatternBytes(1000));
     const ProgramResult missing = Run({"join", "-o", "out.bin", "in.bin", "missing.bin"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err,
-              "Cannot open file \"" + work_ / "missing.bin" + "\". No such file or directory.\n");
+    EXPECT_EQ(missing.err, "tavrin: Cannot open file \"" + work_ / "missing.bin" +
+                               "\". No such file or directory.\n");
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(work_.Entries(), std::vector<std::string>{"in.bin"});  // no output, not even a part
 }
@@ -373,15 +378,16 @@ TEST_F(CommandLineTest, JoinsAManifestIntoTheOriginalsNameAndChecksIt) {
     EXPECT_EQ(check.out, split[0] + ": OK\n" + split[1] + ": damaged\n" + split[2] + ": missing\n");
     join = Run({"join", "-o", "again.bin", manifest});
     EXPECT_EQ(join.status, 2);
-    EXPECT_EQ(join.err, "Piece \"" + split[2].substr(parts.Path().size() + 1) + "\" is missing.\n");
+    EXPECT_EQ(join.err,
+              "tavrin: Piece \"" + split[2].substr(parts.Path().size() + 1) + "\" is missing.\n");
     EXPECT_FALSE(std::filesystem::exists(work_ / "again.bin"));
     join = Run({"join", "-o", "again.bin", split[0], split[1]});
     EXPECT_EQ(join.status, 2);
     WriteFile(split[2], "");
     join = Run({"join", "-o", "again.bin", manifest});
     EXPECT_EQ(join.status, 1);
-    EXPECT_EQ(join.err, "Piece \"" + split[1] + "\" is damaged: its checksum differs from " +
-                            manifest + ".\n");
+    EXPECT_EQ(join.err, "tavrin: Piece \"" + split[1] +
+                            "\" is damaged: its checksum differs from " + manifest + ".\n");
     EXPECT_EQ(join.out, "");
 
     // Not a manifest; and a join of no manifest needs -o.
@@ -416,7 +422,11 @@ TEST_F(CommandLineTest, WrongUsageGivesAReasonAndTheUsage) {
         EXPECT_EQ(result.status, 2) << arguments[0];
         ASSERT_GE(lines.size(), 2u) << result.err;
         EXPECT_EQ(lines[0].rfind("tavrin: ", 0), 0u) << lines[0];
-        EXPECT_EQ(lines[1].rfind("Usage: tavrin", 0), 0u) << result.err;
+        // Every line after the program's name: the reason, how the command
+        // is used, where to read more.
+        for (const std::string& line : lines) EXPECT_EQ(line.rfind("tavrin: ", 0), 0u) << line;
+        EXPECT_EQ(lines[1].rfind("tavrin: usage: tavrin", 0), 0u) << result.err;
+        EXPECT_EQ(lines.back(), "tavrin: see tavrin --help for more");
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(work_.Entries(), std::vector<std::string>{"in.bin"});
     }

@@ -105,7 +105,7 @@ TEST(JoinStreamTest, StreamsTheOriginalAndSaysHowItEnded) {
          {},
          [](Split& s) { return "tavrin join -o - '" + s.manifest + "' >> '" + s.pieces[0] + "'"; },
          2,
-         "Output file cannot be one of the files to join.",
+         "tavrin: standard output is \"",
          false},
     };
     for (const auto& c : cases) {

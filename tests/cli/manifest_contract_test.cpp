@@ -230,7 +230,7 @@ TEST(ManifestContractTest, EachCraftedManifestOrListEndsAsItMust) {
         const std::vector<std::string> arguments = c.arguments(r);
         const ProgramResult join = RunProgram(arguments, here, r.logs.Path());
         EXPECT_EQ(join.status, c.status);
-        EXPECT_EQ(join.err, c.err ? c.err(r) : "");
+        EXPECT_EQ(join.err, c.err ? "tavrin: " + c.err(r) : "");
         std::vector<std::string> inHere;
         for (const auto& entry : fs::directory_iterator(here)) {
             inHere.push_back(entry.path().filename().string());
@@ -303,7 +303,7 @@ TEST(ManifestContractTest, AJoinThatIsNotTheOriginalFailsLikeADamagedPiece) {
         const std::string here = r.root / "here";
         const ProgramResult join = RunProgram({"join", r.manifest}, here, r.logs.Path());
         EXPECT_EQ(join.status, c.status);
-        EXPECT_EQ(join.err, c.err(r));
+        EXPECT_EQ(join.err, "tavrin: " + c.err(r));
         EXPECT_TRUE(fs::is_empty(here));
     }
 }
@@ -326,7 +326,7 @@ TEST(ManifestContractTest, CheckReportsEveryPieceAndThoseNotListed) {
     const ProgramResult unreadable =
         RunProgram({"check", r.manifest}, r.root.Path(), r.logs.Path());
     EXPECT_EQ(unreadable.status, 1);
-    EXPECT_EQ(unreadable.err, r.manifest + ", line 3: not a checksum line.\n");
+    EXPECT_EQ(unreadable.err, "tavrin: " + r.manifest + ", line 3: not a checksum line.\n");
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST(RecoveryCommandLineTest, ASplitWritesRecoveryFilesThatPar2RepairsWith) {
     const testing::ScopedUmask umask(022);
     Received r;
     ASSERT_EQ(r.result.status, 0) << r.result.err;
-    EXPECT_EQ(r.result.err, "The recovery data can rebuild 1 lost piece.\n");
+    EXPECT_EQ(r.result.err, "tavrin: The recovery data can rebuild 1 lost piece.\n");
     // The pieces, the recovery files, the manifest last.
     const std::vector<std::string> lines = LinesOf(r.result.out);
     ASSERT_EQ(r.pieces.size(), 4u);
@@ -189,7 +189,7 @@ TEST(RecoveryCommandLineTest, RecoveryForNLostPiecesRebuildsTheNLargest) {
         SCOPED_TRACE(std::string(c.how) + " " + c.size + ", " + std::to_string(c.lost) + " lost");
         Received r({"split", c.how, c.size, "--recovery", std::to_string(c.lost), "movie.avi"});
         ASSERT_EQ(r.result.status, 0) << r.result.err;
-        EXPECT_EQ(r.result.err, "The recovery data can rebuild " + std::to_string(c.lost) +
+        EXPECT_EQ(r.result.err, "tavrin: The recovery data can rebuild " + std::to_string(c.lost) +
                                     (c.lost == 1 ? " lost piece.\n" : " lost pieces.\n"));
         ASSERT_EQ(r.pieces.size(), c.pieces);
         std::vector<std::size_t> bySize(c.pieces);
@@ -202,7 +202,7 @@ TEST(RecoveryCommandLineTest, RecoveryForNLostPiecesRebuildsTheNLargest) {
         std::string said;
         for (const std::size_t k : bySize) {
             fs::remove(r.pieces[k]);
-            said += "Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
+            said += "tavrin: Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
         }
         const ProgramResult join = r.Run({"join", r.manifest});
         EXPECT_EQ(join.status, 0) << join.err;
@@ -241,7 +241,7 @@ TEST(RecoveryCommandLineTest, SmallPiecesGetRecoveryFilesPar2Verifies) {
         ASSERT_EQ(pieces.size(), c.pieces);
         const std::vector<std::string> said = LinesOf(split.err);
         ASSERT_FALSE(said.empty());
-        EXPECT_EQ(said[0].rfind("The recovery data can rebuild ", 0), 0u) << split.err;
+        EXPECT_EQ(said[0].rfind("tavrin: The recovery data can rebuild ", 0), 0u) << split.err;
         if (c.fits) {
             EXPECT_EQ(said.size(), 1u) << split.err;
             ASSERT_GE(recovery.size(), 2u);
@@ -249,7 +249,7 @@ TEST(RecoveryCommandLineTest, SmallPiecesGetRecoveryFilesPar2Verifies) {
         } else {
             EXPECT_EQ(recovery.size(), 2u);
             ASSERT_EQ(said.size(), 2u) << split.err;
-            EXPECT_EQ(said[1].rfind("The pieces are too small to carry recovery files of their "
+            EXPECT_EQ(said[1].rfind("tavrin: The pieces are too small to carry recovery files of their "
                                     "size: the recovery data is an index and one volume of up "
                                     "to ",
                                     0),
@@ -284,8 +284,8 @@ TEST(RecoveryCommandLineTest, TheProgressLineCountsTheInputOnceThenTheRecoveryDa
     ASSERT_EQ(result.status, 0) << result.err;
     std::string line = result.out;
     std::replace(line.begin(), line.end(), '\r', '\n');
-    EXPECT_NE(line.find("\n100%  976.56 KB of 976.56 KB"), std::string::npos) << line;
-    EXPECT_NE(line.find("\nrecovery data: 100%  "), std::string::npos) << line;
+    EXPECT_NE(line.find("\ntavrin: 100%  976.56 KB of 976.56 KB"), std::string::npos) << line;
+    EXPECT_NE(line.find("\ntavrin: recovery data: 100%  "), std::string::npos) << line;
     EXPECT_EQ(line.find("of 1.91 MB"), std::string::npos) << line;
 }
 
@@ -327,7 +327,7 @@ TEST(RecoveryCommandLineTest, AJoinRebuildsALostPieceAndSaysSo) {
             EXPECT_EQ(join.status, 0) << join.err;
             std::string said;
             for (const std::size_t k : harm.lost) {
-                said += "Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
+                said += "tavrin: Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
             }
             EXPECT_EQ(join.err, said);
             EXPECT_TRUE(ReadFile(r.root / "here/movie.avi") == r.original);
@@ -368,9 +368,9 @@ TEST(RecoveryCommandLineTest, CheckSaysAndRepairRebuildsInPlaceKeepingTheDamaged
         std::string out, err;
         for (const std::size_t k : harm.lost) {
             out += r.pieces[k] + "\n";
-            err += "Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
+            err += "tavrin: Piece \"" + r.Name(k) + "\" was rebuilt from the recovery data.\n";
             if (!damaged[k].empty()) {
-                err += "The damaged piece is kept as \"" + r.Name(k) + ".damaged\".\n";
+                err += "tavrin: The damaged piece is kept as \"" + r.Name(k) + ".damaged\".\n";
                 EXPECT_TRUE(ReadFile(r.pieces[k] + ".damaged") == damaged[k]);
             }
         }
@@ -379,7 +379,7 @@ TEST(RecoveryCommandLineTest, CheckSaysAndRepairRebuildsInPlaceKeepingTheDamaged
         for (std::size_t k = 0; k < 4; ++k) EXPECT_TRUE(ReadFile(r.pieces[k]) == r.Original(k));
         const ProgramResult again = r.Run({"repair", r.manifest});
         EXPECT_EQ(again.status, 0);
-        EXPECT_EQ(again.err, "Every piece is intact: nothing was rebuilt.\n");
+        EXPECT_EQ(again.err, "tavrin: Every piece is intact: nothing was rebuilt.\n");
     }
 }
 
@@ -390,7 +390,7 @@ TEST(RecoveryCommandLineTest, ADamagedPieceIsNeverKeptOverAFileOfItsName) {
     const auto before = Contents(r.root.Path());
     const ProgramResult repair = r.Run({"repair", r.pieces[0]});
     EXPECT_EQ(repair.status, 2);
-    EXPECT_EQ(repair.err, "\"" + r.pieces[1] +
+    EXPECT_EQ(repair.err, "tavrin: \"" + r.pieces[1] +
                               ".damaged\" already exists: the damaged piece would be kept under "
                               "that name. Move it away first.\n");
     EXPECT_EQ(Contents(r.root.Path()), before);
@@ -411,8 +411,8 @@ TEST(RecoveryCommandLineTest, MoreLostThanTheDataCanRebuildIsAClearErrorAndNothi
                 Damage(r.pieces[k], 0, kPieceSize);
             }
         }
-        const std::string first = deleted ? "Piece \"" + r.Name(1) + "\" is missing. "
-                                          : "Piece \"" + r.pieces[1] + "\" is damaged. ";
+        const std::string first = deleted ? "tavrin: Piece \"" + r.Name(1) + "\" is missing. "
+                                          : "tavrin: Piece \"" + r.pieces[1] + "\" is damaged. ";
         const auto before = Contents(r.root.Path());
         const ProgramResult join = r.Run({"join", r.manifest});
         // Known before the join when a piece is missing, found by it when
@@ -468,7 +468,8 @@ TEST(RecoveryCommandLineTest, WithNoManifestTheRecoveryDataIsTheContract) {
     // Into the name the stem was made from.
     const ProgramResult join = r.Run({"join", index});
     EXPECT_EQ(join.status, 0) << join.err;
-    EXPECT_EQ(join.err, "Piece \"" + r.Name(1) + "\" was rebuilt from the recovery data.\n");
+    EXPECT_EQ(join.err,
+              "tavrin: Piece \"" + r.Name(1) + "\" was rebuilt from the recovery data.\n");
     EXPECT_TRUE(ReadFile(r.root / "here/movie.avi") == r.original);
     // A piece damaged meanwhile is found against the recovery data's MD5.
     fs::remove(r.root / "here/movie.avi");
@@ -552,7 +553,7 @@ TEST(RecoveryCommandLineTest, ARenamedPieceIsFoundByOurJoinAndRepairAndByPar2) {
         Received r(kSmallRecovery);
         ASSERT_EQ(r.result.status, 0) << r.result.err;
         ASSERT_EQ(r.result.err,
-                  "The recovery data can rebuild no whole lost piece, only damage of up "
+                  "tavrin: The recovery data can rebuild no whole lost piece, only damage of up "
                   "to 20 blocks of 2500 bytes.\n");
         const std::string renamed =
             given ? r.root / "here/copy of piece 3" : r.root / "recv/piece3.renamed";
@@ -671,9 +672,11 @@ TEST(RecoveryCommandLineTest, RecoveryFilesNamedOtherwiseServeTheManifestOnlyWhe
             std::erase_if(after, [&](const std::string& s) { return s.starts_with(r.pieces[1]); });
         } else {
             EXPECT_EQ(join.status, 2);
-            EXPECT_EQ(join.err, "Piece \"" + r.Name(1) + "\" is missing.\n");
+            EXPECT_EQ(join.err, "tavrin: Piece \"" + r.Name(1) + "\" is missing.\n");
             EXPECT_EQ(repair.status, 2);
-            EXPECT_EQ(repair.err, "No recovery data lies beside " + r.manifest + ".\n");
+            EXPECT_TRUE(repair.err.starts_with("tavrin: No recovery data lies beside " +
+                                               r.manifest + ", so nothing can be rebuilt"))
+                << repair.err;
         }
         EXPECT_EQ(after, before);
     }

@@ -82,7 +82,8 @@ TEST_F(SplitCommandTest, EachFailureNamesTheFileAndSaysWhatToDo) {
         std::string err;
     } cases[] = {
         {{"jion", "-o", "x", "in.bin"},
-         "tavrin: unknown command \"jion\"; the commands are split, join, check and repair\n"},
+         "tavrin: unknown command \"jion\"; the commands are split, join, check and repair "
+         "(see tavrin --help)\n"},
         {{"split", "-b", "100", "missing.bin"},
          "tavrin: \"missing.bin\" does not exist; name the file to split, or - for standard "
          "input\n"},
@@ -174,7 +175,7 @@ TEST_F(SplitCommandTest, StandardInputGivesThePiecesOfTheSameBytesInAFile) {
         "tar cf - photos | tee photos.tar | tavrin split -b 40K --recovery 10% --name photos.tar "
         "- piped");
     ASSERT_EQ(piped.status, 0) << piped.err;
-    EXPECT_EQ(piped.err.rfind("The recovery data can rebuild ", 0), 0u) << piped.err;
+    EXPECT_EQ(piped.err.rfind("tavrin: The recovery data can rebuild ", 0), 0u) << piped.err;
     const ProgramResult filed =
         Run({"split", "-b", "40K", "--recovery", "10%", "photos.tar", "filed"});
     ASSERT_EQ(filed.status, 0) << filed.err;

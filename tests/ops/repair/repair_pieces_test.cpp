@@ -34,7 +34,9 @@ TEST(RepairPiecesTest, APathThatIsNoSplitsIsNamedAloneAndNothingChanges) {
     EXPECT_FALSE(RequestRepair(dir / "notes.txt", progress, notifier));
     EXPECT_EQ(notifier.messages,
               std::vector<std::string>{"\"" + dir / "notes.txt" +
-                                       "\" is no manifest, piece or recovery file of a split."});
+                                       "\" is no manifest, piece or recovery file of a split; "
+                                       "name the split's <stem>.sha256, one of its pieces or one "
+                                       "of its recovery files."});
     EXPECT_EQ(dir.Entries(), before);
 }
 

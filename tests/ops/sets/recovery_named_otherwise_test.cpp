@@ -131,7 +131,9 @@ TEST(RecoveryNamedOtherwiseTest, RecoveryFilesOfOtherFilesBesideAManifestAreLeft
         RecordingProgress progress;
         RecordingNotifier notifier;
         EXPECT_FALSE(RequestRepair(f.manifest, progress, notifier));
-        EXPECT_EQ(notifier.messages.back(), "No recovery data lies beside " + f.manifest + ".");
+        EXPECT_TRUE(notifier.messages.back().starts_with("No recovery data lies beside " + f.manifest +
+                                                         ", so nothing can be rebuilt"))
+            << notifier.messages.back();
         JoinRequest join;
         join.files = {f.manifest};
         join.outputPath = f.dir / "joined.bin";
