@@ -8,6 +8,7 @@
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
 #include "ops/files/path_rules.h"
+#include "ops/pieces/set_file_name.h"
 #include "ops/rebuild/rebuild_texts.h"
 
 namespace tavrin {
@@ -110,15 +111,23 @@ std::vector<std::string> PieceRebuild::RenamedPieceCandidates() const {
     std::vector<std::string> candidates;
     if (missingSizes.empty()) return candidates;
     // A piece renamed or copied beside the others keeps its size: any other
-    // file there of a lost piece's size is looked into, nothing else.
+    // file there of a lost piece's size is looked into, but no file another
+    // split names as its own (another split's pieces of the same size), and
+    // no more of them than the set holds, so that a folder of many files
+    // of that size costs at most a second pass over the set.
+    std::int64_t budget = 0;
+    for (const ProtectedFile& file : recovery_.files) budget += file.size;
     std::set<std::string> ofTheSet;
     for (const SetPiece& piece : set_.pieces) ofTheSet.insert(FileNamePart(piece.path));
     for (const std::string& name : EntryNamesIn(set_.folder)) {
-        if (ofTheSet.count(name) != 0) continue;
+        if (ofTheSet.count(name) != 0 || NameOfSetFile(name).kind != SetFileKind::Other) continue;
         const std::string path =
             set_.folder.empty() ? name : WithTrailingDelimiter(set_.folder) + name;
         const std::optional<std::int64_t> size = RegularFileSize(path);
-        if (size && missingSizes.count(*size) != 0) candidates.push_back(path);
+        if (!size || missingSizes.count(*size) == 0) continue;
+        if (*size > budget) break;
+        budget -= *size;
+        candidates.push_back(path);
     }
     return candidates;
 }

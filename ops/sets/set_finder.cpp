@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ops/base/operation_error.h"
+#include "ops/checksums/md5.h"
 #include "ops/checksums/piece_verifier.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
@@ -138,9 +139,44 @@ std::vector<std::string> NamesOf(const SplitSet& set) {
     return names;
 }
 
-// The first set of recovery files beside the set, named for some other
-// stem, whose description names nothing but the set's pieces; none when
-// none does. Only their descriptions are read (the index, mostly).
+// How much of strangers' recovery files beside a manifest is read to learn
+// what they describe: no file larger than a generous index, and no more in
+// all, so a folder of junk ".par2" files cannot make every check read them.
+constexpr std::int64_t kDescriptionFileBudget = std::int64_t{64} << 20;
+constexpr std::int64_t kDescriptionsBudget = std::int64_t{256} << 20;
+
+// How many of the set's pieces lie there as the description has them: of
+// its size, with its first 16 KiB's MD5 (all a description gives that is
+// cheap to check).
+std::size_t PiecesAsDescribed(const RecoverySet& described) {
+    std::size_t agreeing = 0;
+    for (const ProtectedFile& file : described.files) {
+        const std::string path = described.PathOf(file);
+        if (RegularFileSize(path) != file.size) continue;
+        try {
+            InputFile input(path);
+            const auto want = static_cast<std::size_t>(
+                std::min<std::int64_t>(input.SizeAtOpen(), std::int64_t{16} << 10));
+            std::string head(want, '\0');
+            std::size_t got = 0;
+            while (got < want) {
+                const std::size_t n = input.ReadSome(head.data() + got, want - got);
+                if (n == 0) break;
+                got += n;
+            }
+            if (got == want && Md5Of(head.data(), got) == file.md5First16k) ++agreeing;
+        } catch (const OperationError&) {
+            // Unreadable: not as described.
+        }
+    }
+    return agreeing;
+}
+
+// The set of recovery files beside the set, named for some other stem,
+// whose description names nothing but the set's pieces and agrees with
+// most of them as they lie (the first such, of several alike); none when
+// none does. Only their descriptions are read, from the index or the
+// smallest of their files, within a budget.
 std::vector<std::string> RecoveryNamedOtherwise(const SplitSet& set) {
     // Each stem's files (the index first, as FilesBeside has them) from one
     // listing: a folder of many others' sets is listed once, not once each.
@@ -155,20 +191,47 @@ std::vector<std::string> RecoveryNamedOtherwise(const SplitSet& set) {
     }
     std::set<std::string> pieces;
     for (const SetPiece& piece : set.pieces) pieces.insert(piece.name);
+    std::int64_t budget = kDescriptionsBudget;
+    std::vector<std::string> best;
+    std::size_t bestAgreeing = 0;
     for (const auto& [stem, files] : byStem) {
+        // The index, else the smallest volume, describes the set whole.
+        std::string describing;
+        std::int64_t describingSize = 0;
+        for (const std::string& file : files) {
+            const std::optional<std::int64_t> size = RegularFileSize(file);
+            if (!size) continue;
+            if (describing.empty() || *size < describingSize) {
+                describing = file;
+                describingSize = *size;
+            }
+            if (file == files.front() && FileNamePart(file) == stem + std::string(kRecoveryExtension)) {
+                break;
+            }
+        }
+        if (describing.empty() || describingSize > kDescriptionFileBudget ||
+            describingSize > budget) {
+            continue;
+        }
+        budget -= describingSize;
         try {
-            const RecoverySet described = ReadRecoveryDescription(files);
+            const RecoverySet described = ReadRecoveryDescription({describing});
             const bool ours = std::all_of(
                 described.files.begin(), described.files.end(), [&](const ProtectedFile& file) {
                     const std::string path = described.PathOf(file);
                     return DirectoryPart(path) == set.folder && pieces.count(FileNamePart(path));
                 });
-            if (ours && !described.files.empty()) return files;
+            if (!ours || described.files.empty()) continue;
+            const std::size_t agreeing = PiecesAsDescribed(described);
+            if (best.empty() || agreeing > bestAgreeing) {
+                best = files;
+                bestAgreeing = agreeing;
+            }
         } catch (const OperationError&) {
             // Unreadable, or no set at all: not this split's.
         }
     }
-    return {};
+    return best;
 }
 
 // What lies beside the set's contract: the pieces of its split it does not
