@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ops/files/path_rules.h"
+
 namespace tavrin {
 
 void Say(std::string_view text) {
@@ -20,7 +22,7 @@ void Say(const std::vector<std::string>& texts) {
 }
 
 std::string QuotedName(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + PrintableName(text) + "\"";
 }
 
 }  // namespace tavrin

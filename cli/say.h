@@ -16,7 +16,8 @@ void Say(std::string_view text);
 // The same for each text in turn.
 void Say(const std::vector<std::string>& texts);
 
-// "\"text\"", for the names in messages.
+// "\"text\"", for the names in messages, control characters shown as
+// their codes.
 std::string QuotedName(std::string_view text);
 
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 
 #include "ops/files/absolute_path.h"
 #include "ops/files/file_errors.h"
+#include "ops/files/path_rules.h"
 #include "ops/files/wide_text_windows.h"
 
 namespace tavrin {
@@ -34,7 +35,7 @@ std::string FileExistsReason() {
 std::string FullPathOf(std::string_view path) {
     // The system's own rules: drive-relative and UNC forms, "." and ".."
     // steps, "/" taken as "\"; a "\\?\" path as it is.
-    return AbsolutePath(path);
+    return PrintableName(AbsolutePath(path));
 }
 
 }  // namespace tavrin

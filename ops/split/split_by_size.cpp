@@ -149,6 +149,14 @@ std::optional<SplitRefused> CheckRequest(const SplitBySizeRequest& request,
     // Recovery data that cannot be laid out is refused before anything is
     // written; the split itself lays it out again for the size it reads.
     if (request.recovery) {
+        // Recovery data names the pieces for every tool that reads it: a
+        // name with a control character in it is no name it may give.
+        const std::string name = FileNamePart(request.inputPath);
+        if (!IsBareFileName(request.numbered ? name + ".001" : "1-" + name)) {
+            return SplitRefused{SplitRefusal::RecoveryDoesNotFit,
+                                "Recovery data cannot name pieces of \"" + PrintableName(name) +
+                                    "\": the name holds a character it may not hold."};
+        }
         const PieceSizes sizes = SizesOf(fileSize, pieceSize, inPieces);
         if (auto refused = CheckLostPieces(sizes, *request.recovery)) return refused;
         try {

@@ -98,3 +98,32 @@ TEST_F(SplitBySizeTest, FailedWriteRemovesThePieceItCouldNotFinish) {
 
 }  // namespace
 }  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// Recovery data names the pieces in its files: an input whose name holds a
+// control character (which only POSIX systems allow) is refused before any
+// piece is written, not after all of them.
+TEST(SplitWithRecoveryTest, AnInputNamedWithAControlCharacterIsRefusedFirst) {
+    TempDir in, out;
+    const std::string input = in / "a\nb\x1b.bin";
+    WriteFile(input, PatternBytes(40000, 3));
+    for (const bool numbered : {false, true}) {
+        SCOPED_TRACE(numbered);
+        SplitBySizeRequest request{input, out.Path(), "10000", SizeUnit::Bytes};
+        request.recovery = RecoveryAmount::LostPieces(1);
+        request.numbered = numbered;
+        testing::RecordingProgress progress;
+        RecordingNotifier notifier;
+        EXPECT_FALSE(RequestSplitBySize(request, progress, notifier));
+        ASSERT_EQ(notifier.messages.size(), 1u);
+        EXPECT_EQ(notifier.messages[0],
+                  "Recovery data cannot name pieces of \"a\\x0ab\\x1b.bin\": the name holds a "
+                  "character it may not hold.");
+        EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+    }
+}
+
+}  // namespace
+}  // namespace tavrin
