@@ -16,40 +16,10 @@
 #include "ops/pieces/set_file_name.h"
 #include "ops/sets/chosen_pieces.h"
 #include "ops/sets/numbered_set_finder.h"
+#include "ops/sets/recovery_beside.h"
 
 namespace tavrin {
 namespace {
-
-// What the folder holds of the split with this stem: its pieces' names in
-// number order (those whose text after "<n>-" is tail, when one is given:
-// a kept "<piece>.damaged" of a split of a "*.damaged" file is none of
-// them), and its recovery files ("<stem>.par2" and its volumes, the index
-// first).
-struct Beside {
-    std::vector<std::string> pieces;
-    std::vector<std::string> recoveryFiles;
-};
-
-Beside FilesBeside(const std::string& folder, const std::string& stem,
-                   const std::string& tail = {}) {
-    Beside beside;
-    for (const std::string& entry : EntryNamesIn(folder)) {
-        const SetFileName named = NameOfSetFile(entry);
-        if (named.stem != stem) continue;
-        if (named.kind == SetFileKind::Piece && (tail.empty() || named.piece->tail == tail)) {
-            beside.pieces.push_back(entry);
-        }
-        // The index first: it is the smallest, and the one other programs name.
-        if (named.kind == SetFileKind::Recovery) {
-            const bool index = entry == stem + std::string(kRecoveryExtension);
-            beside.recoveryFiles.insert(
-                index ? beside.recoveryFiles.begin() : beside.recoveryFiles.end(),
-                PathIn(folder, entry));
-        }
-    }
-    beside.pieces = InPieceOrder(std::move(beside.pieces));
-    return beside;
-}
 
 // Whether the name is a split's stem: "<base>-<counter>-<XYZ>".
 bool IsSplitStem(const std::string& stem) {
@@ -142,30 +112,11 @@ std::vector<std::string> NamesOf(const SplitSet& set) {
 // stem, whose description names nothing but the set's pieces; none when
 // none does. Only their descriptions are read (the index, mostly).
 std::vector<std::string> RecoveryNamedOtherwise(const SplitSet& set) {
-    std::map<std::string, std::vector<std::string>> byStem;
-    for (const std::string& entry : EntryNamesIn(set.folder)) {
-        const SetFileName named = NameOfSetFile(entry);
-        if (named.kind == SetFileKind::Recovery && named.stem != set.stem) {
-            byStem[named.stem].push_back(entry);
-        }
-    }
-    std::set<std::string> pieces;
-    for (const SetPiece& piece : set.pieces) pieces.insert(piece.name);
-    for (const auto& [stem, names] : byStem) {
-        const Beside group = FilesBeside(set.folder, stem);
-        try {
-            const RecoverySet described = ReadRecoveryDescription(group.recoveryFiles);
-            const bool ours = std::all_of(
-                described.files.begin(), described.files.end(), [&](const ProtectedFile& file) {
-                    const std::string path = described.PathOf(file);
-                    return DirectoryPart(path) == set.folder && pieces.count(FileNamePart(path));
-                });
-            if (ours && !described.files.empty()) return group.recoveryFiles;
-        } catch (const OperationError&) {
-            // Unreadable, or no set at all: not this split's.
-        }
-    }
-    return {};
+    const std::vector<std::string> names = NamesOf(set);
+    const std::set<std::string> pieces(names.begin(), names.end());
+    return RecoveryDescribingOnly(set.folder, set.stem, [&](const std::string& name) {
+        return pieces.count(name) != 0;
+    });
 }
 
 // What lies beside the set's contract: the pieces of its split it does not
@@ -341,6 +292,10 @@ SetFinding FindSet(const std::vector<std::string>& paths) {
     Named named;
     for (const std::string& path : paths) named.push_back(NameOfSetFile(path));
     if (!AnyOfOurs(named)) return FindNumberedSet(named);
+    // Recovery files of another tool's numbered set stand for it.
+    if (const std::optional<NumberedRecovery> numbered = NumberedRecoveryOf(named)) {
+        return FindNumberedSet(named, &*numbered);
+    }
     // Another tool's checksum list vouches for no split of ours, and is
     // never joined as data.
     for (const SetFileName& n : named) {
