@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "ops/checksums/digest.h"
+#include "ops/checksums/digest_hasher.h"
 #include "ops/checksums/file_hasher.h"
 #include "ops/checksums/md5.h"
 #include "ops/checksums/piece_verifier.h"
@@ -23,20 +25,27 @@ namespace {
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
 // Checks the joined bytes as they pass: each piece against its manifest
-// line (SHA-256), or with no manifest against the MD5 the recovery data
-// gives its file; all of them against the manifest's line for the whole.
+// line (SHA-256) or the checksum the list gives it, or with neither
+// against the MD5 the recovery data gives its file; all of them against
+// the manifest's or the list's checksum of the whole.
 class PassingCheck {
   public:
     // recovery is the set's recovery data, read already; none without it.
     PassingCheck(const JoinPlan& plan, const RecoverySet* recovery)
-        : plan_(plan), manifest_(plan.VerifyingManifest()), recovery_(recovery) {
+        : plan_(plan),
+          manifest_(plan.VerifyingManifest()),
+          list_(plan.VerifyingList()),
+          recovery_(recovery) {
         if (manifest_ && manifest_->whole) whole_.emplace();
+        if (list_ && list_->whole) listWhole_.emplace(list_->digest);
     }
 
     void Begin(std::size_t piece) {
         piece_ = piece;
         if (manifest_) {
             sha256_.emplace();
+        } else if (list_ && !list_->pieces.empty()) {
+            listPiece_.emplace(list_->digest);
         } else if (recovery_) {
             md5_.emplace();
         }
@@ -44,8 +53,11 @@ class PassingCheck {
 
     void Add(const char* data, std::size_t size) {
         if (sha256_) sha256_->Update(data, size);
+        if (listPiece_) listPiece_->Update(data, size);
         if (md5_) md5_->Update(data, size);
         if (whole_) whole_->Update(data, size);
+        if (listWhole_) listWhole_->Update(data, size);
+        bytes_ += static_cast<std::int64_t>(size);
     }
 
     // Throws PieceDamagedError when the piece is not the one expected.
@@ -56,6 +68,15 @@ class PassingCheck {
             sha256_.reset();
             if (digest != manifest_->pieces[piece_].digest) {
                 throw PieceDamagedError(path, manifest_->path);
+            }
+            return;
+        }
+        if (listPiece_) {
+            const std::string digest = listPiece_->HexDigest();
+            listPiece_.reset();
+            const auto listed = list_->pieces.find(plan_.set->pieces[piece_].name);
+            if (listed == list_->pieces.end() || digest != listed->second) {
+                throw PieceDamagedError(path, list_->path);
             }
             return;
         }
@@ -78,17 +99,25 @@ class PassingCheck {
         if (whole_ && whole_->HexDigest() != manifest_->whole->digest) {
             throw OriginalDiffersError(manifest_->whole->name, manifest_->path);
         }
+        if (listWhole_ && (listWhole_->HexDigest() != list_->whole->digest ||
+                           (list_->wholeSize && *list_->wholeSize != bytes_))) {
+            throw OriginalDiffersError(list_->whole->name, list_->path);
+        }
     }
 
   private:
     const JoinPlan& plan_;
     const Manifest* manifest_;
+    const ListContract* list_;
     const RecoverySet* recovery_;
     std::map<std::string, Md5Digest> md5Of_;  // of the recovery data's files, by name
     std::size_t piece_ = 0;
     std::optional<Sha256> sha256_;
     std::optional<Md5> md5_;
     std::optional<Sha256> whole_;
+    std::optional<Digest> listPiece_;
+    std::optional<Digest> listWhole_;
+    std::int64_t bytes_ = 0;
 };
 
 // The progress of the join after the scan: the intact pieces copied and the
@@ -197,21 +226,33 @@ class JoinedOutput : public RebuiltPieceSink {
     std::vector<std::string> rebuilt_;
 };
 
-// The pieces lost by the contract's word: with a manifest, those missing
-// and those the recovery data finds damaged whose checksum differs from the
-// manifest's (the recovery data may describe other bytes); with none, those
-// the recovery data finds missing or damaged.
+// Whether the piece there differs from the checksum the manifest, or the
+// list, gives it.
+bool DiffersFromContract(const JoinPlan& plan, std::size_t i) {
+    if (const Manifest* manifest = plan.VerifyingManifest()) {
+        return Sha256OfFile(plan.files[i]) != manifest->pieces[i].digest;
+    }
+    const ListContract& list = *plan.VerifyingList();
+    const auto listed = list.pieces.find(plan.set->pieces[i].name);
+    return listed == list.pieces.end() || DigestOfFile(list.digest, plan.files[i]) != listed->second;
+}
+
+// The pieces lost by the contract's word: with a manifest, or a list of the
+// pieces' checksums, those missing and those the recovery data finds
+// damaged whose checksum differs from the contract's (the recovery data may
+// describe other bytes); with neither, those the recovery data finds
+// missing or damaged.
 std::vector<std::size_t> LostPieces(const JoinPlan& plan, const PieceRebuild& rebuild) {
-    const Manifest* manifest = plan.VerifyingManifest();
+    const bool vouched = plan.VerifyingManifest() ||
+                         (plan.VerifyingList() && !plan.VerifyingList()->pieces.empty());
     std::vector<std::size_t> lost;
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         // Nothing there, or no regular file (a folder): rebuilt around.
         const bool missing = !RegularFileSize(plan.files[i]);
-        if (missing && manifest) {
+        if (missing && vouched) {
             lost.push_back(i);
         } else if (!rebuild.ScanFindsIntact(i) &&
-                   (!manifest || missing ||
-                    Sha256OfFile(plan.files[i]) != manifest->pieces[i].digest)) {
+                   (!vouched || missing || DiffersFromContract(plan, i))) {
             lost.push_back(i);
         }
     }

@@ -37,8 +37,11 @@ Manifest ReadManifestNamedFor(const std::string& path, const std::string& named)
     return manifest;
 }
 
-// "<stem>.sha256" in the folder, when that entry exists.
+// "<stem>.sha256" in the folder, when that entry exists. Only a split's
+// stem names a manifest: "data.bin.sha256" beside "data.bin.par2" is a
+// checksum list.
 std::optional<Manifest> ManifestOfStem(const std::string& folder, const std::string& stem) {
+    if (!IsSplitStem(stem)) return std::nullopt;
     const std::string path = ManifestPath(folder, stem);
     if (!EntryExists(path)) return std::nullopt;
     return ReadManifestNamedFor(path, stem);
@@ -278,6 +281,13 @@ SetFinding PiecesWithoutContract(const Named& named) {
     return finding;
 }
 
+// Whether any of the files is a piece or manifest of a split of ours.
+bool AnyPieceOrManifest(const Named& named) {
+    return std::any_of(named.begin(), named.end(), [](const SetFileName& n) {
+        return n.kind == SetFileKind::Piece || n.kind == SetFileKind::Manifest;
+    });
+}
+
 // Whether any of the files is one our splits name.
 bool AnyOfOurs(const Named& named) {
     return std::any_of(named.begin(), named.end(), [](const SetFileName& n) {
@@ -300,6 +310,14 @@ SetFinding FindSet(const std::vector<std::string>& paths) {
     // never joined as data.
     for (const SetFileName& n : named) {
         if (n.kind == SetFileKind::ChecksumList) {
+            // Among numbered pieces and their list, recovery files that
+            // describe none of them are the odd one out.
+            if (!AnyPieceOrManifest(named)) {
+                if (const std::optional<std::string> recoveryFile = FindRecoveryFile(named)) {
+                    return Refusal(Quoted(*recoveryFile) +
+                                   " does not describe the pieces given with it.");
+                }
+            }
             return Refusal(ListNotDataText(n.path, n.listKind));
         }
     }
