@@ -234,7 +234,8 @@ bool DiffersFromContract(const JoinPlan& plan, std::size_t i) {
     }
     const ListContract& list = *plan.VerifyingList();
     const auto listed = list.pieces.find(plan.set->pieces[i].name);
-    return listed == list.pieces.end() || DigestOfFile(list.digest, plan.files[i]) != listed->second;
+    return listed == list.pieces.end() ||
+           DigestOfFile(list.digest, plan.files[i]) != listed->second;
 }
 
 // The pieces lost by the contract's word: with a manifest, or a list of the
@@ -243,8 +244,8 @@ bool DiffersFromContract(const JoinPlan& plan, std::size_t i) {
 // describe other bytes); with neither, those the recovery data finds
 // missing or damaged.
 std::vector<std::size_t> LostPieces(const JoinPlan& plan, const PieceRebuild& rebuild) {
-    const bool vouched = plan.VerifyingManifest() ||
-                         (plan.VerifyingList() && !plan.VerifyingList()->pieces.empty());
+    const bool vouched =
+        plan.VerifyingManifest() || (plan.VerifyingList() && !plan.VerifyingList()->pieces.empty());
     std::vector<std::size_t> lost;
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         // Nothing there, or no regular file (a folder): rebuilt around.

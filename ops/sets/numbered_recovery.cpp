@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ops/base/operation_error.h"
+#include "ops/checksums/digest.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
@@ -42,6 +43,17 @@ void PlaceDescribed(SplitSet& set, const SetKey& key, const std::vector<std::str
     }
     set.pieces.clear();
     for (auto& [place, piece] : byPlace) set.pieces.push_back(std::move(piece));
+}
+
+// The pieces the list gives the checksum of no bytes: recovery data leaves
+// such a piece out, and any loss rebuilds it as it was.
+void MarkEmptyPieces(SplitSet& set) {
+    if (!set.list) return;
+    const std::string none = Digest(set.list->digest).HexDigest();
+    for (SetPiece& piece : set.pieces) {
+        const auto listed = set.list->pieces.find(piece.name);
+        piece.knownEmpty = listed != set.list->pieces.end() && listed->second == none;
+    }
 }
 
 }  // namespace
@@ -96,8 +108,7 @@ std::string AttachRecovery(SplitSet& set, const SetKey& key,
     std::vector<std::string> files;
     if (!chosen.empty()) {
         if (!DescribesOnly(chosen, set.folder, isPiece)) {
-            return "\"" + FullPathOf(chosen.front()) +
-                   "\" describes other files than the pieces " +
+            return "\"" + FullPathOf(chosen.front()) + "\" describes other files than the pieces " +
                    (listed ? FullPathOf(set.contractPath) + " lists." : "of one set.");
         }
         files = chosen;
@@ -114,6 +125,7 @@ std::string AttachRecovery(SplitSet& set, const SetKey& key,
         set.contractPath = files.front();
     }
     if (!listed) PlaceDescribed(set, key, files);
+    MarkEmptyPieces(set);
     // What the recovery data may describe: the set's pieces, where they lie.
     set.recovery = std::make_shared<SetRecovery>(files, NamesOf(set), set.folder);
     return {};

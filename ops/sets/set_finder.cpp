@@ -117,9 +117,8 @@ std::vector<std::string> NamesOf(const SplitSet& set) {
 std::vector<std::string> RecoveryNamedOtherwise(const SplitSet& set) {
     const std::vector<std::string> names = NamesOf(set);
     const std::set<std::string> pieces(names.begin(), names.end());
-    return RecoveryDescribingOnly(set.folder, set.stem, [&](const std::string& name) {
-        return pieces.count(name) != 0;
-    });
+    return RecoveryDescribingOnly(set.folder, set.stem,
+                                  [&](const std::string& name) { return pieces.count(name) != 0; });
 }
 
 // What lies beside the set's contract: the pieces of its split it does not

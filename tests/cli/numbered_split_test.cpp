@@ -142,7 +142,8 @@ std::vector<Case> RecoveryCases() {
         "tavrin split -b 30000 --numbered --recovery 40 data.bin >/dev/null && mv data.bin orig";
     const char* const par2s =
         "split -b 9000 -d -a3 --numeric-suffixes=1 data.bin data.bin. && mv data.bin orig && "
-        "sha256sum data.bin.0* > SHA256SUMS && par2 create -q -s1000 -r10 data.bin.par2 data.bin.0* "
+        "sha256sum data.bin.0* > SHA256SUMS && par2 create -q -s1000 -r10 data.bin.par2 "
+        "data.bin.0* "
         ">/dev/null";
     const char* const lose = "rm data.bin.002";
     return {
@@ -150,8 +151,8 @@ std::vector<Case> RecoveryCases() {
          "tavrin join data.bin.001 && cmp data.bin orig", 0, "\"data.bin.002\" was rebuilt"},
         {"lost: the join of a glob, recovery files and all", "", ours, lose,
          "tavrin join -o x data.bin.* && cmp x orig", 0, "\"data.bin.002\" was rebuilt"},
-        {"lost: the join of the index", "", ours, lose, "tavrin join data.bin.par2 && cmp data.bin orig",
-         0, "\"data.bin.002\" was rebuilt"},
+        {"lost: the join of the index", "", ours, lose,
+         "tavrin join data.bin.par2 && cmp data.bin orig", 0, "\"data.bin.002\" was rebuilt"},
         {"lost: the check of the manifest", "", ours, lose, "tavrin check data.bin.sha256", 1,
          "data.bin.par2: can rebuild the lost piece"},
         {"lost: the check of the index", "", ours, lose, "tavrin check data.bin.par2", 1,
@@ -166,6 +167,15 @@ std::vector<Case> RecoveryCases() {
         {"damaged: the repair of the index", "", ours, kDamage,
          "tavrin repair data.bin.par2 && cat data.bin.0[0-9][0-9] | cmp - orig", 0,
          "kept as \"data.bin.002.damaged\""},
+        {"an even split's empty last piece lost: the check", "",
+         "tavrin split -b 25000 --numbered --recovery 40 data.bin >/dev/null && mv data.bin orig",
+         "rm data.bin.005", "tavrin check data.bin.sha256", 1,
+         "data.bin.par2: can rebuild the lost piece"},
+        {"an even split's empty last piece lost: the repair", "",
+         "tavrin split -b 25000 --numbered --recovery 40 data.bin >/dev/null && mv data.bin orig",
+         "rm data.bin.005",
+         "tavrin repair data.bin.sha256 && test -f data.bin.005 && ! test -s data.bin.005", 0,
+         "\"data.bin.005\" was rebuilt"},
         {"par2's: the join", "par2", par2s, lose, "tavrin join data.bin.001 && cmp data.bin orig",
          0, "\"data.bin.002\" was rebuilt"},
         {"par2's: the check of the list", "par2", par2s, lose, "tavrin check SHA256SUMS", 1,
@@ -192,17 +202,18 @@ TEST(NumberedSplitCommandTest, RecoveryFilesOfOtherFilesAreLeftAlone) {
         ProgramRun run(ProgramRun::ShellLine{line}, here.Path(), logs.Path());
         return run.Wait();
     };
-    ASSERT_EQ(shell("tavrin split -b 30000 --numbered data.bin >/dev/null && mv data.bin orig && "
-                    "par2 create -q -s4000 -r100 data.bin.par2 data.bin.002 notes.txt >/dev/null && "
-                    "rm notes.txt data.bin.002")
-                  .status,
-              0);
+    ASSERT_EQ(
+        shell("tavrin split -b 30000 --numbered data.bin >/dev/null && mv data.bin orig && "
+              "par2 create -q -s4000 -r100 data.bin.par2 data.bin.002 notes.txt >/dev/null && "
+              "rm notes.txt data.bin.002")
+            .status,
+        0);
     const auto state = [&] {
         std::vector<std::string> files;
         for (const std::string& name : NamesIn(here.Path())) {
-            files.push_back(name + " " + std::to_string(fs::last_write_time(here / name)
-                                                            .time_since_epoch()
-                                                            .count()));
+            files.push_back(
+                name + " " +
+                std::to_string(fs::last_write_time(here / name).time_since_epoch().count()));
         }
         return files;
     };
