@@ -12,6 +12,7 @@
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
+#include "ops/pieces/piece_name.h"
 #include "ops/recovery/recovery_set.h"
 #include "ops/sets/recovery_beside.h"
 
@@ -64,7 +65,8 @@ std::optional<NumberedRecovery> NumberedRecoveryOf(const Named& named) {
         if (n.kind == SetFileKind::Piece || n.kind == SetFileKind::Manifest) return std::nullopt;
         if (n.kind == SetFileKind::Recovery && !first) first = &n;
     }
-    if (!first) return std::nullopt;
+    // Named for a split of ours, they describe its pieces or are refused.
+    if (!first || ParsePieceName("1-" + first->stem)) return std::nullopt;
     const std::optional<FileIdentity> chosen = IdentityOf(first->path);
     std::vector<std::string> files = FilesBeside(first->folder, first->stem).recoveryFiles;
     std::erase_if(files, [&](const std::string& file) { return IdentityOf(file) == chosen; });
@@ -117,7 +119,11 @@ std::string AttachRecovery(SplitSet& set, const SetKey& key,
             files = FilesBeside(set.folder, set.numbered->original).recoveryFiles;
             if (!DescribesOnly(files, set.folder, isPiece)) files.clear();
         }
-        if (files.empty()) files = RecoveryDescribingOnly(set.folder, set.stem, isPiece);
+        // Named otherwise, a stranger's recovery files are the set's only
+        // beside a list that says what its pieces are, as beside our
+        // manifest; given, they are the user's choice.
+        if (files.empty() && set.list)
+            files = RecoveryDescribingOnly(set.folder, set.stem, isPiece);
         if (files.empty()) return {};
     }
     if (!set.list) {

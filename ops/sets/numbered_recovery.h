@@ -28,8 +28,9 @@ struct NumberedRecovery {
 std::optional<NumberedRecovery> NumberedRecoveryOf(const Named& named);
 
 // Gives the set (its pieces placed) its recovery data: the chosen files,
-// else those named for the original beside it ("data.bin.par2"), else the
-// first beside it named otherwise, that describe nothing but its pieces.
+// else those named for the original beside it ("data.bin.par2"), else,
+// with a checksum list, the first beside it named otherwise, that describe
+// nothing but its pieces.
 // With no checksum list of the pieces, the recovery data is the contract,
 // and a piece it describes that is not there is one of the set's, lost.
 // Returns a refusal when the chosen files describe other files than the

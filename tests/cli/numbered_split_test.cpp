@@ -180,6 +180,15 @@ std::vector<Case> RecoveryCases() {
          0, "\"data.bin.002\" was rebuilt"},
         {"par2's: the check of the list", "par2", par2s, lose, "tavrin check SHA256SUMS", 1,
          "data.bin.par2: can rebuild the lost piece"},
+        {"par2's with no list, the last piece lost: the join", "par2",
+         "split -b 9000 -d -a3 --numeric-suffixes=1 data.bin data.bin. && mv data.bin orig && "
+         "par2 create -q -s1000 -r10 data.bin.par2 data.bin.0* >/dev/null",
+         "rm data.bin.012", "tavrin join data.bin.001 && cmp data.bin orig", 0,
+         "\"data.bin.012\" was rebuilt"},
+        {"par2's named otherwise over GNU split's names, with a list: the join", "par2",
+         "split -b 9000 data.bin && mv data.bin orig && sha256sum xa? > SHA256SUMS && "
+         "par2 create -q -s1000 -r10 backup.par2 xa? >/dev/null",
+         "rm xab", "tavrin join -o out xaa && cmp out orig", 0, "\"xab\" was rebuilt"},
         {"par2's: the repair of the index", "par2", par2s, kDamage,
          "tavrin repair data.bin.par2 && cat data.bin.0[0-9][0-9] | cmp - orig", 0,
          "\"data.bin.002\" was rebuilt"},
