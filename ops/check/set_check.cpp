@@ -52,18 +52,22 @@ std::string OutlookLine(const RebuildOutlook& outlook) {
 }
 
 // Against a checksum list: each piece it lists hashed where it lies; with
-// only the whole's checksum, all of them, one after another.
-SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say) {
+// only the whole's checksum, all of them, one after another. The pieces
+// found lost go into lost (indexes).
+SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say,
+                          std::vector<std::size_t>& lost) {
     const ListContract& list = *set.list;
     SetCheck check;
     bool allThere = true;
-    for (const SetPiece& piece : set.pieces) {
+    for (std::size_t i = 0; i < set.pieces.size(); ++i) {
+        const SetPiece& piece = set.pieces[i];
         std::optional<PieceState> state = AbsentState(piece.path);
         allThere = allThere && !state;
         if (!state && !list.pieces.empty()) {
             const bool same = DigestOfFile(list.digest, piece.path) == list.pieces.at(piece.name);
             state = same ? PieceState::Intact : PieceState::Damaged;
         }
+        if (state && IsLost(*state)) lost.push_back(i);
         if (state) {
             check.pieces.push_back({piece.path, *state});
             say(PieceCheckLine(check.pieces.back()));
@@ -99,9 +103,37 @@ bool SetCheck::AllIntact() const {
            (!whole || whole->state == PieceState::Intact);
 }
 
+namespace {
+
+// What the recovery data can do for the lost pieces, as the check's last line.
+void SayOutlook(const SplitSet& set, PieceRebuild& rebuild, const std::vector<std::size_t>& lost,
+                SetCheck& check, const CheckLines& say) {
+    rebuild.Choose(lost);
+    check.outlook = RebuildOutlook{rebuild.CanRebuild(), rebuild.Lacking(),
+                                   set.recovery->Files().front(), lost.size(), rebuild.Obstacle()};
+    say(OutlookLine(*check.outlook));
+}
+
+// A list's check, then what the recovery data beside the pieces can do for
+// those lost: the list's word, or with only the whole's checksum, the
+// recovery data's.
+SetCheck CheckWithList(const SplitSet& set, ProgressSink& progress, const CheckLines& say) {
+    std::vector<std::size_t> lost;
+    SetCheck check = CheckAgainstList(set, say, lost);
+    const bool wholeOnly = set.list->pieces.empty();
+    if (!set.recovery || (lost.empty() && (!wholeOnly || check.AllIntact()))) return check;
+    PieceRebuild rebuild(set);
+    rebuild.Scan(progress);
+    if (wholeOnly) lost = rebuild.LostToScan();
+    if (!lost.empty()) SayOutlook(set, rebuild, lost, check, say);
+    return check;
+}
+
+}  // namespace
+
 SetCheck CheckSet(const SplitSet& set, ProgressSink& progress, const CheckLines& lines) {
     const CheckLines say = lines ? lines : [](const std::string&) {};
-    if (set.list) return CheckAgainstList(set, say);
+    if (set.list) return CheckWithList(set, progress, say);
     SetCheck check;
     std::vector<std::size_t> lost;
     std::optional<PieceRebuild> rebuild;
@@ -135,13 +167,7 @@ SetCheck CheckSet(const SplitSet& set, ProgressSink& progress, const CheckLines&
         }
     }
     ReportUnlisted(set, check, say);
-    if (rebuild && !lost.empty()) {
-        rebuild->Choose(lost);
-        check.outlook =
-            RebuildOutlook{rebuild->CanRebuild(), rebuild->Lacking(), set.recovery->Files().front(),
-                           lost.size(), rebuild->Obstacle()};
-        say(OutlookLine(*check.outlook));
-    }
+    if (rebuild && !lost.empty()) SayOutlook(set, *rebuild, lost, check, say);
     return check;
 }
 

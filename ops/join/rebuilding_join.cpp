@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ops/checksums/digest.h"
+#include "ops/checksums/digest_hasher.h"
 #include "ops/checksums/file_hasher.h"
 #include "ops/checksums/md5.h"
 #include "ops/checksums/piece_verifier.h"
@@ -228,21 +229,34 @@ class JoinedOutput : public RebuiltPieceSink {
     std::vector<std::string> rebuilt_;
 };
 
-// The pieces lost by the contract's word: with a manifest, those missing
-// and those the recovery data finds damaged whose checksum differs from the
-// manifest's (the recovery data may describe other bytes); with none, those
-// the recovery data finds missing or damaged.
+// Whether the piece there differs from the checksum the manifest, or the
+// list, gives it.
+bool DiffersFromContract(const JoinPlan& plan, std::size_t i) {
+    if (const Manifest* manifest = plan.VerifyingManifest()) {
+        return Sha256OfFile(plan.files[i]) != manifest->pieces[i].digest;
+    }
+    const ListContract& list = *plan.VerifyingList();
+    const auto listed = list.pieces.find(plan.set->pieces[i].name);
+    return listed == list.pieces.end() ||
+           DigestOfFile(list.digest, plan.files[i]) != listed->second;
+}
+
+// The pieces lost by the contract's word: with a manifest, or a list of the
+// pieces' checksums, those missing and those the recovery data finds
+// damaged whose checksum differs from the contract's (the recovery data may
+// describe other bytes); with neither, those the recovery data finds
+// missing or damaged.
 std::vector<std::size_t> LostPieces(const JoinPlan& plan, const PieceRebuild& rebuild) {
-    const Manifest* manifest = plan.VerifyingManifest();
+    const bool vouched =
+        plan.VerifyingManifest() || (plan.VerifyingList() && !plan.VerifyingList()->pieces.empty());
     std::vector<std::size_t> lost;
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         // Nothing there, or no regular file (a folder): rebuilt around.
         const bool missing = !RegularFileSize(plan.files[i]);
-        if (missing && manifest) {
+        if (missing && vouched) {
             lost.push_back(i);
         } else if (!rebuild.ScanFindsIntact(i) &&
-                   (!manifest || missing ||
-                    Sha256OfFile(plan.files[i]) != manifest->pieces[i].digest)) {
+                   (!vouched || missing || DiffersFromContract(plan, i))) {
             lost.push_back(i);
         }
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ops/checksums/digest.h"
+#include "ops/checksums/digest_hasher.h"
 #include "ops/checksums/manifest_check.h"
 #include "ops/checksums/sha256.h"
 #include "ops/files/file_errors.h"
@@ -64,6 +66,32 @@ std::vector<std::size_t> PiecesTheManifestFindsLost(const SplitSet& set) {
     return lost;
 }
 
+// With a list of the pieces' checksums, the pieces that are not there or
+// differ from it (hashed where they lie).
+std::vector<std::size_t> PiecesTheListFindsLost(const SplitSet& set) {
+    std::vector<std::size_t> lost;
+    for (std::size_t i = 0; i < set.pieces.size(); ++i) {
+        const SetPiece& piece = set.pieces[i];
+        const auto listed = set.list->pieces.find(piece.name);
+        if (!RegularFileSize(piece.path) || listed == set.list->pieces.end() ||
+            DigestOfFile(set.list->digest, piece.path) != listed->second) {
+            lost.push_back(i);
+        }
+    }
+    return lost;
+}
+
+// Whether the contract gives each piece's checksum: a manifest, or a list
+// of the pieces' checksums (not only the whole's).
+bool VouchesForEachPiece(const SplitSet& set) {
+    return set.manifest || (set.list && !set.list->pieces.empty());
+}
+
+// The pieces lost by the contract's word, where it gives each one's checksum.
+std::vector<std::size_t> PiecesTheContractFindsLost(const SplitSet& set) {
+    return set.manifest ? PiecesTheManifestFindsLost(set) : PiecesTheListFindsLost(set);
+}
+
 // Why the lost pieces may not be put back where they lie: one that is no
 // regular file (a folder is never moved), or a name a damaged piece would
 // be kept under that is taken. Empty when they may.
@@ -98,9 +126,11 @@ class PiecesInPlace : public RebuiltPieceSink {
         output_ = std::make_unique<TemporaryOutput>(
             p.path, permissions_, damagedThere_ ? ExistingFile::MovedAside : ExistingFile::Keep);
         hash_.emplace();
+        if (set_.list && !set_.list->pieces.empty()) listHash_.emplace(set_.list->digest);
     }
     void Write(const char* data, std::size_t size) override {
         hash_->Update(data, size);
+        if (listHash_) listHash_->Update(data, size);
         output_->File().Write(data, size);
     }
     void Complete(std::size_t piece) override {
@@ -110,6 +140,16 @@ class PiecesInPlace : public RebuiltPieceSink {
             throw OperationError("The piece rebuilt for \"" + FullPathOf(p.path) +
                                  "\" differs from " + FullPathOf(set_.manifest->path) +
                                  "; it was not put in its place.");
+        }
+        if (listHash_) {
+            const auto listed = set_.list->pieces.find(p.name);
+            const std::string digest = listHash_->HexDigest();
+            listHash_.reset();
+            if (listed == set_.list->pieces.end() || digest != listed->second) {
+                throw OperationError("The piece rebuilt for \"" + FullPathOf(p.path) +
+                                     "\" differs from " + FullPathOf(set_.list->path) +
+                                     "; it was not put in its place.");
+            }
         }
         const std::string aside = AsideOf(p);
         if (damagedThere_) MoveAside(p.path, aside);
@@ -140,6 +180,7 @@ class PiecesInPlace : public RebuiltPieceSink {
     bool damagedThere_ = false;
     std::unique_ptr<TemporaryOutput> output_;
     std::optional<Sha256> hash_;
+    std::optional<Digest> listHash_;
     std::vector<std::string> remarks_;
 };
 
@@ -151,10 +192,19 @@ FilePermissions PiecesPermissions(const SplitSet& set) {
     return kDefaultPermissions;
 }
 
-// The set as it is now, against its manifest; with no manifest the rebuilt
-// pieces were checked against the recovery data.
+// The set as it is now, against its manifest or list; with neither, the
+// rebuilt pieces were checked against the recovery data.
 void VerifyAfterRepair(const SplitSet& set) {
-    if (!set.manifest) return;
+    if (!set.manifest) {
+        if (!VouchesForEachPiece(set)) return;
+        for (const std::size_t i : PiecesTheListFindsLost(set)) {
+            const SetPiece& piece = set.pieces[i];
+            throw OperationError("Piece \"" + FullPathOf(piece.path) + "\" is " +
+                                 (RegularFileSize(piece.path) ? "damaged" : "missing") +
+                                 " after the repair.");
+        }
+        return;
+    }
     const std::vector<PieceCheck> checks = CheckPieces(*set.manifest);
     for (std::size_t i = 0; i < set.pieces.size(); ++i) {
         if (checks[i].state == PieceState::Intact) continue;
@@ -181,11 +231,12 @@ bool RequestRepair(const std::vector<std::string>& paths, ProgressSink& progress
     const std::optional<SplitSet> set = RepairSetOf(paths, notifier);
     if (!set) return false;
     progress.Show();
-    // Which pieces are lost is the contract's word: the manifest's, else
-    // the recovery data's, which a scan tells.
+    // Which pieces are lost is the contract's word: the manifest's or the
+    // list's, else the recovery data's, which a scan tells.
+    const bool vouched = VouchesForEachPiece(*set);
     std::vector<std::size_t> lost;
-    if (set->manifest) lost = PiecesTheManifestFindsLost(*set);
-    if (set->manifest && lost.empty()) return SayNothingWasLost(progress, notifier);
+    if (vouched) lost = PiecesTheContractFindsLost(*set);
+    if (vouched && lost.empty()) return SayNothingWasLost(progress, notifier);
     PieceRebuild rebuild(*set);
     // The scan, then the rebuild, whose share is known once the scan has
     // found what is lost: it is reckoned as a pass over every block.
@@ -195,7 +246,7 @@ bool RequestRepair(const std::vector<std::string>& paths, ProgressSink& progress
         ProgressPart part(progress, 0, scanBytes, total);
         rebuild.Scan(part);
     }
-    if (!set->manifest) lost = rebuild.LostToScan();
+    if (!vouched) lost = rebuild.LostToScan();
     if (lost.empty()) return SayNothingWasLost(progress, notifier);
     rebuild.Choose(lost);
     if (!rebuild.CanRebuild()) throw OperationError(rebuild.Refusal());

@@ -129,7 +129,8 @@ std::optional<std::map<std::uint64_t, std::string>> PiecesThere(const SetKey& ke
 }
 
 SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& chosen,
-                    const std::vector<GivenList>& given, bool listsAlone) {
+                    const std::vector<GivenList>& given, bool listsAlone,
+                    const std::vector<std::string>& chosenRecovery) {
     std::vector<ListContract> contracts;
     std::vector<std::string> givenPaths;
     for (const GivenList& list : given) {
@@ -162,6 +163,9 @@ SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& c
         if (path != set.contractPath) set.lists.push_back(path);
     }
     PlacePieces(set, key, *present);
+    if (std::string refused = AttachRecovery(set, key, chosenRecovery); !refused.empty()) {
+        return Refusal(std::move(refused));
+    }
     if (set.pieces.empty()) return {};
     return WithChosen(std::move(set), chosen, givenPaths);
 }
@@ -173,10 +177,11 @@ std::string ListNotDataText(const std::string& path, ChecksumListKind kind) {
            ", not a piece: the other files given are no set of pieces it vouches for.";
 }
 
-SetFinding FindNumberedSet(const Named& named) {
+SetFinding FindNumberedSet(const Named& named, const NumberedRecovery* recovery) {
     std::vector<GivenList> lists;
     Named pieces;
     for (const SetFileName& n : named) {
+        if (recovery && n.kind == SetFileKind::Recovery) continue;
         if (n.kind == SetFileKind::ChecksumList) {
             lists.push_back({n.path, ReadChecksumList(n.path, n.listKind)});
         } else {
@@ -189,7 +194,9 @@ SetFinding FindNumberedSet(const Named& named) {
     if (named.empty() || !InOneFolder(named)) return noSet();
     const FolderNames folder(named.front().folder);
     std::optional<SetKey> key;
-    if (!pieces.empty()) {
+    if (recovery && pieces.empty() && lists.empty()) {
+        key = recovery->key;
+    } else if (!pieces.empty()) {
         std::set<std::string> listed;
         for (const GivenList& list : lists) {
             for (const auto& [name, digest] : list.list.entries) listed.insert(name);
@@ -203,7 +210,12 @@ SetFinding FindNumberedSet(const Named& named) {
         key = KeyOfList(lists.front(), folder, refusal);
         if (!key) return Refusal(refusal);
     }
-    return SetOfKey(*key, folder, named, lists, pieces.empty());
+    if (recovery && *key != recovery->key) {
+        return Refusal(Quoted(recovery->files.front()) +
+                       " describes the pieces of another set than the files given with it.");
+    }
+    return SetOfKey(*key, folder, named, lists, pieces.empty(),
+                    recovery ? recovery->files : std::vector<std::string>{});
 }
 
 }  // namespace tavrin

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ops/sets/chosen_pieces.h"
+#include "ops/sets/numbered_recovery.h"
 
 namespace tavrin {
 
@@ -13,8 +14,10 @@ namespace tavrin {
 // no checksum list is among them); refused when a list among them vouches
 // for none of the others. Throws ManifestError for a checksum list that
 // cannot be read (one given, or one beside the set that may be its
-// contract), FileOpenError and StreamReadError.
-SetFinding FindNumberedSet(const Named& named);
+// contract), FileOpenError and StreamReadError. With recovery (recovery
+// files among the paths describing a numbered set), those files stand for
+// that set, and are its recovery data.
+SetFinding FindNumberedSet(const Named& named, const NumberedRecovery* recovery = nullptr);
 
 // "\"<path>\" is a SHA-256 list, not a piece: the other files given are no
 // set of pieces it vouches for."

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "ops/base/operation_error.h"
-#include "ops/checksums/md5.h"
 #include "ops/checksums/piece_verifier.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
@@ -17,40 +16,10 @@
 #include "ops/pieces/set_file_name.h"
 #include "ops/sets/chosen_pieces.h"
 #include "ops/sets/numbered_set_finder.h"
+#include "ops/sets/recovery_beside.h"
 
 namespace tavrin {
 namespace {
-
-// What the folder holds of the split with this stem: its pieces' names in
-// number order (those whose text after "<n>-" is tail, when one is given:
-// a kept "<piece>.damaged" of a split of a "*.damaged" file is none of
-// them), and its recovery files ("<stem>.par2" and its volumes, the index
-// first).
-struct Beside {
-    std::vector<std::string> pieces;
-    std::vector<std::string> recoveryFiles;
-};
-
-Beside FilesBeside(const std::string& folder, const std::string& stem,
-                   const std::string& tail = {}) {
-    Beside beside;
-    for (const std::string& entry : EntryNamesIn(folder)) {
-        const SetFileName named = NameOfSetFile(entry);
-        if (named.stem != stem) continue;
-        if (named.kind == SetFileKind::Piece && (tail.empty() || named.piece->tail == tail)) {
-            beside.pieces.push_back(entry);
-        }
-        // The index first: it is the smallest, and the one other programs name.
-        if (named.kind == SetFileKind::Recovery) {
-            const bool index = entry == stem + std::string(kRecoveryExtension);
-            beside.recoveryFiles.insert(
-                index ? beside.recoveryFiles.begin() : beside.recoveryFiles.end(),
-                PathIn(folder, entry));
-        }
-    }
-    beside.pieces = InPieceOrder(std::move(beside.pieces));
-    return beside;
-}
 
 // Whether the name is a split's stem: "<base>-<counter>-<XYZ>".
 bool IsSplitStem(const std::string& stem) {
@@ -68,8 +37,11 @@ Manifest ReadManifestNamedFor(const std::string& path, const std::string& named)
     return manifest;
 }
 
-// "<stem>.sha256" in the folder, when that entry exists.
+// "<stem>.sha256" in the folder, when that entry exists. Only a split's
+// stem names a manifest: "data.bin.sha256" beside "data.bin.par2" is a
+// checksum list.
 std::optional<Manifest> ManifestOfStem(const std::string& folder, const std::string& stem) {
+    if (!IsSplitStem(stem)) return std::nullopt;
     const std::string path = ManifestPath(folder, stem);
     if (!EntryExists(path)) return std::nullopt;
     return ReadManifestNamedFor(path, stem);
@@ -139,99 +111,13 @@ std::vector<std::string> NamesOf(const SplitSet& set) {
     return names;
 }
 
-// How much of strangers' recovery files beside a manifest is read to learn
-// what they describe: no file larger than a generous index, and no more in
-// all, so a folder of junk ".par2" files cannot make every check read them.
-constexpr std::int64_t kDescriptionFileBudget = std::int64_t{64} << 20;
-constexpr std::int64_t kDescriptionsBudget = std::int64_t{256} << 20;
-
-// How many of the set's pieces lie there as the description has them: of
-// its size, with its first 16 KiB's MD5 (all a description gives that is
-// cheap to check).
-std::size_t PiecesAsDescribed(const RecoverySet& described) {
-    std::size_t agreeing = 0;
-    for (const ProtectedFile& file : described.files) {
-        const std::string path = described.PathOf(file);
-        if (RegularFileSize(path) != file.size) continue;
-        try {
-            InputFile input(path);
-            const auto want = static_cast<std::size_t>(
-                std::min<std::int64_t>(input.SizeAtOpen(), std::int64_t{16} << 10));
-            std::string head(want, '\0');
-            std::size_t got = 0;
-            while (got < want) {
-                const std::size_t n = input.ReadSome(head.data() + got, want - got);
-                if (n == 0) break;
-                got += n;
-            }
-            if (got == want && Md5Of(head.data(), got) == file.md5First16k) ++agreeing;
-        } catch (const OperationError&) {
-            // Unreadable: not as described.
-        }
-    }
-    return agreeing;
-}
-
-// The set of recovery files beside the set, named for some other stem,
-// whose description names nothing but the set's pieces and agrees with
-// most of them as they lie (the first such, of several alike); none when
-// none does. Only their descriptions are read, from the index or the
-// smallest of their files, within a budget.
+// The recovery files beside the set named for another stem that serve it
+// (RecoveryDescribingOnly).
 std::vector<std::string> RecoveryNamedOtherwise(const SplitSet& set) {
-    // Each stem's files (the index first, as FilesBeside has them) from one
-    // listing: a folder of many others' sets is listed once, not once each.
-    std::map<std::string, std::vector<std::string>> byStem;
-    for (const std::string& entry : EntryNamesIn(set.folder)) {
-        const SetFileName named = NameOfSetFile(entry);
-        if (named.kind == SetFileKind::Recovery && named.stem != set.stem) {
-            std::vector<std::string>& files = byStem[named.stem];
-            const bool index = entry == named.stem + std::string(kRecoveryExtension);
-            files.insert(index ? files.begin() : files.end(), PathIn(set.folder, entry));
-        }
-    }
-    std::set<std::string> pieces;
-    for (const SetPiece& piece : set.pieces) pieces.insert(piece.name);
-    std::int64_t budget = kDescriptionsBudget;
-    std::vector<std::string> best;
-    std::size_t bestAgreeing = 0;
-    for (const auto& [stem, files] : byStem) {
-        // The index, else the smallest volume, describes the set whole.
-        std::string describing;
-        std::int64_t describingSize = 0;
-        for (const std::string& file : files) {
-            const std::optional<std::int64_t> size = RegularFileSize(file);
-            if (!size) continue;
-            if (describing.empty() || *size < describingSize) {
-                describing = file;
-                describingSize = *size;
-            }
-            if (file == files.front() && FileNamePart(file) == stem + std::string(kRecoveryExtension)) {
-                break;
-            }
-        }
-        if (describing.empty() || describingSize > kDescriptionFileBudget ||
-            describingSize > budget) {
-            continue;
-        }
-        budget -= describingSize;
-        try {
-            const RecoverySet described = ReadRecoveryDescription({describing});
-            const bool ours = std::all_of(
-                described.files.begin(), described.files.end(), [&](const ProtectedFile& file) {
-                    const std::string path = described.PathOf(file);
-                    return DirectoryPart(path) == set.folder && pieces.count(FileNamePart(path));
-                });
-            if (!ours || described.files.empty()) continue;
-            const std::size_t agreeing = PiecesAsDescribed(described);
-            if (best.empty() || agreeing > bestAgreeing) {
-                best = files;
-                bestAgreeing = agreeing;
-            }
-        } catch (const OperationError&) {
-            // Unreadable, or no set at all: not this split's.
-        }
-    }
-    return best;
+    const std::vector<std::string> names = NamesOf(set);
+    const std::set<std::string> pieces(names.begin(), names.end());
+    return RecoveryDescribingOnly(set.folder, set.stem,
+                                  [&](const std::string& name) { return pieces.count(name) != 0; });
 }
 
 // What lies beside the set's contract: the pieces of its split it does not
@@ -412,6 +298,13 @@ SetFinding PiecesWithoutContract(const Named& named) {
     return finding;
 }
 
+// Whether any of the files is a piece or manifest of a split of ours.
+bool AnyPieceOrManifest(const Named& named) {
+    return std::any_of(named.begin(), named.end(), [](const SetFileName& n) {
+        return n.kind == SetFileKind::Piece || n.kind == SetFileKind::Manifest;
+    });
+}
+
 // Whether any of the files is one our splits name.
 bool AnyOfOurs(const Named& named) {
     return std::any_of(named.begin(), named.end(), [](const SetFileName& n) {
@@ -426,10 +319,22 @@ SetFinding FindSet(const std::vector<std::string>& paths) {
     Named named;
     for (const std::string& path : paths) named.push_back(NameOfSetFile(path));
     if (!AnyOfOurs(named)) return FindNumberedSet(named);
+    // Recovery files of another tool's numbered set stand for it.
+    if (const std::optional<NumberedRecovery> numbered = NumberedRecoveryOf(named)) {
+        return FindNumberedSet(named, &*numbered);
+    }
     // Another tool's checksum list vouches for no split of ours, and is
     // never joined as data.
     for (const SetFileName& n : named) {
         if (n.kind == SetFileKind::ChecksumList) {
+            // Among numbered pieces and their list, recovery files that
+            // describe none of them are the odd one out.
+            if (!AnyPieceOrManifest(named)) {
+                if (const std::optional<std::string> recoveryFile = FindRecoveryFile(named)) {
+                    return Refusal(Quoted(*recoveryFile) +
+                                   " does not describe the pieces given with it.");
+                }
+            }
             return Refusal(ListNotDataText(n.path, n.listKind));
         }
     }

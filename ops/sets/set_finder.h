@@ -26,7 +26,9 @@
 // manifest is ours: a piece it lists that is missing, a gap in the numbers,
 // and a piece there that it does not list are refused. A checksum list is
 // never joined as data: among the paths, it is the contract of the set of
-// the others, or refused.
+// the others, or refused. Recovery files beside them that describe nothing
+// but their pieces are their recovery data (with no list, their contract),
+// and among the paths, or alone, stand for them (numbered_recovery.h).
 #pragma once
 
 #include <optional>

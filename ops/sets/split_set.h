@@ -13,7 +13,8 @@
 // "xaa") are a set by the same rules: in the order of their numbers, a gap
 // refused, any one of them standing for all that lie beside it; their
 // contract is a checksum list beside them (a ".crc", ".sfv", ".md5",
-// "SHA256SUMS", ...) that vouches for them, else nothing.
+// "SHA256SUMS", ...) that vouches for them, else the recovery data beside
+// them that describes nothing but them, else nothing.
 #pragma once
 
 #include <cstddef>

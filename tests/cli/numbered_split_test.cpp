@@ -105,9 +105,9 @@ std::vector<Case> Cases() {
     };
 }
 
-TEST(NumberedSplitCommandTest, SetsOthersJoinAndOursVerify) {
+void RunCases(const std::vector<Case>& cases) {
     const std::string original = PatternBytes(100000, 21);
-    for (const Case& c : Cases()) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         if (*c.needs != '\0' && !HasProgram(c.needs)) {
             std::fprintf(stderr, "[  SKIPPED ] %s: %s is not installed\n", c.label, c.needs);
@@ -126,6 +126,124 @@ TEST(NumberedSplitCommandTest, SetsOthersJoinAndOursVerify) {
         EXPECT_EQ(result.status, c.status) << result.out << result.err;
         const std::string said = result.out + result.err;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+}
+
+TEST(NumberedSplitCommandTest, SetsOthersJoinAndOursVerify) {
+    RunCases(Cases());
+}
+
+// A numbered set with recovery files beside it, ours or Debian's par2's
+// over GNU split's pieces and a SHA256SUMS: a lost or damaged piece is
+// rebuilt by the join, the repair, and said rebuildable by the check,
+// whichever of the set's files is named. The original is "orig".
+std::vector<Case> RecoveryCases() {
+    const char* const ours =
+        "tavrin split -b 30000 --numbered --recovery 1 data.bin >/dev/null && mv data.bin orig";
+    const char* const par2s =
+        "split -b 9000 -d -a3 --numeric-suffixes=1 data.bin data.bin. && mv data.bin orig && "
+        "sha256sum data.bin.0* > SHA256SUMS && par2 create -q -s1000 -r10 data.bin.par2 "
+        "data.bin.0* "
+        ">/dev/null";
+    const char* const lose = "rm data.bin.002";
+    return {
+        {"lost: the join of a piece", "", ours, lose,
+         "tavrin join data.bin.001 && cmp data.bin orig", 0, "\"data.bin.002\" was rebuilt"},
+        {"lost: the join of a glob, recovery files and all", "", ours, lose,
+         "tavrin join -o x data.bin.* && cmp x orig", 0, "\"data.bin.002\" was rebuilt"},
+        {"lost: the join of the index", "", ours, lose,
+         "tavrin join data.bin.par2 && cmp data.bin orig", 0, "\"data.bin.002\" was rebuilt"},
+        {"lost: the check of the manifest", "", ours, lose, "tavrin check data.bin.sha256", 1,
+         "data.bin.par2: can rebuild the lost piece"},
+        {"lost: the check of the index", "", ours, lose, "tavrin check data.bin.par2", 1,
+         "data.bin.par2: can rebuild the lost piece"},
+        {"lost: the repair of the manifest", "", ours, lose,
+         "tavrin repair data.bin.sha256 && cat data.bin.0[0-9][0-9] | cmp - orig", 0,
+         "\"data.bin.002\" was rebuilt"},
+        {"damaged: the join", "", ours, kDamage, "tavrin join -o x data.bin.001 && cmp x orig", 0,
+         "\"data.bin.002\" was rebuilt"},
+        {"damaged: the check", "", ours, kDamage, "tavrin check data.bin.sha256", 1,
+         "data.bin.par2: can rebuild the lost piece"},
+        {"damaged: the repair of the index", "", ours, kDamage,
+         "tavrin repair data.bin.par2 && cat data.bin.0[0-9][0-9] | cmp - orig", 0,
+         "kept as \"data.bin.002.damaged\""},
+        {"an even split's empty last piece lost: the check", "",
+         "tavrin split -b 25000 --numbered --recovery 40% data.bin >/dev/null && mv data.bin orig",
+         "rm data.bin.005", "tavrin check data.bin.sha256", 1,
+         "data.bin.par2: can rebuild the lost piece"},
+        {"an even split's empty last piece lost: the repair", "",
+         "tavrin split -b 25000 --numbered --recovery 40% data.bin >/dev/null && mv data.bin orig",
+         "rm data.bin.005",
+         "tavrin repair data.bin.sha256 && test -f data.bin.005 && ! test -s data.bin.005", 0,
+         "\"data.bin.005\" was rebuilt"},
+        {"par2's: the join", "par2", par2s, lose, "tavrin join data.bin.001 && cmp data.bin orig",
+         0, "\"data.bin.002\" was rebuilt"},
+        {"par2's: the check of the list", "par2", par2s, lose, "tavrin check SHA256SUMS", 1,
+         "data.bin.par2: can rebuild the lost piece"},
+        {"par2's with no list, the last piece lost: the join", "par2",
+         "split -b 9000 -d -a3 --numeric-suffixes=1 data.bin data.bin. && mv data.bin orig && "
+         "par2 create -q -s1000 -r10 data.bin.par2 data.bin.0* >/dev/null",
+         "rm data.bin.012", "tavrin join data.bin.001 && cmp data.bin orig", 0,
+         "\"data.bin.012\" was rebuilt"},
+        {"par2's named otherwise over GNU split's names, with a list: the join", "par2",
+         "split -b 9000 data.bin && mv data.bin orig && sha256sum xa? > SHA256SUMS && "
+         "par2 create -q -s1000 -r10 backup.par2 xa? >/dev/null",
+         "rm xab", "tavrin join -o out xaa && cmp out orig", 0, "\"xab\" was rebuilt"},
+        {"par2's: the repair of the index", "par2", par2s, kDamage,
+         "tavrin repair data.bin.par2 && cat data.bin.0[0-9][0-9] | cmp - orig", 0,
+         "\"data.bin.002\" was rebuilt"},
+    };
+}
+
+TEST(NumberedSplitCommandTest, RecoveryFilesBesideRebuildLostPieces) {
+    RunCases(RecoveryCases());
+}
+
+// Recovery files named for the set that describe another file too are
+// none of its: nothing is rebuilt from them, nothing written or touched,
+// and naming them says what they are.
+TEST(NumberedSplitCommandTest, RecoveryFilesOfOtherFilesAreLeftAlone) {
+    if (!HasProgram("par2")) GTEST_SKIP() << "par2 is not installed";
+    TempDir here, logs;
+    WriteFile(here / "data.bin", PatternBytes(100000, 26));
+    WriteFile(here / "notes.txt", PatternBytes(40000, 27));
+    const auto shell = [&](const std::string& line) {
+        ProgramRun run(ProgramRun::ShellLine{line}, here.Path(), logs.Path());
+        return run.Wait();
+    };
+    ASSERT_EQ(
+        shell("tavrin split -b 30000 --numbered data.bin >/dev/null && mv data.bin orig && "
+              "par2 create -q -s4000 -r100 data.bin.par2 data.bin.002 notes.txt >/dev/null && "
+              "rm notes.txt data.bin.002")
+            .status,
+        0);
+    const auto state = [&] {
+        std::vector<std::string> files;
+        for (const std::string& name : NamesIn(here.Path())) {
+            files.push_back(
+                name + " " +
+                std::to_string(fs::last_write_time(here / name).time_since_epoch().count()));
+        }
+        return files;
+    };
+    const std::vector<std::string> before = state();
+    const struct {
+        const char* run;
+        int status;
+        const char* says;
+    } runs[] = {
+        {"tavrin join data.bin.001", 2, "data.bin.002\" is missing"},
+        {"tavrin join -o x data.bin.*", 2, "data.bin.par2\" does not describe the pieces given"},
+        {"tavrin repair data.bin.sha256", 2, "No recovery data lies beside"},
+        {"tavrin repair data.bin.par2", 2, "data.bin.par2 does not describe the pieces of one"},
+        {"tavrin check data.bin.par2", 2, "data.bin.par2 does not describe the pieces of one"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.run);
+        const ProgramResult result = shell(r.run);
+        EXPECT_EQ(result.status, r.status) << result.err;
+        EXPECT_NE(result.err.find(r.says), std::string::npos) << result.err;
+        EXPECT_EQ(state(), before);
     }
 }
 
