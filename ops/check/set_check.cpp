@@ -158,7 +158,7 @@ std::optional<SetCheck> RequestCheck(std::string_view path, ProgressSink& progre
         return std::nullopt;
     }
     if (!finding.set || finding.set->contract == SetContract::None) {
-        notifier.ShowMessage("\"" + std::string(path) + "\" is no manifest of pieces.");
+        notifier.ShowMessage("\"" + FullPathOf(path) + "\" is no manifest of pieces.");
         return std::nullopt;
     }
     return CheckSet(*finding.set, progress, lines);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ops/files/file_errors.h"
+#include "ops/files/path_rules.h"
 
 namespace tavrin {
 
@@ -23,8 +24,9 @@ std::string FullPathOf(std::string_view path) {
     namespace fs = std::filesystem;
     std::error_code ignored;
     fs::path full = fs::absolute(fs::path(std::string(path)), ignored);
-    if (full.empty()) return std::string(path);
-    return full.lexically_normal().string();
+    // A name's control bytes would break the text's line or act on a terminal.
+    if (full.empty()) return PrintableName(path);
+    return PrintableName(full.lexically_normal().string());
 }
 
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 
 #include "ops/files/absolute_path.h"
 #include "ops/files/file_errors.h"
+#include "ops/files/path_rules.h"
 #include "ops/files/wide_text_windows.h"
 
 namespace tavrin {
@@ -33,8 +34,9 @@ std::string FileExistsReason() {
 
 std::string FullPathOf(std::string_view path) {
     // The system's own rules: drive-relative and UNC forms, "." and ".."
-    // steps, "/" taken as "\"; a "\\?\" path as it is.
-    return AbsolutePath(path);
+    // steps, "/" taken as "\"; a "\\?\" path as it is. A name's control
+    // bytes would break the text's line or act on a terminal.
+    return PrintableName(AbsolutePath(path));
 }
 
 }  // namespace tavrin

@@ -502,5 +502,44 @@ TEST(NumberedSetTest, HostileListsCostABoundedReadAndNameNoPlace) {
     RunCases(HostileLists());
 }
 
+// A name holding a line break or a terminal's escape is shown escaped in
+// every notice of a numbered set's, never raw.
+TEST(NumberedSetTest, NamesWithControlBytesAreShownEscapedInTheNotices) {
+    const std::string stem = "da\x1bta\nx.bin";
+    const auto named = [&](std::size_t i) { return stem + Numbered(i).substr(8); };
+    const std::vector<std::function<std::string(Received&)>> cases = {
+        [&](Received& r) {  // two names, one number
+            r.Cut(named);
+            WriteFile(r.dir / (stem + ".0002"), "x");
+            return named(0);
+        },
+        [&](Received& r) {  // a list of the wrong form beside
+            r.Cut(named);
+            WriteFile(r.dir / (stem + ".md5"), "zz  " + named(0) + "\n");
+            return named(0);
+        },
+        [&](Received& r) {  // a list given alone that vouches for nothing
+            r.Cut(named);
+            WriteFile(r.dir / (stem + ".sfv"), "other.iso 00000000\n");
+            return stem + ".sfv";
+        },
+        [&](Received& r) {  // no list: the check has nothing to go by
+            r.Cut(named);
+            return named(3);
+        },
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        Received r;
+        const std::string given = r.dir / cases[i](r);
+        std::optional<std::string> proposed;
+        for (const Outcome& said : {Join({given}, r.out / "joined", &proposed), Check(given)}) {
+            if (said.done) continue;
+            EXPECT_EQ(said.text.find('\x1b'), std::string::npos) << said.text;
+            EXPECT_NE(said.text.find("da\\x1bta\\x0ax.bin"), std::string::npos) << said.text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrin
