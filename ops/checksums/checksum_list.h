@@ -19,6 +19,7 @@
 
 #include "ops/checksums/digest.h"
 #include "ops/checksums/manifest.h"
+#include "ops/files/path_rules.h"
 #include "ops/pieces/set_file_name.h"
 
 namespace tavrin {
@@ -27,8 +28,9 @@ struct ChecksumList {
     std::string path;  // where it was read from
     ChecksumListKind kind = ChecksumListKind::Sha256;
     DigestKind digest = DigestKind::Sha256;
-    // The digest (lowercase hex) of each bare name the list gives.
-    std::map<std::string, std::string> entries;
+    // The digest (lowercase hex) of each bare name the list gives, names
+    // matched as this system matches file names.
+    std::map<std::string, std::string, FileNameOrder> entries;
     // A file manager's ".crc": the whole file's name as given and its
     // CRC-32, and its size.
     std::optional<ManifestLine> whole;
@@ -42,7 +44,7 @@ struct ListContract {
     std::string path;  // the list
     ChecksumListKind kind = ChecksumListKind::Sha256;
     DigestKind digest = DigestKind::Sha256;
-    std::map<std::string, std::string> pieces;  // digest by piece name
+    std::map<std::string, std::string, FileNameOrder> pieces;  // digest by piece name
     std::optional<ManifestLine> whole;          // the whole file's name (as given) and digest
     std::optional<std::int64_t> wholeSize;
 };

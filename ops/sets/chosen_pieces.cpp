@@ -54,7 +54,7 @@ SetFinding WithChosen(SplitSet set, const Named& chosen,
         }
         const std::vector<std::size_t>& candidates = at->second;
         auto piece = std::find_if(candidates.begin(), candidates.end(),
-                                  [&](std::size_t i) { return set.pieces[i].name == n.name; });
+                                  [&](std::size_t i) { return SameFileName(set.pieces[i].name, n.name); });
         if (piece == candidates.end() || given[*piece]) {
             piece = std::find_if(candidates.begin(), candidates.end(),
                                  [&](std::size_t i) { return !given[i]; });

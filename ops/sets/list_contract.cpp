@@ -37,7 +37,7 @@ int Strength(ChecksumListKind kind) {
 bool NamedFor(const std::string& listPath, const std::string& original) {
     const SetFileName named = NameOfSetFile(listPath);
     return !original.empty() && named.kind == SetFileKind::ChecksumList &&
-           named.listFor == original;
+           SameFileName(named.listFor, original);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ std::optional<ListContract> ContractOf(const ChecksumList& list, const SetKey& k
     if (list.whole) {
         // A file manager's list is of one file: the one it is named for, or names.
         if (NamedFor(list.path, original) ||
-            (!original.empty() && LastPart(list.whole->name) == original)) {
+            (!original.empty() && SameFileName(LastPart(list.whole->name), original))) {
             contract.whole = list.whole;
         }
     } else if (const auto whole = list.entries.find(original);
@@ -73,7 +73,9 @@ std::vector<ChecksumList> ListsBeside(const FolderNames& folder, const SetKey& k
     for (const std::string& name : folder.Names()) {
         const SetFileName named = NameOfSetFile(name);
         if (named.kind != SetFileKind::ChecksumList) continue;
-        if (!named.listFor.empty() && (original.empty() || named.listFor != original)) continue;
+        if (!named.listFor.empty() && (original.empty() || !SameFileName(named.listFor, original))) {
+            continue;
+        }
         lists.push_back(ReadChecksumList(PathIn(folder.Folder(), name), named.listKind));
     }
     return lists;

@@ -32,7 +32,9 @@ std::optional<SetKey> PlainKeyOf(std::string_view name) {
 bool AllReadAs(const std::vector<std::string>& names, const NumberedName& reading) {
     const bool letters = reading.form == NumberedForm::SplitLetters;
     return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
-        if (name.size() < reading.key.size() + 2 || !name.starts_with(reading.key)) return false;
+        if (name.size() < reading.key.size() + 2 || !FileNameStartsWith(name, reading.key)) {
+            return false;
+        }
         return std::all_of(
             name.begin() + static_cast<std::ptrdiff_t>(reading.key.size()), name.end(),
             [&](char c) { return letters ? (c >= 'a' && c <= 'z') : (c >= '0' && c <= '9'); });
@@ -45,7 +47,7 @@ void AddKey(std::vector<SetKey>& keys, SetKey key) {
 
 }  // namespace
 
-const std::set<std::string>& FolderNames::Names() const {
+const NameSet& FolderNames::Names() const {
     if (!names_) {
         std::vector<std::string> entries = EntryNamesIn(folder_.empty() ? "." : folder_);
         names_.emplace(std::make_move_iterator(entries.begin()),
@@ -79,8 +81,7 @@ std::vector<SetKey> FolderNames::KeysProposing(const std::string& original) cons
 }
 
 std::size_t SplitEvidence(NumberedForm form, const std::string& key,
-                          const std::set<std::string>& names,
-                          const std::set<std::string>& moreNames) {
+                          const NameSet& names, const NameSet& moreNames) {
     const auto held = [&](const std::string& name) {
         return names.count(name) != 0 || moreNames.count(name) != 0;
     };
@@ -91,8 +92,9 @@ std::size_t SplitEvidence(NumberedForm form, const std::string& key,
             if (form != NumberedForm::SplitDigits || !held(sequence.NameAt(1, width))) continue;
             first = 1;  // split --numeric-suffixes=1
         }
-        for (const std::set<std::string>* source : {&names, &moreNames}) {
-            for (auto at = source->lower_bound(key); at != source->end() && at->starts_with(key);
+        for (const NameSet* source : {&names, &moreNames}) {
+            for (auto at = source->lower_bound(key);
+                 at != source->end() && FileNameStartsWith(*at, key);
                  ++at) {
                 const std::optional<std::uint64_t> place = sequence.PlaceOf(*at);
                 if (place && *place > first) return width;
@@ -103,7 +105,7 @@ std::size_t SplitEvidence(NumberedForm form, const std::string& key,
 }
 
 std::optional<SetKey> KeyOfNames(const std::vector<std::string>& names, const FolderNames& folder,
-                                 const std::set<std::string>& listed) {
+                                 const NameSet& listed) {
     if (names.empty()) return std::nullopt;
     if (const std::optional<SetKey> key = PlainKeyOf(names.front())) {
         const bool same = std::all_of(names.begin(), names.end(), [&](const std::string& name) {
@@ -127,7 +129,7 @@ std::optional<SetKey> KeyOfNames(const std::vector<std::string>& names, const Fo
     return std::nullopt;
 }
 
-std::vector<SetKey> KeysOfListedNames(const std::set<std::string>& names,
+std::vector<SetKey> KeysOfListedNames(const NameSet& names,
                                       const FolderNames& folder) {
     std::vector<SetKey> keys;
     for (const std::string& name : names) {

@@ -50,7 +50,7 @@ bool InOneFolder(const Named& named) {
 // of, else the one beside it that proposes a name the list gives the whole.
 std::optional<SetKey> KeyOfList(const GivenList& given, const FolderNames& folder,
                                 std::string& refusal) {
-    std::set<std::string> names;
+    NameSet names;
     for (const auto& [name, digest] : given.list.entries) names.insert(name);
     std::vector<SetKey> keys = KeysOfListedNames(names, folder);
     if (keys.empty()) {
@@ -113,8 +113,9 @@ std::optional<std::map<std::uint64_t, std::string>> PiecesThere(const SetKey& ke
                                                                 std::string& refusal) {
     const NumberedSequence sequence = key.Sequence();
     std::map<std::uint64_t, std::string> present;
-    const std::set<std::string>& names = folder.Names();
-    for (auto at = names.lower_bound(key.key); at != names.end() && at->starts_with(key.key);
+    const NameSet& names = folder.Names();
+    for (auto at = names.lower_bound(key.key);
+         at != names.end() && FileNameStartsWith(*at, key.key);
          ++at) {
         const std::optional<std::uint64_t> place = sequence.PlaceOf(*at);
         if (!place) continue;
@@ -190,7 +191,7 @@ SetFinding FindNumberedSet(const Named& named) {
     const FolderNames folder(named.front().folder);
     std::optional<SetKey> key;
     if (!pieces.empty()) {
-        std::set<std::string> listed;
+        NameSet listed;
         for (const GivenList& list : lists) {
             for (const auto& [name, digest] : list.list.entries) listed.insert(name);
         }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "ops/check/set_check.h"
 #include "ops/checksums/digest.h"
 #include "ops/join/join_files.h"
+#include "ops/files/path_rules.h"
 #include "ops/join/join_plan.h"
 #include "tests/support/temp_dir.h"
 
@@ -500,6 +502,47 @@ TEST(NumberedSetTest, SetRulesForOtherToolsPiecesJoinAndCheckAlike) {
 
 TEST(NumberedSetTest, HostileListsCostABoundedReadAndNameNoPlace) {
     RunCases(HostileLists());
+}
+
+// A list's names and the pieces' own are matched as the system matches
+// file names: letter case ignored on Windows, counting elsewhere.
+TEST(NumberedSetTest, NamesDifferingInLetterCaseAreOneFileOnlyWhereTheSystemSaysSo) {
+    const bool windows = kNativePathStyle == PathStyle::Windows;
+    const auto upper = [](std::string name) {
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return name;
+    };
+    {
+        SCOPED_TRACE("a list naming the pieces in capitals");
+        Received r;
+        r.Cut(Numbered);
+        std::string text;
+        for (std::size_t i = 0; i < r.names.size(); ++i) {
+            text += DigestOf(DigestKind::Sha1, r.Piece(i)) + "  " + upper(r.names[i]) + "\n";
+        }
+        WriteFile(r.dir / "SHA1SUMS", text);
+        std::optional<std::string> proposed;
+        const Outcome join = Join({r.dir / "SHA1SUMS"}, r.out / "joined", &proposed);
+        EXPECT_EQ(join.done, windows) << join.text;
+        if (!windows) {
+            EXPECT_NE(join.text.find("DATA.BIN.001\" is missing."), std::string::npos);
+        }
+        const Outcome check = Check(r.dir / "data.bin.005");
+        EXPECT_EQ(check.done, windows) << check.text;
+    }
+    {
+        SCOPED_TRACE("a piece given in capitals, a list beside named in capitals");
+        Received r;
+        r.Cut(Numbered);
+        WriteFile(r.dir / "DATA.BIN.MD5", r.SumsOfPieces(DigestKind::Md5));
+        r.Damage("data.bin.004");
+        std::optional<std::string> proposed;
+        const Outcome join = Join({r.dir / "DATA.BIN.002"}, r.out / "joined", &proposed);
+        EXPECT_FALSE(join.done);  // elsewhere there is no "DATA.BIN.002"
+        if (windows) {
+            EXPECT_NE(join.text.find("004\" is damaged"), std::string::npos) << join.text;
+        }
+    }
 }
 
 // A name holding a line break or a terminal's escape is shown escaped in
