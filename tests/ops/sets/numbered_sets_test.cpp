@@ -459,6 +459,24 @@ std::vector<NumberedCase> HostileLists() {
          {false, "SHA512SUMS: far too large for a checksum list"},
          {false, "far too large for a checksum list"},
          std::nullopt},
+        {"a .crc naming one of the pieces proposes no name",
+         [](Received& r) {
+             r.Cut([](std::size_t i) { return "notes.md5." + SplitLetters(i).substr(1); });
+             WriteFile(r.dir / "notes.md5.crc", r.CrcFile("notes.md5.ab"));
+             return std::vector<std::string>{"notes.md5.ac"};
+         },
+         {true, "Done."},
+         {true, "(the pieces joined): OK"},
+         std::nullopt},
+        {"a .crc naming a piece by a place proposes no name",
+         [](Received& r) {
+             r.Cut([](std::size_t i) { return "notes.md5." + SplitLetters(i).substr(1); });
+             WriteFile(r.dir / "notes.md5.crc", r.CrcFile("sub/notes.md5.ab"));
+             return std::vector<std::string>{"notes.md5.ac"};
+         },
+         {true, "Done."},
+         {true, "(the pieces joined): OK"},
+         std::nullopt},
         {"a .crc naming a place proposes its last part only",
          [](Received& r) {
              r.Cut([](std::size_t i) { return ".hidden." + Numbered(i).substr(9); });
