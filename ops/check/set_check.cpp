@@ -52,7 +52,8 @@ std::string OutlookLine(const RebuildOutlook& outlook) {
 }
 
 // Against a checksum list: each piece it lists hashed where it lies; with
-// only the whole's checksum, all of them, one after another.
+// the whole's checksum, all of them one after another too, as the join
+// verifies them.
 SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say) {
     const ListContract& list = *set.list;
     SetCheck check;
@@ -69,7 +70,7 @@ SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say) {
             say(PieceCheckLine(check.pieces.back()));
         }
     }
-    if (list.pieces.empty() && allThere) {
+    if (list.whole && allThere) {
         DigestHasher all(list.digest, DigestHasher::Mode::AllFiles);
         std::int64_t size = 0;
         for (const SetPiece& piece : set.pieces) {

@@ -328,6 +328,28 @@ std::vector<NumberedCase> SetRules() {
          {true, "Done."},
          {true, "(the pieces joined): OK"},
          "data.bin"},
+        {"one list of the pieces and the whole: a wrong whole fails the join and the check",
+         [](Received& r) {
+             r.Cut(Numbered);
+             WriteFile(r.dir / "SHA256SUMS", r.SumsOfPieces(DigestKind::Sha256) +
+                                                 DigestOf(DigestKind::Sha256, "x") + "  data.bin\n");
+             return std::vector<std::string>{"SHA256SUMS"};
+         },
+         {false, "The joined file is not \"data.bin\": its checksum differs from "},
+         {false, "data.bin (the pieces joined): damaged\n"},
+         "data.bin"},
+        {"one list of the pieces and the whole: a wrong piece fails the join and the check",
+         [](Received& r) {
+             r.Cut(Numbered);
+             std::string text = r.SumsOfPieces(DigestKind::Sha256);
+             text[0] = text[0] == '0' ? '1' : '0';
+             WriteFile(r.dir / "SHA256SUMS",
+                       text + DigestOf(DigestKind::Sha256, r.original) + "  data.bin\n");
+             return std::vector<std::string>{"SHA256SUMS"};
+         },
+         {false, "data.bin.001\" is damaged: its checksum differs from "},
+         {false, "data.bin.001: damaged\n"},
+         "data.bin"},
         {"the strongest list is the contract: a lying .crc beside a true SHA-256 list",
          [](Received& r) {
              r.Cut(Numbered);
