@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -61,5 +62,11 @@ std::string_view ListKindText(ChecksumListKind kind);
 // list not of its kind's form, far too large, or giving one name two
 // checksums; FileOpenError and StreamReadError.
 ChecksumList ReadChecksumList(std::string_view path, ChecksumListKind kind);
+
+// Whether a word of the list's lines is a name `wanted` takes: what a
+// list that does not read as its kind is about. Words are parted by
+// blanks, "*", "(", ")" and "=", a place taken by its last part. Throws
+// ManifestError for one far too large, FileOpenError and StreamReadError.
+bool ListNamesAny(std::string_view path, const std::function<bool(std::string_view)>& wanted);
 
 }  // namespace tavrin

@@ -69,14 +69,26 @@ std::optional<ListContract> ContractOf(const ChecksumList& list, const SetKey& k
 
 std::vector<ChecksumList> ListsBeside(const FolderNames& folder, const SetKey& key) {
     const std::string original = OriginalOfKey(key.form, key.key);
+    const NumberedSequence sequence = key.Sequence();
+    const auto ofTheSet = [&](std::string_view word) {
+        return sequence.PlaceOf(word) || (!original.empty() && SameFileName(word, original));
+    };
     std::vector<ChecksumList> lists;
     for (const std::string& name : folder.Names()) {
         const SetFileName named = NameOfSetFile(name);
         if (named.kind != SetFileKind::ChecksumList) continue;
-        if (!named.listFor.empty() && (original.empty() || !SameFileName(named.listFor, original))) {
-            continue;
+        const bool namedForSet = !named.listFor.empty() && SameFileName(named.listFor, original);
+        if (!named.listFor.empty() && (original.empty() || !namedForSet)) continue;
+        const std::string path = PathIn(folder.Folder(), name);
+        try {
+            lists.push_back(ReadChecksumList(path, named.listKind));
+        } catch (const ManifestError&) {
+            // A GNU split piece under a list's name, or a list of other
+            // files: nothing that vouches for the set, and no reason to refuse it.
+            if (IsAmongPieces(key, name, folder)) continue;
+            if (!namedForSet && !ListNamesAny(path, ofTheSet)) continue;
+            throw;
         }
-        lists.push_back(ReadChecksumList(PathIn(folder.Folder(), name), named.listKind));
     }
     return lists;
 }

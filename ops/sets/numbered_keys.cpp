@@ -80,6 +80,17 @@ std::vector<SetKey> FolderNames::KeysProposing(const std::string& original) cons
     return found == byOriginal_->end() ? std::vector<SetKey>{} : found->second;
 }
 
+bool IsAmongPieces(const SetKey& key, std::string_view name, const FolderNames& folder) {
+    if (key.form != NumberedForm::SplitLetters && key.form != NumberedForm::SplitDigits) {
+        return false;
+    }
+    const NumberedSequence sequence = key.Sequence();
+    const std::optional<std::uint64_t> place = sequence.PlaceOf(name);
+    if (!place) return false;
+    return (*place > 0 && folder.Holds(sequence.NameAt(*place - 1, 0))) ||
+           folder.Holds(sequence.NameAt(*place + 1, 0));
+}
+
 std::size_t SplitEvidence(NumberedForm form, const std::string& key,
                           const NameSet& names, const NameSet& moreNames) {
     const auto held = [&](const std::string& name) {

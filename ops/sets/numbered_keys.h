@@ -58,6 +58,12 @@ class FolderNames {
     mutable std::optional<std::map<std::string, std::vector<SetKey>, FileNameOrder>> byOriginal_;
 };
 
+// Whether a name that reads as a checksum file's ("data.crc") is rather
+// a GNU split piece of the set of that key: a place in its numbers, with
+// a piece of a neighbouring number there ("split -a3 file data." writes
+// "data.crb", "data.crc", "data.crd").
+bool IsAmongPieces(const SetKey& key, std::string_view name, const FolderNames& folder);
+
 // For a GNU split form and prefix: the width of the set's first suffix
 // when its first piece and another one are among the names; 0 when they
 // are not.

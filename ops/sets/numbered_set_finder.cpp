@@ -1,6 +1,7 @@
 #include "ops/sets/numbered_set_finder.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -27,6 +28,11 @@ std::string ListNotDataText(const GivenList& given) {
 std::string ListAloneText(const GivenList& given) {
     return Quoted(given.path) + " is " + std::string(ListKindText(given.list.kind)) +
            " that vouches for no numbered pieces beside it.";
+}
+
+std::string ListAmongPiecesText(const GivenList& given) {
+    return Quoted(given.path) + " is " + std::string(ListKindText(given.list.kind)) +
+           ", yet named as a piece of the set beside it: move it away from the pieces.";
 }
 
 std::string SeveralSetsText(const GivenList& given) {
@@ -131,6 +137,11 @@ std::optional<std::map<std::uint64_t, std::string>> PiecesThere(const SetKey& ke
 
 SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& chosen,
                     const std::vector<GivenList>& given, bool listsAlone) {
+    for (const GivenList& list : given) {
+        if (IsAmongPieces(key, FileNamePart(list.path), folder)) {
+            return Refusal(ListAmongPiecesText(list));
+        }
+    }
     std::vector<ListContract> contracts;
     std::vector<std::string> givenPaths;
     for (const GivenList& list : given) {
@@ -140,7 +151,10 @@ SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& c
         givenPaths.push_back(list.path);
     }
     if (given.empty()) {
-        for (const ChecksumList& list : ListsBeside(folder, key)) {
+        for (ChecksumList& list : ListsBeside(folder, key)) {
+            if (IsAmongPieces(key, FileNamePart(list.path), folder)) {
+                return Refusal(ListAmongPiecesText({list.path, std::move(list)}));
+            }
             if (std::optional<ListContract> contract = ContractOf(list, key)) {
                 contracts.push_back(std::move(*contract));
             }
@@ -174,17 +188,38 @@ std::string ListNotDataText(const std::string& path, ChecksumListKind kind) {
            ", not a piece: the other files given are no set of pieces it vouches for.";
 }
 
+std::string OtherFormText(const std::string& path) {
+    return Quoted(path) +
+           " is a checksum file of a form this program cannot read, not a piece: leave it out "
+           "of the files to join.";
+}
+
 SetFinding FindNumberedSet(const Named& named) {
     std::vector<GivenList> lists;
+    // Files named as checksum files that are not read as lists: those that
+    // do not read as their kind (with why), and those of other forms.
+    std::vector<std::pair<const SetFileName*, std::exception_ptr>> unread;
     Named pieces;
     for (const SetFileName& n : named) {
         if (n.kind == SetFileKind::ChecksumList) {
-            lists.push_back({n.path, ReadChecksumList(n.path, n.listKind)});
+            try {
+                lists.push_back({n.path, ReadChecksumList(n.path, n.listKind)});
+            } catch (const ManifestError&) {
+                unread.emplace_back(&n, std::current_exception());
+            }
+        } else if (n.kind == SetFileKind::OtherChecksumFile) {
+            unread.emplace_back(&n, nullptr);
         } else {
             pieces.push_back(n);
         }
     }
+    // A checksum file is never data: the first that is no piece is refused.
+    const auto refuseUnread = [&](const std::pair<const SetFileName*, std::exception_ptr>& file) {
+        if (file.second) std::rethrow_exception(file.second);
+        return Refusal(OtherFormText(file.first->path));
+    };
     const auto noSet = [&] {
+        if (!unread.empty()) return refuseUnread(unread.front());
         return lists.empty() ? SetFinding{} : Refusal(ListNotDataText(lists.front()));
     };
     if (named.empty() || !InOneFolder(named)) return noSet();
@@ -199,6 +234,14 @@ SetFinding FindNumberedSet(const Named& named) {
         for (const SetFileName& n : pieces) names.push_back(n.name);
         key = KeyOfNames(names, folder, listed);
         if (!key) return noSet();
+        // GNU split's pieces may carry a checksum file's name ("data.crc" of
+        // "split -a3 file data."): one that does not read as one, among
+        // the set's pieces, is a piece.
+        for (const auto& file : unread) {
+            if (!IsAmongPieces(*key, file.first->name, folder)) return refuseUnread(file);
+        }
+    } else if (!unread.empty()) {
+        return refuseUnread(unread.front());
     } else {
         std::string refusal;
         key = KeyOfList(lists.front(), folder, refusal);

@@ -20,4 +20,8 @@ SetFinding FindNumberedSet(const Named& named);
 // set of pieces it vouches for."
 std::string ListNotDataText(const std::string& path, ChecksumListKind kind);
 
+// "\"<path>\" is a checksum file of a form this program cannot read, not
+// a piece: leave it out of the files to join."
+std::string OtherFormText(const std::string& path);
+
 }  // namespace tavrin

@@ -347,6 +347,7 @@ SetFinding FindSet(const std::vector<std::string>& paths) {
         if (n.kind == SetFileKind::ChecksumList) {
             return Refusal(ListNotDataText(n.path, n.listKind));
         }
+        if (n.kind == SetFileKind::OtherChecksumFile) return Refusal(OtherFormText(n.path));
     }
     Manifests manifests = FindManifests(named);
     if (manifests.second) {
