@@ -75,7 +75,13 @@ std::vector<ChecksumList> ListsBeside(const FolderNames& folder, const SetKey& k
     };
     std::vector<ChecksumList> lists;
     for (const std::string& name : folder.Names()) {
-        const SetFileName named = NameOfSetFile(name);
+        SetFileName named = NameOfSetFile(name);
+        // Named as a manifest of ours would be, and named for this set: a sha256sum list.
+        if (named.kind == SetFileKind::Manifest && SameFileName(named.stem, original)) {
+            named.kind = SetFileKind::ChecksumList;
+            named.listKind = ChecksumListKind::Sha256;
+            named.listFor = named.stem;
+        }
         if (named.kind != SetFileKind::ChecksumList) continue;
         const bool namedForSet = !named.listFor.empty() && SameFileName(named.listFor, original);
         if (!named.listFor.empty() && (original.empty() || !namedForSet)) continue;

@@ -317,6 +317,25 @@ std::vector<NumberedCase> SetRules() {
          {true, "Done."},
          {true, "data.bin.part10: OK\n"},
          "data.bin"},
+        {"a sha256sum list named as our manifest would be, beside: read by its form",
+         [](Received& r) {
+             r.Cut([](std::size_t i) { return "movie.avi-0-KDF" + Numbered(i).substr(8); });
+             WriteFile(r.dir / "movie.avi-0-KDF.sha256", r.SumsOfPieces(DigestKind::Sha256));
+             r.Damage("movie.avi-0-KDF.006");
+             return std::vector<std::string>{"movie.avi-0-KDF.002"};
+         },
+         {false, "movie.avi-0-KDF.006\" is damaged: its checksum differs from "},
+         {false, "movie.avi-0-KDF.006: damaged\n"},
+         "movie.avi-0-KDF"},
+        {"a sha256sum list named as our manifest would be, given: read by its form",
+         [](Received& r) {
+             r.Cut([](std::size_t i) { return "data.bin." + SplitDigits(i).substr(1); });
+             WriteFile(r.dir / "data.bin-0-KDF.sha256", r.SumsOfPieces(DigestKind::Sha256));
+             return std::vector<std::string>{"data.bin-0-KDF.sha256"};
+         },
+         {true, "Done."},
+         {true, "data.bin.11: OK\n"},
+         "data.bin"},
         {"SHA256SUMS of a download folder, the whole listed among others",
          [](Received& r) {
              r.Cut(Numbered);
