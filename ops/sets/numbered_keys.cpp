@@ -149,7 +149,13 @@ std::vector<SetKey> KeysOfListedNames(const NameSet& names,
             AddKey(keys, *key);
             continue;
         }
-        // A GNU split set shows by its first piece; its shortest prefix counts.
+        // A GNU split set shows by its first piece; its shortest prefix
+        // counts. A piece of a set found ("x0100" of "x", split -a4 -d) is
+        // no first piece of another ("x01").
+        const bool placed = std::any_of(keys.begin(), keys.end(), [&](const SetKey& key) {
+            return key.Sequence().PlaceOf(name).has_value();
+        });
+        if (placed) continue;
         for (const NumberedName& reading : SplitNameReadings(name)) {
             if (!IsFirstNumber(reading)) continue;
             if (const std::size_t width =

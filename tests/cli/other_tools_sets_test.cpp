@@ -169,6 +169,9 @@ std::vector<ToolCase> Cases() {
          std::string(kCutNumbered) + " && echo 'zz  data.bin.004' > MD5SUMS", none, "",
          "tavrin join -o out data.bin.001", 1, "MD5SUMS, line 1: not a checksum line", "",
          "test ! -e out"},
+        {"split -a4 -d, its list given alone: x0100 is a piece of x, not the first of x01", "",
+         "split -a4 -d -b 1000 data.bin && rm data.bin && sha256sum x* > SHA256SUMS", none, "",
+         "tavrin check SHA256SUMS && tavrin join -o out SHA256SUMS", 0, "x0349: OK", "out", ""},
         {"a huge list", "",
          "split -b 30000 data.bin data.bin. && rm data.bin && "
          "head -c 17000000 /dev/zero > data.bin.sfv",
