@@ -41,6 +41,28 @@ bool AllReadAs(const std::vector<std::string>& names, const NumberedName& readin
     });
 }
 
+// Whether the set's pieces there (and listed) leave no gap in its numbers
+// from its first: what tells one set's pieces from stray files that happen
+// to share a shorter prefix ("xaa" and "xab" beside "split -a3 file xz"'s
+// "xzaaa", which reads as piece 650 of "x").
+bool Contiguous(const SetKey& key, const NameSet& names, const NameSet& listed) {
+    const NumberedSequence sequence = key.Sequence();
+    std::set<std::uint64_t> places;
+    for (const NameSet* source : {&names, &listed}) {
+        for (auto at = source->lower_bound(key.key);
+             at != source->end() && FileNameStartsWith(*at, key.key); ++at) {
+            if (const std::optional<std::uint64_t> place = sequence.PlaceOf(*at)) {
+                places.insert(*place);
+            }
+        }
+    }
+    if (places.empty()) return false;
+    const std::uint64_t first = *places.begin() == 1 && key.form == NumberedForm::SplitDigits
+                                    ? 1
+                                    : 0;
+    return *places.begin() == first && *places.rbegin() - first + 1 == places.size();
+}
+
 void AddKey(std::vector<SetKey>& keys, SetKey key) {
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
 }
@@ -125,7 +147,11 @@ std::optional<SetKey> KeyOfNames(const std::vector<std::string>& names, const Fo
         return same ? key : std::nullopt;
     }
     // The shortest prefix first: "xzaaa" is piece 650 of "x" before it is
-    // the first piece of "xz".
+    // the first piece of "xz", unless the pieces of "x" there leave a gap
+    // and those of a longer prefix do not: a set takes its own files, not
+    // strays of a shorter prefix. With gaps in all, the shortest (a set
+    // with a piece missing).
+    std::optional<SetKey> gapped;
     for (const NumberedName& reading : SplitNameReadings(names.front())) {
         if (!AllReadAs(names, reading)) continue;
         const std::size_t width = SplitEvidence(reading.form, reading.key, folder.Names(), listed);
@@ -134,10 +160,11 @@ std::optional<SetKey> KeyOfNames(const std::vector<std::string>& names, const Fo
         const NumberedSequence sequence = key.Sequence();
         if (std::all_of(names.begin(), names.end(),
                         [&](const std::string& name) { return sequence.PlaceOf(name); })) {
-            return key;
+            if (Contiguous(key, folder.Names(), listed)) return key;
+            if (!gapped) gapped = key;
         }
     }
-    return std::nullopt;
+    return gapped;
 }
 
 std::vector<SetKey> KeysOfListedNames(const NameSet& names,

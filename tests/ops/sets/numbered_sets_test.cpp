@@ -433,6 +433,16 @@ std::vector<NumberedCase> SetRules() {
          {false, "xab\" is missing."},
          {false, ""},
          std::nullopt},
+        {"stray xaa and xab beside split -a3's prefix xz: the set takes only its own",
+         [](Received& r) {
+             r.Cut([](std::size_t i) { return "xza" + SplitLetters(i).substr(1); });
+             WriteFile(r.dir / "xaa", "stray");
+             WriteFile(r.dir / "xab", "stray");
+             return std::vector<std::string>{"xzaab"};
+         },
+         {true, kUnverified},
+         {false, "No checksum file lies beside"},
+         std::nullopt},
         {"a lone xaa is no set: joined as given",
          [](Received& r) {
              WriteFile(r.dir / "xaa", r.original);
