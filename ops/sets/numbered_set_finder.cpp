@@ -222,7 +222,15 @@ SetFinding FindNumberedSet(const Named& named) {
         if (!unread.empty()) return refuseUnread(unread.front());
         return lists.empty() ? SetFinding{} : Refusal(ListNotDataText(lists.front()));
     };
-    if (named.empty() || !InOneFolder(named)) return noSet();
+    if (named.empty()) return noSet();
+    if (!InOneFolder(named)) {
+        // A list's names are of files beside it, never of files elsewhere.
+        if (lists.empty() || !unread.empty()) return noSet();
+        return Refusal(Quoted(lists.front().path) + " is " +
+                       std::string(ListKindText(lists.front().list.kind)) +
+                       " of files beside it, and the other files given lie in another folder: "
+                       "give the list with the pieces beside it, or the pieces alone.");
+    }
     const FolderNames folder(named.front().folder);
     std::optional<SetKey> key;
     if (!pieces.empty()) {

@@ -172,6 +172,13 @@ std::vector<ToolCase> Cases() {
         {"split -a4 -d, its list given alone: x0100 is a piece of x, not the first of x01", "",
          "split -a4 -d -b 1000 data.bin && rm data.bin && sha256sum x* > SHA256SUMS", none, "",
          "tavrin check SHA256SUMS && tavrin join -o out SHA256SUMS", 0, "x0349: OK", "out", ""},
+        {"a list given from another folder vouches for none of the pieces: refused", "",
+         "mkdir sub && split -b 30000 data.bin sub/x && rm data.bin && (cd sub && sha256sum x?? "
+         "> ../SHA256SUMS)",
+         none, "", "cd sub && tavrin join -o ../out ../SHA256SUMS xaa xab xac", 2,
+         "SHA256SUMS\" is a SHA-256 list of files beside it, and the other files given lie in "
+         "another folder",
+         "", "test ! -e out"},
         {"a huge list", "",
          "split -b 30000 data.bin data.bin. && rm data.bin && "
          "head -c 17000000 /dev/zero > data.bin.sfv",
