@@ -27,7 +27,7 @@ std::string ListNotDataText(const GivenList& given) {
 
 std::string ListAloneText(const GivenList& given) {
     return Quoted(given.path) + " is " + std::string(ListKindText(given.list.kind)) +
-           " that vouches for no numbered pieces beside it.";
+           " that vouches for no numbered pieces beside it: give the pieces themselves.";
 }
 
 std::string ListAmongPiecesText(const GivenList& given) {
@@ -128,7 +128,8 @@ std::optional<std::map<std::uint64_t, std::string>> PiecesThere(const SetKey& ke
         const auto [taken, added] = present.emplace(*place, *at);
         if (!added) {
             refusal = "Pieces " + Quoted(PathIn(folder.Folder(), taken->second)) + " and " +
-                      Quoted(PathIn(folder.Folder(), *at)) + " have the same number.";
+                      Quoted(PathIn(folder.Folder(), *at)) +
+                      " have the same number: rename or move one of them.";
             return std::nullopt;
         }
     }
@@ -185,7 +186,8 @@ SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& c
 
 std::string ListNotDataText(const std::string& path, ChecksumListKind kind) {
     return Quoted(path) + " is " + std::string(ListKindText(kind)) +
-           ", not a piece: the other files given are no set of pieces it vouches for.";
+           ", not a piece: the other files given are no set of pieces it vouches for; leave it "
+           "out of the files to join.";
 }
 
 std::string OtherFormText(const std::string& path) {

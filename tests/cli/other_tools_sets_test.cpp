@@ -142,11 +142,11 @@ std::vector<ToolCase> Cases() {
         {"a list given alone that vouches for none of them", "",
          "split -b 30000 data.bin && sha256sum data.bin > SHA256SUMS && mv data.bin other.bin",
          none, "", "tavrin join -o x.out SHA256SUMS", 2,
-         "vouches for no numbered pieces beside it.", "", "test ! -e x.out"},
+         "vouches for no numbered pieces beside it: give the pieces themselves.", "", "test ! -e x.out"},
         {"a list naming places", "",
          "mkdir ../up && split -b 30000 data.bin ../up/data.bin. && rm data.bin && "
          "md5sum ../up/data.bin.* > MD5SUMS",
-         none, "", "tavrin check MD5SUMS", 2, "vouches for no numbered pieces beside it.", "", ""},
+         none, "", "tavrin check MD5SUMS", 2, "vouches for no numbered pieces beside it: give the pieces themselves.", "", ""},
         {"a list of the wrong form", "",
          "split -b 30000 data.bin data.bin. && rm data.bin && sha256sum data.bin.* > data.bin.md5",
          none, "", "tavrin join -o out data.bin.aa", 1,

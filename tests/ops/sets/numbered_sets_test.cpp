@@ -245,8 +245,8 @@ std::vector<NumberedCase> SetRules() {
              WriteFile(r.dir / "data.bin.0002", "x");
              return std::vector<std::string>{"data.bin.001"};
          },
-         {false, "have the same number."},
-         {false, "have the same number."},
+         {false, "have the same number: rename or move one of them."},
+         {false, "have the same number: rename or move one of them."},
          std::nullopt},
         {"an MD5 list beside, every piece verified",
          [](Received& r) {
@@ -397,8 +397,9 @@ std::vector<NumberedCase> SetRules() {
              WriteFile(r.dir / "SHA256SUMS", DigestOf(DigestKind::Sha256, "x") + "  other.iso\n");
              return std::vector<std::string>{"SHA256SUMS"};
          },
-         {false, "SHA256SUMS\" is a SHA-256 list that vouches for no numbered pieces beside it."},
-         {false, "vouches for no numbered pieces beside it."},
+         {false, "SHA256SUMS\" is a SHA-256 list that vouches for no numbered pieces beside it: give "
+          "the pieces themselves."},
+         {false, "vouches for no numbered pieces beside it: give the pieces themselves."},
          std::nullopt},
         {"a list among files it does not vouch for is refused, never joined",
          [](Received& r) {
@@ -488,8 +489,8 @@ std::vector<NumberedCase> HostileLists() {
                                               "  ../data.bin.001\n");
              return std::vector<std::string>{"MD5SUMS"};
          },
-         {false, "vouches for no numbered pieces beside it."},
-         {false, "vouches for no numbered pieces beside it."},
+         {false, "vouches for no numbered pieces beside it: give the pieces themselves."},
+         {false, "vouches for no numbered pieces beside it: give the pieces themselves."},
          std::nullopt},
         {"a list of the wrong form beside: where and why",
          [](Received& r) {
