@@ -574,6 +574,38 @@ TEST(NumberedSetTest, HostileListsCostABoundedReadAndNameNoPlace) {
     RunCases(HostileLists());
 }
 
+// "split -a3 file data." names piece 1796 "data.crc": a piece while it
+// does not read as a CRC-32 file, and never joined as data when it does.
+TEST(NumberedSetTest, GnuPiecesNamedAsChecksumFilesArePiecesUnlessTheyReadAsLists) {
+    const auto threeLetters = [](std::size_t i) {
+        return "data." + std::string{static_cast<char>('a' + i / 676),
+                                     static_cast<char>('a' + i / 26 % 26),
+                                     static_cast<char>('a' + i % 26)};
+    };
+    for (const bool readable : {false, true}) {
+        SCOPED_TRACE(readable ? "data.crc reads as a CRC-32 file" : "data.crc is a piece");
+        Received r(1800 * kPieceSize);
+        r.Cut(threeLetters);
+        ASSERT_EQ(r.names[1796], "data.crc");
+        if (readable) WriteFile(r.dir / "data.crc", r.CrcFile("data"));
+        for (const std::string& given : {std::string("data.aaa"), std::string("data.crc")}) {
+            SCOPED_TRACE(given);
+            std::optional<std::string> proposed;
+            const Outcome join = Join({r.dir / given}, r.out / "joined", &proposed);
+            if (readable) {
+                EXPECT_FALSE(join.done);
+                EXPECT_NE(join.text.find("data.crc\" is a CRC-32 file, yet named as a piece"),
+                          std::string::npos)
+                    << join.text;
+            } else if (given == "data.aaa") {
+                EXPECT_TRUE(join.done) << join.text;
+                EXPECT_EQ(ReadFile(r.out / "joined"), r.original);
+                fs::remove(FsPath(r.out / "joined"));
+            }
+        }
+    }
+}
+
 // A list's names and the pieces' own are matched as the system matches
 // file names: letter case ignored on Windows, counting elsewhere.
 TEST(NumberedSetTest, NamesDifferingInLetterCaseAreOneFileOnlyWhereTheSystemSaysSo) {
