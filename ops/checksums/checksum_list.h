@@ -46,7 +46,7 @@ struct ListContract {
     ChecksumListKind kind = ChecksumListKind::Sha256;
     DigestKind digest = DigestKind::Sha256;
     std::map<std::string, std::string, FileNameOrder> pieces;  // digest by piece name
-    std::optional<ManifestLine> whole;          // the whole file's name (as given) and digest
+    std::optional<ManifestLine> whole;  // the whole file's name (as given) and digest
     std::optional<std::int64_t> wholeSize;
 };
 

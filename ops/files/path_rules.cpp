@@ -26,7 +26,7 @@ std::size_t LastSeparator(std::string_view path, PathStyle style) {
 
 char KeyChar(char c, PathStyle style) {
     return style == PathStyle::Windows && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
-                                                                : c;
+                                                               : c;
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ constexpr ListName kSumsNames[] = {
 
 // Checksum files of the forms no reader here knows, by their tools' names.
 constexpr std::string_view kOtherListExtensions[] = {
-    ".sha224", ".sha384", ".b2", ".blake2", ".blake3", ".xxh", ".xxh32", ".xxh64", ".xxh128",
-    ".md5sum", ".sha1sum", ".sha224sum", ".sha256sum", ".sha384sum", ".sha512sum", ".b2sum",
-    ".cksum", ".sums",
+    ".sha224",    ".sha384",    ".b2",        ".blake2", ".blake3",  ".xxh",
+    ".xxh32",     ".xxh64",     ".xxh128",    ".md5sum", ".sha1sum", ".sha224sum",
+    ".sha256sum", ".sha384sum", ".sha512sum", ".b2sum",  ".cksum",   ".sums",
 };
 
 constexpr std::string_view kOtherSumsNames[] = {

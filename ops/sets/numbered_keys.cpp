@@ -57,9 +57,8 @@ bool Contiguous(const SetKey& key, const NameSet& names, const NameSet& listed) 
         }
     }
     if (places.empty()) return false;
-    const std::uint64_t first = *places.begin() == 1 && key.form == NumberedForm::SplitDigits
-                                    ? 1
-                                    : 0;
+    const std::uint64_t first =
+        *places.begin() == 1 && key.form == NumberedForm::SplitDigits ? 1 : 0;
     return *places.begin() == first && *places.rbegin() - first + 1 == places.size();
 }
 
@@ -113,8 +112,8 @@ bool IsAmongPieces(const SetKey& key, std::string_view name, const FolderNames& 
            folder.Holds(sequence.NameAt(*place + 1, 0));
 }
 
-std::size_t SplitEvidence(NumberedForm form, const std::string& key,
-                          const NameSet& names, const NameSet& moreNames) {
+std::size_t SplitEvidence(NumberedForm form, const std::string& key, const NameSet& names,
+                          const NameSet& moreNames) {
     const auto held = [&](const std::string& name) {
         return names.count(name) != 0 || moreNames.count(name) != 0;
     };
@@ -127,8 +126,7 @@ std::size_t SplitEvidence(NumberedForm form, const std::string& key,
         }
         for (const NameSet* source : {&names, &moreNames}) {
             for (auto at = source->lower_bound(key);
-                 at != source->end() && FileNameStartsWith(*at, key);
-                 ++at) {
+                 at != source->end() && FileNameStartsWith(*at, key); ++at) {
                 const std::optional<std::uint64_t> place = sequence.PlaceOf(*at);
                 if (place && *place > first) return width;
             }
@@ -167,8 +165,7 @@ std::optional<SetKey> KeyOfNames(const std::vector<std::string>& names, const Fo
     return gapped;
 }
 
-std::vector<SetKey> KeysOfListedNames(const NameSet& names,
-                                      const FolderNames& folder) {
+std::vector<SetKey> KeysOfListedNames(const NameSet& names, const FolderNames& folder) {
     std::vector<SetKey> keys;
     for (const std::string& name : names) {
         if (keys.size() > 1) break;

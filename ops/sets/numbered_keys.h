@@ -67,8 +67,8 @@ bool IsAmongPieces(const SetKey& key, std::string_view name, const FolderNames& 
 // For a GNU split form and prefix: the width of the set's first suffix
 // when its first piece and another one are among the names; 0 when they
 // are not.
-std::size_t SplitEvidence(NumberedForm form, const std::string& key,
-                          const NameSet& names, const NameSet& moreNames = {});
+std::size_t SplitEvidence(NumberedForm form, const std::string& key, const NameSet& names,
+                          const NameSet& moreNames = {});
 
 // The one key all the names (file name parts) share as pieces of one
 // numbered set, GNU split's on the evidence of the names there (in the
@@ -81,7 +81,6 @@ std::optional<SetKey> KeyOfNames(const std::vector<std::string>& names, const Fo
 // evidence and the folder's: the forms that say what they are, and GNU
 // split's names whose first pieces the list gives or the folder holds. At most two: a second one
 // means the names are of several sets.
-std::vector<SetKey> KeysOfListedNames(const NameSet& names,
-                                      const FolderNames& folder);
+std::vector<SetKey> KeysOfListedNames(const NameSet& names, const FolderNames& folder);
 
 }  // namespace tavrin

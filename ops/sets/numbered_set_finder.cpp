@@ -121,8 +121,7 @@ std::optional<std::map<std::uint64_t, std::string>> PiecesThere(const SetKey& ke
     std::map<std::uint64_t, std::string> present;
     const NameSet& names = folder.Names();
     for (auto at = names.lower_bound(key.key);
-         at != names.end() && FileNameStartsWith(*at, key.key);
-         ++at) {
+         at != names.end() && FileNameStartsWith(*at, key.key); ++at) {
         const std::optional<std::uint64_t> place = sequence.PlaceOf(*at);
         if (!place) continue;
         const auto [taken, added] = present.emplace(*place, *at);

@@ -102,7 +102,8 @@ TEST(PathRules, FileNamesAreComparedAsTheSystemComparesThem) {
         EXPECT_EQ(SameFileName(c.a, c.b, PathStyle::Posix), c.sameOnPosix);
         EXPECT_EQ(FileNameKey(c.a, PathStyle::Windows) == FileNameKey(c.b, PathStyle::Windows),
                   c.sameOnWindows);
-        const bool native = kNativePathStyle == PathStyle::Windows ? c.sameOnWindows : c.sameOnPosix;
+        const bool native =
+            kNativePathStyle == PathStyle::Windows ? c.sameOnWindows : c.sameOnPosix;
         EXPECT_EQ(!FileNameOrder()(c.a, c.b) && !FileNameOrder()(c.b, c.a), native);
     }
     EXPECT_TRUE(FileNameStartsWith("DATA.bin.001", "data.BIN.", PathStyle::Windows));

@@ -20,8 +20,8 @@
 #include "ops/base/operation_error.h"
 #include "ops/check/set_check.h"
 #include "ops/checksums/digest.h"
-#include "ops/join/join_files.h"
 #include "ops/files/path_rules.h"
+#include "ops/join/join_files.h"
 #include "ops/join/join_plan.h"
 #include "tests/support/temp_dir.h"
 
@@ -351,7 +351,8 @@ std::vector<NumberedCase> SetRules() {
          [](Received& r) {
              r.Cut(Numbered);
              WriteFile(r.dir / "SHA256SUMS", r.SumsOfPieces(DigestKind::Sha256) +
-                                                 DigestOf(DigestKind::Sha256, "x") + "  data.bin\n");
+                                                 DigestOf(DigestKind::Sha256, "x") +
+                                                 "  data.bin\n");
              return std::vector<std::string>{"SHA256SUMS"};
          },
          {false, "The joined file is not \"data.bin\": its checksum differs from "},
@@ -397,7 +398,8 @@ std::vector<NumberedCase> SetRules() {
              WriteFile(r.dir / "SHA256SUMS", DigestOf(DigestKind::Sha256, "x") + "  other.iso\n");
              return std::vector<std::string>{"SHA256SUMS"};
          },
-         {false, "SHA256SUMS\" is a SHA-256 list that vouches for no numbered pieces beside it: give "
+         {false,
+          "SHA256SUMS\" is a SHA-256 list that vouches for no numbered pieces beside it: give "
           "the pieces themselves."},
          {false, "vouches for no numbered pieces beside it: give the pieces themselves."},
          std::nullopt},
