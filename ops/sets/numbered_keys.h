@@ -36,7 +36,11 @@ struct SetKey {
 
     NumberedSequence Sequence() const { return {form, key, firstWidth}; }
     NumberedSet Described() const { return {form, key, firstWidth, OriginalOfKey(form, key)}; }
-    bool operator==(const SetKey& other) const = default;
+    // One set's key however its names' letter case goes where the system ignores it.
+    bool operator==(const SetKey& other) const {
+        return form == other.form && SameFileName(key, other.key) &&
+               firstWidth == other.firstWidth;
+    }
 };
 
 // The names of a folder's entries, read once, when first asked for.

@@ -647,6 +647,20 @@ TEST(NumberedSetTest, NamesDifferingInLetterCaseAreOneFileOnlyWhereTheSystemSays
             EXPECT_NE(join.text.find("004\" is damaged"), std::string::npos) << join.text;
         }
     }
+    {
+        SCOPED_TRACE("every piece given, every other one in capitals");
+        Received r;
+        std::vector<std::string> given;
+        for (const std::string& name : r.Cut(Numbered)) {
+            given.push_back(r.dir / (given.size() % 2 == 0 ? name : upper(name)));
+        }
+        std::optional<std::string> proposed;
+        const Outcome join = Join(given, r.out / "joined", &proposed);
+        EXPECT_EQ(join.done, windows) << join.text;
+        if (windows) {
+            EXPECT_EQ(ReadFile(r.out / "joined"), r.original);
+        }
+    }
 }
 
 // A name holding a line break or a terminal's escape is shown escaped in
