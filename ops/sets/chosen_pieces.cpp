@@ -59,6 +59,9 @@ SetFinding WithChosen(SplitSet set, const Named& chosen,
         if (ofTheSet.count(identity) != 0) continue;
         const auto at = piecesAt.find(*identity);
         if (at == piecesAt.end()) {
+            if (set.contractPath.empty()) {
+                return Refusal(Quoted(n.path) + " is not one of the set's pieces: leave it out.");
+            }
             return Refusal(Quoted(n.path) + " is not one of the pieces " +
                            FullPathOf(set.contractPath) + " lists.");
         }
