@@ -28,3 +28,21 @@ clean_ours() { :; }
 clean_gnu() { :; }
 compare ours gnu
 record "check of $LINES lines" "x sha256sum -c" "$(median $(ratios ours gnu))" "" ""
+
+# Another tool's set: GNU split's NUMBERED pieces, hard links of one small
+# file (as a deduplicating tool leaves identical pieces), given by a glob
+# with their sha256sum list among them, joined by ours against sha256sum -c
+# of the list. Matching the files given to the pieces and the list's names
+# must grow with their number, not its square.
+NUMBERED="${NUMBERED:-50000}"
+N="$OUT/work/numbered"
+mkdir -p "$N"
+note "making $NUMBERED linked pieces of GNU split's names and their list"
+(cd "$N" && printf 'abcdefghij' >x00000 && seq -f 'x%05g' 1 $((NUMBERED - 1)) | xargs -n 1000 \
+    sh -c 'for f; do ln x00000 "$f"; done' sh && sha256sum x* >SHA256SUMS)
+
+run_ours() { cd "$N" && timed "$PROGRAM" join -o "$OUT/work/numbered.out" -f SHA256SUMS x*; }
+run_gnu() { cd "$N" && timed sha256sum --quiet -c SHA256SUMS; }
+clean_ours() { rm -f "$OUT/work/numbered.out"; }
+compare ours gnu
+record "join of $NUMBERED listed pieces" "x sha256sum -c" "$(median $(ratios ours gnu))" "" ""

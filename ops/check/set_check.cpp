@@ -52,8 +52,8 @@ std::string OutlookLine(const RebuildOutlook& outlook) {
 }
 
 // Against a checksum list: each piece it lists hashed where it lies; with
-// only the whole's checksum, all of them, one after another. The pieces
-// found lost go into lost (indexes).
+// the whole's checksum, all of them one after another too, as the join
+// verifies them. The pieces found lost go into lost (indexes).
 SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say,
                           std::vector<std::size_t>& lost) {
     const ListContract& list = *set.list;
@@ -73,7 +73,7 @@ SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say,
             say(PieceCheckLine(check.pieces.back()));
         }
     }
-    if (list.pieces.empty() && allThere) {
+    if (list.whole && allThere) {
         DigestHasher all(list.digest, DigestHasher::Mode::AllFiles);
         std::int64_t size = 0;
         for (const SetPiece& piece : set.pieces) {
@@ -184,7 +184,7 @@ std::optional<SetCheck> RequestCheck(std::string_view path, ProgressSink& progre
         return std::nullopt;
     }
     if (!finding.set || finding.set->contract == SetContract::None) {
-        notifier.ShowMessage("\"" + std::string(path) + "\" is no manifest of pieces.");
+        notifier.ShowMessage("\"" + FullPathOf(path) + "\" is no manifest of pieces.");
         return std::nullopt;
     }
     return CheckSet(*finding.set, progress, lines);

@@ -302,4 +302,22 @@ ChecksumList ReadChecksumList(std::string_view path, ChecksumListKind kind) {
     return ListReader(path, kind).Read();
 }
 
+bool ListNamesAny(std::string_view path, const std::function<bool(std::string_view)>& wanted) {
+    const std::string text = ReadListText(path);
+    for (std::string_view line : LinesOf(text)) {
+        while (!line.empty()) {
+            const std::size_t start = line.find_first_not_of(" \t*()=");
+            if (start == std::string_view::npos) break;
+            line.remove_prefix(start);
+            const std::size_t end = line.find_first_of(" \t*()=");
+            std::string_view word = line.substr(0, end);
+            line = end == std::string_view::npos ? std::string_view() : line.substr(end);
+            const std::size_t delimiter = word.find_last_of("/\\");
+            if (delimiter != std::string_view::npos) word.remove_prefix(delimiter + 1);
+            if (!word.empty() && wanted(word)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace tavrin

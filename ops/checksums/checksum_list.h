@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "ops/checksums/digest.h"
 #include "ops/checksums/manifest.h"
+#include "ops/files/path_rules.h"
 #include "ops/pieces/set_file_name.h"
 
 namespace tavrin {
@@ -27,8 +29,9 @@ struct ChecksumList {
     std::string path;  // where it was read from
     ChecksumListKind kind = ChecksumListKind::Sha256;
     DigestKind digest = DigestKind::Sha256;
-    // The digest (lowercase hex) of each bare name the list gives.
-    std::map<std::string, std::string> entries;
+    // The digest (lowercase hex) of each bare name the list gives, names
+    // matched as this system matches file names.
+    std::map<std::string, std::string, FileNameOrder> entries;
     // A file manager's ".crc": the whole file's name as given and its
     // CRC-32, and its size.
     std::optional<ManifestLine> whole;
@@ -42,8 +45,8 @@ struct ListContract {
     std::string path;  // the list
     ChecksumListKind kind = ChecksumListKind::Sha256;
     DigestKind digest = DigestKind::Sha256;
-    std::map<std::string, std::string> pieces;  // digest by piece name
-    std::optional<ManifestLine> whole;          // the whole file's name (as given) and digest
+    std::map<std::string, std::string, FileNameOrder> pieces;  // digest by piece name
+    std::optional<ManifestLine> whole;  // the whole file's name (as given) and digest
     std::optional<std::int64_t> wholeSize;
 };
 
@@ -59,5 +62,11 @@ std::string_view ListKindText(ChecksumListKind kind);
 // list not of its kind's form, far too large, or giving one name two
 // checksums; FileOpenError and StreamReadError.
 ChecksumList ReadChecksumList(std::string_view path, ChecksumListKind kind);
+
+// Whether a word of the list's lines is a name `wanted` takes: what a
+// list that does not read as its kind is about. Words are parted by
+// blanks, "*", "(", ")" and "=", a place taken by its last part. Throws
+// ManifestError for one far too large, FileOpenError and StreamReadError.
+bool ListNamesAny(std::string_view path, const std::function<bool(std::string_view)>& wanted);
 
 }  // namespace tavrin

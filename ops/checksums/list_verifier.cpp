@@ -6,9 +6,8 @@
 namespace tavrin {
 
 ListVerifier::ListVerifier(ListContract contract) : contract_(std::move(contract)) {
-    if (contract_.whole) {
-        wholeHasher_.emplace(contract_.digest, DigestHasher::Mode::AllFiles);
-    } else {
+    if (contract_.whole) wholeHasher_.emplace(contract_.digest, DigestHasher::Mode::AllFiles);
+    if (!contract_.pieces.empty() || !contract_.whole) {
         eachHasher_.emplace(contract_.digest, DigestHasher::Mode::EachFile);
     }
 }
@@ -26,16 +25,10 @@ void ListVerifier::ThrowIfDamaged() {
 }
 
 void ListVerifier::Finish() {
-    if (eachHasher_) {
-        Check(eachHasher_->Finish());
-        return;
-    }
+    if (eachHasher_) Check(eachHasher_->Finish());
+    if (!wholeHasher_) return;
     const bool sizeDiffers = contract_.wholeSize && *contract_.wholeSize != total_;
     if (wholeHasher_->Finish().front() == contract_.whole->digest && !sizeDiffers) return;
-    // Something differs: the piece that does, where the list tells.
-    DigestHasher each(contract_.digest, DigestHasher::Mode::EachFile);
-    for (const auto& [path, size] : hashed_) each.Add(path, size);
-    Check(each.Finish());
     throw OriginalDiffersError(contract_.whole->name, contract_.path);
 }
 

@@ -1,10 +1,10 @@
 // A join's check of its pieces against a checksum list of another tool's
 // (checksum_list.h), on a thread of its own while the join copies, as
-// PieceVerifier checks against our manifest: with the whole file's
-// checksum, all that is joined is hashed for it, and each piece on its own
-// only when it differs, to say which piece does (where the list gives the
-// pieces' checksums too); without it, each piece as it passes. The texts
-// are the manifest's, naming the list.
+// PieceVerifier checks against our manifest: each piece it lists as it
+// passes, and with the whole file's checksum all that is joined for it
+// too, so that the join vouches for what the check does (a list may give
+// both, and a stranger's may not agree with itself). The texts are the
+// manifest's, naming the list.
 #pragma once
 
 #include <cstddef>
@@ -40,8 +40,8 @@ class ListVerifier {
     std::vector<std::pair<std::string, std::int64_t>> hashed_;  // pieces listed, in order
     std::size_t checked_ = 0;
     std::int64_t total_ = 0;
-    std::optional<DigestHasher> eachHasher_;   // without the whole's checksum
-    std::optional<DigestHasher> wholeHasher_;  // with it
+    std::optional<DigestHasher> eachHasher_;   // with the pieces' checksums
+    std::optional<DigestHasher> wholeHasher_;  // with the whole's
 };
 
 }  // namespace tavrin

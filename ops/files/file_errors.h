@@ -75,8 +75,8 @@ std::string FileInUseReason();
 // The reason for a new file whose name is taken: the system's own words.
 std::string FileExistsReason();
 
-// The path as the error texts show it: absolute and without "." or ".."
-// steps, its control characters shown as codes (PrintableName).
+// The path as the error texts show it: absolute and without "." or ".." steps,
+// control characters as PrintableName shows them. For texts only.
 std::string FullPathOf(std::string_view path);
 
 }  // namespace tavrin

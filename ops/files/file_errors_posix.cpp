@@ -24,6 +24,7 @@ std::string FullPathOf(std::string_view path) {
     namespace fs = std::filesystem;
     std::error_code ignored;
     fs::path full = fs::absolute(fs::path(std::string(path)), ignored);
+    // A name's control bytes would break the text's line or act on a terminal.
     if (full.empty()) return PrintableName(path);
     return PrintableName(full.lexically_normal().string());
 }

@@ -34,7 +34,8 @@ std::string FileExistsReason() {
 
 std::string FullPathOf(std::string_view path) {
     // The system's own rules: drive-relative and UNC forms, "." and ".."
-    // steps, "/" taken as "\"; a "\\?\" path as it is.
+    // steps, "/" taken as "\"; a "\\?\" path as it is. A name's control
+    // bytes would break the text's line or act on a terminal.
     return PrintableName(AbsolutePath(path));
 }
 

@@ -1,5 +1,7 @@
 #include "ops/files/path_rules.h"
 
+#include <algorithm>
+
 namespace tavrin {
 namespace {
 
@@ -22,7 +24,40 @@ std::size_t LastSeparator(std::string_view path, PathStyle style) {
     return std::string_view::npos;
 }
 
+char KeyChar(char c, PathStyle style) {
+    return style == PathStyle::Windows && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
+                                                               : c;
+}
+
 }  // namespace
+
+std::string FileNameKey(std::string_view name, PathStyle style) {
+    std::string key(name);
+    for (char& c : key) c = KeyChar(c, style);
+    return key;
+}
+
+bool SameFileName(std::string_view a, std::string_view b, PathStyle style) {
+    return a.size() == b.size() && FileNameStartsWith(a, b, style);
+}
+
+bool FileNameStartsWith(std::string_view name, std::string_view prefix, PathStyle style) {
+    if (name.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (KeyChar(name[i], style) != KeyChar(prefix[i], style)) return false;
+    }
+    return true;
+}
+
+bool FileNameOrder::operator()(std::string_view a, std::string_view b) const {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(KeyChar(a[i], kNativePathStyle));
+        const auto y = static_cast<unsigned char>(KeyChar(b[i], kNativePathStyle));
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
 
 char PathDelimiter(PathStyle style) {
     return style == PathStyle::Windows ? '\\' : '/';

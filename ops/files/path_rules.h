@@ -32,6 +32,25 @@ std::string ExtensionOf(std::string_view path, PathStyle style = kNativePathStyl
 // ("\" on Windows, where a "/" at the end counts as one too).
 std::string WithTrailingDelimiter(std::string_view path, PathStyle style = kNativePathStyle);
 
+// A file name as this system compares names: on Windows, whose file
+// systems ignore letter case, with its letters A to Z made small; on POSIX
+// systems the name itself, letter case counting.
+std::string FileNameKey(std::string_view name, PathStyle style = kNativePathStyle);
+
+// Whether the two names name one file in one folder, by FileNameKey.
+bool SameFileName(std::string_view a, std::string_view b, PathStyle style = kNativePathStyle);
+
+// Whether the name begins with the prefix, by FileNameKey.
+bool FileNameStartsWith(std::string_view name, std::string_view prefix,
+                        PathStyle style = kNativePathStyle);
+
+// The order of names by FileNameKey, for maps and sets of this system's
+// names: names that differ only where the system does not look are one.
+struct FileNameOrder {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
 // Whether a name read from a file that came from anyone (a manifest,
 // recovery data) may be used as the name of a file beside that file: a name
 // and not a place. Not empty, "." or ".."; no "/", "\\", ":" or control

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ops/files/path_rules.h"
+
 namespace tavrin {
 namespace {
 
@@ -61,7 +63,7 @@ NumberedSequence::NumberedSequence(NumberedForm form, std::string key, std::size
     : form_(form), key_(std::move(key)), firstWidth_(firstWidth) {}
 
 std::optional<std::uint64_t> NumberedSequence::PlaceOf(std::string_view fileName) const {
-    if (fileName.size() <= key_.size() || !fileName.starts_with(key_)) return std::nullopt;
+    if (fileName.size() <= key_.size() || !FileNameStartsWith(fileName, key_)) return std::nullopt;
     const std::string_view number = fileName.substr(key_.size());
     if (IsSplitForm(form_)) return SplitPlaceOf(number);
     const std::size_t fewest = form_ == NumberedForm::Extension ? 3 : 1;

@@ -42,6 +42,30 @@ constexpr ListName kSumsNames[] = {
     {"SHA512SUMS", ChecksumListKind::Sha512},
 };
 
+// Checksum files of the forms no reader here knows, by their tools' names.
+constexpr std::string_view kOtherListExtensions[] = {
+    ".sha224",    ".sha384",    ".b2",        ".blake2", ".blake3",  ".xxh",
+    ".xxh32",     ".xxh64",     ".xxh128",    ".md5sum", ".sha1sum", ".sha224sum",
+    ".sha256sum", ".sha384sum", ".sha512sum", ".b2sum",  ".cksum",   ".sums",
+};
+
+constexpr std::string_view kOtherSumsNames[] = {
+    "SHA224SUMS", "SHA384SUMS", "B2SUMS", "BLAKE2SUMS", "BLAKE3SUMS", "CHECKSUMS", "CKSUMS",
+};
+
+bool IsOtherListName(std::string_view name) {
+    for (const std::string_view sums : kOtherSumsNames) {
+        if (SameLetters(name, sums)) return true;
+    }
+    for (const std::string_view extension : kOtherListExtensions) {
+        if (name.size() > extension.size() &&
+            SameLetters(name.substr(name.size() - extension.size()), extension)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A checksum list's name: "SHA256SUMS" and the like, or a name ending in
 // a list's extension.
 bool ReadListName(std::string_view name, SetFileName& named) {
@@ -140,6 +164,8 @@ SetFileName NameOfSetFile(std::string_view path) {
         named.stem = named.piece->stem;
     } else if (ReadListName(name, named)) {
         named.kind = SetFileKind::ChecksumList;
+    } else if (IsOtherListName(name)) {
+        named.kind = SetFileKind::OtherChecksumFile;
     } else if ((named.numbered = ParseNumberedName(name))) {
         named.kind = SetFileKind::NumberedPiece;
     }

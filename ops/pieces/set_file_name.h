@@ -20,7 +20,17 @@ namespace tavrin {
 inline constexpr std::string_view kManifestExtension = ".sha256";
 inline constexpr std::string_view kRecoveryExtension = ".par2";
 
-enum class SetFileKind { Piece, Manifest, Recovery, NumberedPiece, ChecksumList, Other };
+// OtherChecksumFile: a checksum file of a form no reader here knows
+// ("NAME.sha384", "B2SUMS", "NAME.sha256sum", ...), never data to join.
+enum class SetFileKind {
+    Piece,
+    Manifest,
+    Recovery,
+    NumberedPiece,
+    ChecksumList,
+    OtherChecksumFile,
+    Other
+};
 
 // The checksum lists other tools write, known by their names (the
 // extension in any letter case, or the name of a sums list).

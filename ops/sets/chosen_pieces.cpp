@@ -31,10 +31,20 @@ SetFinding Refusal(std::string text) {
 SetFinding WithChosen(SplitSet set, const Named& chosen,
                       const std::vector<std::string>& alsoOfTheSet) {
     // Pieces by identity, whatever names the paths use; pieces that are hard
-    // links of each other (identical ones a tool deduplicated) by name too.
-    std::map<FileIdentity, std::vector<std::size_t>> piecesAt;
+    // links of each other (identical ones a tool deduplicated) by name too,
+    // else the first of them not yet given. Maps, so that thousands of
+    // links of one file cost no more than thousands of files.
+    struct Links {
+        std::vector<std::size_t> pieces;
+        std::size_t next = 0;  // none before it is left to give
+    };
+    std::map<FileIdentity, Links> piecesAt;
+    std::vector<std::optional<FileIdentity>> identities;
+    std::map<std::string, std::size_t, FileNameOrder> byName;
     for (std::size_t i = 0; i < set.pieces.size(); ++i) {
-        if (const auto identity = IdentityOf(set.pieces[i].path)) piecesAt[*identity].push_back(i);
+        identities.push_back(IdentityOf(set.pieces[i].path));
+        if (identities.back()) piecesAt[*identities.back()].pieces.push_back(i);
+        byName.emplace(set.pieces[i].name, i);
     }
     std::set<std::optional<FileIdentity>> ofTheSet{IdentityOf(set.contractPath)};
     if (set.recovery) {
@@ -49,17 +59,25 @@ SetFinding WithChosen(SplitSet set, const Named& chosen,
         if (ofTheSet.count(identity) != 0) continue;
         const auto at = piecesAt.find(*identity);
         if (at == piecesAt.end()) {
+            if (set.contractPath.empty()) {
+                return Refusal(Quoted(n.path) + " is not one of the set's pieces: leave it out.");
+            }
             return Refusal(Quoted(n.path) + " is not one of the pieces " +
                            FullPathOf(set.contractPath) + " lists.");
         }
-        const std::vector<std::size_t>& candidates = at->second;
-        auto piece = std::find_if(candidates.begin(), candidates.end(),
-                                  [&](std::size_t i) { return set.pieces[i].name == n.name; });
-        if (piece == candidates.end() || given[*piece]) {
-            piece = std::find_if(candidates.begin(), candidates.end(),
-                                 [&](std::size_t i) { return !given[i]; });
+        Links& links = at->second;
+        const auto named = byName.find(n.name);
+        std::optional<std::size_t> piece;
+        if (named != byName.end() && identities[named->second] == identity &&
+            !given[named->second]) {
+            piece = named->second;
+        } else {
+            while (links.next < links.pieces.size() && given[links.pieces[links.next]]) {
+                ++links.next;
+            }
+            if (links.next < links.pieces.size()) piece = links.pieces[links.next];
         }
-        if (piece == candidates.end()) return Refusal(Quoted(n.path) + " is given twice.");
+        if (!piece) return Refusal(Quoted(n.path) + " is given twice.");
         given[*piece] = true;
         ++pieces;
     }

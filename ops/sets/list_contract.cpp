@@ -37,7 +37,7 @@ int Strength(ChecksumListKind kind) {
 bool NamedFor(const std::string& listPath, const std::string& original) {
     const SetFileName named = NameOfSetFile(listPath);
     return !original.empty() && named.kind == SetFileKind::ChecksumList &&
-           named.listFor == original;
+           SameFileName(named.listFor, original);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ std::optional<ListContract> ContractOf(const ChecksumList& list, const SetKey& k
     if (list.whole) {
         // A file manager's list is of one file: the one it is named for, or names.
         if (NamedFor(list.path, original) ||
-            (!original.empty() && LastPart(list.whole->name) == original)) {
+            (!original.empty() && SameFileName(LastPart(list.whole->name), original))) {
             contract.whole = list.whole;
         }
     } else if (const auto whole = list.entries.find(original);
@@ -69,12 +69,32 @@ std::optional<ListContract> ContractOf(const ChecksumList& list, const SetKey& k
 
 std::vector<ChecksumList> ListsBeside(const FolderNames& folder, const SetKey& key) {
     const std::string original = OriginalOfKey(key.form, key.key);
+    const NumberedSequence sequence = key.Sequence();
+    const auto ofTheSet = [&](std::string_view word) {
+        return sequence.PlaceOf(word) || (!original.empty() && SameFileName(word, original));
+    };
     std::vector<ChecksumList> lists;
     for (const std::string& name : folder.Names()) {
-        const SetFileName named = NameOfSetFile(name);
+        SetFileName named = NameOfSetFile(name);
+        // Named as a manifest of ours would be, and named for this set: a sha256sum list.
+        if (named.kind == SetFileKind::Manifest && SameFileName(named.stem, original)) {
+            named.kind = SetFileKind::ChecksumList;
+            named.listKind = ChecksumListKind::Sha256;
+            named.listFor = named.stem;
+        }
         if (named.kind != SetFileKind::ChecksumList) continue;
-        if (!named.listFor.empty() && (original.empty() || named.listFor != original)) continue;
-        lists.push_back(ReadChecksumList(PathIn(folder.Folder(), name), named.listKind));
+        const bool namedForSet = !named.listFor.empty() && SameFileName(named.listFor, original);
+        if (!named.listFor.empty() && (original.empty() || !namedForSet)) continue;
+        const std::string path = PathIn(folder.Folder(), name);
+        try {
+            lists.push_back(ReadChecksumList(path, named.listKind));
+        } catch (const ManifestError&) {
+            // A GNU split piece under a list's name, or a list of other
+            // files: nothing that vouches for the set, and no reason to refuse it.
+            if (IsAmongPieces(key, name, folder)) continue;
+            if (!namedForSet && !ListNamesAny(path, ofTheSet)) continue;
+            throw;
+        }
     }
     return lists;
 }

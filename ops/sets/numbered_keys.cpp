@@ -32,11 +32,34 @@ std::optional<SetKey> PlainKeyOf(std::string_view name) {
 bool AllReadAs(const std::vector<std::string>& names, const NumberedName& reading) {
     const bool letters = reading.form == NumberedForm::SplitLetters;
     return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
-        if (name.size() < reading.key.size() + 2 || !name.starts_with(reading.key)) return false;
+        if (name.size() < reading.key.size() + 2 || !FileNameStartsWith(name, reading.key)) {
+            return false;
+        }
         return std::all_of(
             name.begin() + static_cast<std::ptrdiff_t>(reading.key.size()), name.end(),
             [&](char c) { return letters ? (c >= 'a' && c <= 'z') : (c >= '0' && c <= '9'); });
     });
+}
+
+// Whether the set's pieces there (and listed) leave no gap in its numbers
+// from its first: what tells one set's pieces from stray files that happen
+// to share a shorter prefix ("xaa" and "xab" beside "split -a3 file xz"'s
+// "xzaaa", which reads as piece 650 of "x").
+bool Contiguous(const SetKey& key, const NameSet& names, const NameSet& listed) {
+    const NumberedSequence sequence = key.Sequence();
+    std::set<std::uint64_t> places;
+    for (const NameSet* source : {&names, &listed}) {
+        for (auto at = source->lower_bound(key.key);
+             at != source->end() && FileNameStartsWith(*at, key.key); ++at) {
+            if (const std::optional<std::uint64_t> place = sequence.PlaceOf(*at)) {
+                places.insert(*place);
+            }
+        }
+    }
+    if (places.empty()) return false;
+    const std::uint64_t first =
+        *places.begin() == 1 && key.form == NumberedForm::SplitDigits ? 1 : 0;
+    return *places.begin() == first && *places.rbegin() - first + 1 == places.size();
 }
 
 void AddKey(std::vector<SetKey>& keys, SetKey key) {
@@ -45,7 +68,7 @@ void AddKey(std::vector<SetKey>& keys, SetKey key) {
 
 }  // namespace
 
-const std::set<std::string>& FolderNames::Names() const {
+const NameSet& FolderNames::Names() const {
     if (!names_) {
         std::vector<std::string> entries = EntryNamesIn(folder_.empty() ? "." : folder_);
         names_.emplace(std::make_move_iterator(entries.begin()),
@@ -78,9 +101,19 @@ std::vector<SetKey> FolderNames::KeysProposing(const std::string& original) cons
     return found == byOriginal_->end() ? std::vector<SetKey>{} : found->second;
 }
 
-std::size_t SplitEvidence(NumberedForm form, const std::string& key,
-                          const std::set<std::string>& names,
-                          const std::set<std::string>& moreNames) {
+bool IsAmongPieces(const SetKey& key, std::string_view name, const FolderNames& folder) {
+    if (key.form != NumberedForm::SplitLetters && key.form != NumberedForm::SplitDigits) {
+        return false;
+    }
+    const NumberedSequence sequence = key.Sequence();
+    const std::optional<std::uint64_t> place = sequence.PlaceOf(name);
+    if (!place) return false;
+    return (*place > 0 && folder.Holds(sequence.NameAt(*place - 1, 0))) ||
+           folder.Holds(sequence.NameAt(*place + 1, 0));
+}
+
+std::size_t SplitEvidence(NumberedForm form, const std::string& key, const NameSet& names,
+                          const NameSet& moreNames) {
     const auto held = [&](const std::string& name) {
         return names.count(name) != 0 || moreNames.count(name) != 0;
     };
@@ -91,9 +124,9 @@ std::size_t SplitEvidence(NumberedForm form, const std::string& key,
             if (form != NumberedForm::SplitDigits || !held(sequence.NameAt(1, width))) continue;
             first = 1;  // split --numeric-suffixes=1
         }
-        for (const std::set<std::string>* source : {&names, &moreNames}) {
-            for (auto at = source->lower_bound(key); at != source->end() && at->starts_with(key);
-                 ++at) {
+        for (const NameSet* source : {&names, &moreNames}) {
+            for (auto at = source->lower_bound(key);
+                 at != source->end() && FileNameStartsWith(*at, key); ++at) {
                 const std::optional<std::uint64_t> place = sequence.PlaceOf(*at);
                 if (place && *place > first) return width;
             }
@@ -103,7 +136,7 @@ std::size_t SplitEvidence(NumberedForm form, const std::string& key,
 }
 
 std::optional<SetKey> KeyOfNames(const std::vector<std::string>& names, const FolderNames& folder,
-                                 const std::set<std::string>& listed) {
+                                 const NameSet& listed) {
     if (names.empty()) return std::nullopt;
     if (const std::optional<SetKey> key = PlainKeyOf(names.front())) {
         const bool same = std::all_of(names.begin(), names.end(), [&](const std::string& name) {
@@ -112,7 +145,11 @@ std::optional<SetKey> KeyOfNames(const std::vector<std::string>& names, const Fo
         return same ? key : std::nullopt;
     }
     // The shortest prefix first: "xzaaa" is piece 650 of "x" before it is
-    // the first piece of "xz".
+    // the first piece of "xz", unless the pieces of "x" there leave a gap
+    // and those of a longer prefix do not: a set takes its own files, not
+    // strays of a shorter prefix. With gaps in all, the shortest (a set
+    // with a piece missing).
+    std::optional<SetKey> gapped;
     for (const NumberedName& reading : SplitNameReadings(names.front())) {
         if (!AllReadAs(names, reading)) continue;
         const std::size_t width = SplitEvidence(reading.form, reading.key, folder.Names(), listed);
@@ -121,14 +158,14 @@ std::optional<SetKey> KeyOfNames(const std::vector<std::string>& names, const Fo
         const NumberedSequence sequence = key.Sequence();
         if (std::all_of(names.begin(), names.end(),
                         [&](const std::string& name) { return sequence.PlaceOf(name); })) {
-            return key;
+            if (Contiguous(key, folder.Names(), listed)) return key;
+            if (!gapped) gapped = key;
         }
     }
-    return std::nullopt;
+    return gapped;
 }
 
-std::vector<SetKey> KeysOfListedNames(const std::set<std::string>& names,
-                                      const FolderNames& folder) {
+std::vector<SetKey> KeysOfListedNames(const NameSet& names, const FolderNames& folder) {
     std::vector<SetKey> keys;
     for (const std::string& name : names) {
         if (keys.size() > 1) break;
@@ -136,7 +173,13 @@ std::vector<SetKey> KeysOfListedNames(const std::set<std::string>& names,
             AddKey(keys, *key);
             continue;
         }
-        // A GNU split set shows by its first piece; its shortest prefix counts.
+        // A GNU split set shows by its first piece; its shortest prefix
+        // counts. A piece of a set found ("x0100" of "x", split -a4 -d) is
+        // no first piece of another ("x01").
+        const bool placed = std::any_of(keys.begin(), keys.end(), [&](const SetKey& key) {
+            return key.Sequence().PlaceOf(name).has_value();
+        });
+        if (placed) continue;
         for (const NumberedName& reading : SplitNameReadings(name)) {
             if (!IsFirstNumber(reading)) continue;
             if (const std::size_t width =

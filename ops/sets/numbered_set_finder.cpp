@@ -1,6 +1,7 @@
 #include "ops/sets/numbered_set_finder.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,7 +27,12 @@ std::string ListNotDataText(const GivenList& given) {
 
 std::string ListAloneText(const GivenList& given) {
     return Quoted(given.path) + " is " + std::string(ListKindText(given.list.kind)) +
-           " that vouches for no numbered pieces beside it.";
+           " that vouches for no numbered pieces beside it: give the pieces themselves.";
+}
+
+std::string ListAmongPiecesText(const GivenList& given) {
+    return Quoted(given.path) + " is " + std::string(ListKindText(given.list.kind)) +
+           ", yet named as a piece of the set beside it: move it away from the pieces.";
 }
 
 std::string SeveralSetsText(const GivenList& given) {
@@ -50,7 +56,7 @@ bool InOneFolder(const Named& named) {
 // of, else the one beside it that proposes a name the list gives the whole.
 std::optional<SetKey> KeyOfList(const GivenList& given, const FolderNames& folder,
                                 std::string& refusal) {
-    std::set<std::string> names;
+    NameSet names;
     for (const auto& [name, digest] : given.list.entries) names.insert(name);
     std::vector<SetKey> keys = KeysOfListedNames(names, folder);
     if (keys.empty()) {
@@ -113,15 +119,16 @@ std::optional<std::map<std::uint64_t, std::string>> PiecesThere(const SetKey& ke
                                                                 std::string& refusal) {
     const NumberedSequence sequence = key.Sequence();
     std::map<std::uint64_t, std::string> present;
-    const std::set<std::string>& names = folder.Names();
-    for (auto at = names.lower_bound(key.key); at != names.end() && at->starts_with(key.key);
-         ++at) {
+    const NameSet& names = folder.Names();
+    for (auto at = names.lower_bound(key.key);
+         at != names.end() && FileNameStartsWith(*at, key.key); ++at) {
         const std::optional<std::uint64_t> place = sequence.PlaceOf(*at);
         if (!place) continue;
         const auto [taken, added] = present.emplace(*place, *at);
         if (!added) {
             refusal = "Pieces " + Quoted(PathIn(folder.Folder(), taken->second)) + " and " +
-                      Quoted(PathIn(folder.Folder(), *at)) + " have the same number.";
+                      Quoted(PathIn(folder.Folder(), *at)) +
+                      " have the same number: rename or move one of them.";
             return std::nullopt;
         }
     }
@@ -131,6 +138,11 @@ std::optional<std::map<std::uint64_t, std::string>> PiecesThere(const SetKey& ke
 SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& chosen,
                     const std::vector<GivenList>& given, bool listsAlone,
                     const std::vector<std::string>& chosenRecovery) {
+    for (const GivenList& list : given) {
+        if (IsAmongPieces(key, FileNamePart(list.path), folder)) {
+            return Refusal(ListAmongPiecesText(list));
+        }
+    }
     std::vector<ListContract> contracts;
     std::vector<std::string> givenPaths;
     for (const GivenList& list : given) {
@@ -140,7 +152,10 @@ SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& c
         givenPaths.push_back(list.path);
     }
     if (given.empty()) {
-        for (const ChecksumList& list : ListsBeside(folder, key)) {
+        for (ChecksumList& list : ListsBeside(folder, key)) {
+            if (IsAmongPieces(key, FileNamePart(list.path), folder)) {
+                return Refusal(ListAmongPiecesText({list.path, std::move(list)}));
+            }
             if (std::optional<ListContract> contract = ContractOf(list, key)) {
                 contracts.push_back(std::move(*contract));
             }
@@ -174,30 +189,60 @@ SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& c
 
 std::string ListNotDataText(const std::string& path, ChecksumListKind kind) {
     return Quoted(path) + " is " + std::string(ListKindText(kind)) +
-           ", not a piece: the other files given are no set of pieces it vouches for.";
+           ", not a piece: the other files given are no set of pieces it vouches for; leave it "
+           "out of the files to join.";
+}
+
+std::string OtherFormText(const std::string& path) {
+    return Quoted(path) +
+           " is a checksum file of a form this program cannot read, not a piece: leave it out "
+           "of the files to join.";
 }
 
 SetFinding FindNumberedSet(const Named& named, const NumberedRecovery* recovery) {
     std::vector<GivenList> lists;
+    // Files named as checksum files that are not read as lists: those that
+    // do not read as their kind (with why), and those of other forms.
+    std::vector<std::pair<const SetFileName*, std::exception_ptr>> unread;
     Named pieces;
     for (const SetFileName& n : named) {
         if (recovery && n.kind == SetFileKind::Recovery) continue;
         if (n.kind == SetFileKind::ChecksumList) {
-            lists.push_back({n.path, ReadChecksumList(n.path, n.listKind)});
+            try {
+                lists.push_back({n.path, ReadChecksumList(n.path, n.listKind)});
+            } catch (const ManifestError&) {
+                unread.emplace_back(&n, std::current_exception());
+            }
+        } else if (n.kind == SetFileKind::OtherChecksumFile) {
+            unread.emplace_back(&n, nullptr);
         } else {
             pieces.push_back(n);
         }
     }
+    // A checksum file is never data: the first that is no piece is refused.
+    const auto refuseUnread = [&](const std::pair<const SetFileName*, std::exception_ptr>& file) {
+        if (file.second) std::rethrow_exception(file.second);
+        return Refusal(OtherFormText(file.first->path));
+    };
     const auto noSet = [&] {
+        if (!unread.empty()) return refuseUnread(unread.front());
         return lists.empty() ? SetFinding{} : Refusal(ListNotDataText(lists.front()));
     };
-    if (named.empty() || !InOneFolder(named)) return noSet();
+    if (named.empty()) return noSet();
+    if (!InOneFolder(named)) {
+        // A list's names are of files beside it, never of files elsewhere.
+        if (lists.empty() || !unread.empty()) return noSet();
+        return Refusal(Quoted(lists.front().path) + " is " +
+                       std::string(ListKindText(lists.front().list.kind)) +
+                       " of files beside it, and the other files given lie in another folder: "
+                       "give the list with the pieces beside it, or the pieces alone.");
+    }
     const FolderNames folder(named.front().folder);
     std::optional<SetKey> key;
     if (recovery && pieces.empty() && lists.empty()) {
         key = recovery->key;
     } else if (!pieces.empty()) {
-        std::set<std::string> listed;
+        NameSet listed;
         for (const GivenList& list : lists) {
             for (const auto& [name, digest] : list.list.entries) listed.insert(name);
         }
@@ -205,6 +250,14 @@ SetFinding FindNumberedSet(const Named& named, const NumberedRecovery* recovery)
         for (const SetFileName& n : pieces) names.push_back(n.name);
         key = KeyOfNames(names, folder, listed);
         if (!key) return noSet();
+        // GNU split's pieces may carry a checksum file's name ("data.crc" of
+        // "split -a3 file data."): one that does not read as one, among
+        // the set's pieces, is a piece.
+        for (const auto& file : unread) {
+            if (!IsAmongPieces(*key, file.first->name, folder)) return refuseUnread(file);
+        }
+    } else if (!unread.empty()) {
+        return refuseUnread(unread.front());
     } else {
         std::string refusal;
         key = KeyOfList(lists.front(), folder, refusal);

@@ -20,7 +20,11 @@ namespace tavrin {
 SetFinding FindNumberedSet(const Named& named, const NumberedRecovery* recovery = nullptr);
 
 // "\"<path>\" is a SHA-256 list, not a piece: the other files given are no
-// set of pieces it vouches for."
+// set of pieces it vouches for; leave it out of the files to join."
 std::string ListNotDataText(const std::string& path, ChecksumListKind kind);
+
+// "\"<path>\" is a checksum file of a form this program cannot read, not
+// a piece: leave it out of the files to join."
+std::string OtherFormText(const std::string& path);
 
 }  // namespace tavrin

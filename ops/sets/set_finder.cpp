@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ops/base/operation_error.h"
+#include "ops/checksums/checksum_list.h"
 #include "ops/checksums/piece_verifier.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
@@ -305,6 +306,29 @@ bool AnyPieceOrManifest(const Named& named) {
     });
 }
 
+// A "<stem>.sha256" that names no piece of that stem's split is someone's
+// sha256sum list under a name like our manifest's: read by its form. One
+// that does not read as a list is left to the manifest's reader, to say why.
+void ReadStrangersLists(Named& named) {
+    for (SetFileName& n : named) {
+        if (n.kind != SetFileKind::Manifest) continue;
+        try {
+            const ChecksumList list = ReadChecksumList(n.path, ChecksumListKind::Sha256);
+            const bool ours =
+                std::any_of(list.entries.begin(), list.entries.end(), [&](const auto& entry) {
+                    const std::optional<PieceName> piece = ParsePieceName(entry.first);
+                    return piece && piece->stem == n.stem;
+                });
+            if (ours || list.entries.empty()) continue;
+        } catch (const std::exception&) {
+            continue;
+        }
+        n.kind = SetFileKind::ChecksumList;
+        n.listKind = ChecksumListKind::Sha256;
+        n.listFor = n.stem;
+    }
+}
+
 // Whether any of the files is one our splits name.
 bool AnyOfOurs(const Named& named) {
     return std::any_of(named.begin(), named.end(), [](const SetFileName& n) {
@@ -318,6 +342,7 @@ bool AnyOfOurs(const Named& named) {
 SetFinding FindSet(const std::vector<std::string>& paths) {
     Named named;
     for (const std::string& path : paths) named.push_back(NameOfSetFile(path));
+    ReadStrangersLists(named);
     if (!AnyOfOurs(named)) return FindNumberedSet(named);
     // Recovery files of another tool's numbered set stand for it.
     if (const std::optional<NumberedRecovery> numbered = NumberedRecoveryOf(named)) {
@@ -337,6 +362,7 @@ SetFinding FindSet(const std::vector<std::string>& paths) {
             }
             return Refusal(ListNotDataText(n.path, n.listKind));
         }
+        if (n.kind == SetFileKind::OtherChecksumFile) return Refusal(OtherFormText(n.path));
     }
     Manifests manifests = FindManifests(named);
     if (manifests.second) {

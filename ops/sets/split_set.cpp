@@ -29,6 +29,15 @@ std::string_view LastPart(std::string_view name) {
     return delimiter == std::string_view::npos ? name : name.substr(delimiter + 1);
 }
 
+// Whether the name is one of the set's own files: a piece, a list.
+bool IsFileOfSet(const SplitSet& set, std::string_view name) {
+    const auto same = [&](std::string_view path) { return SameFileName(FileNamePart(path), name); };
+    return std::any_of(set.pieces.begin(), set.pieces.end(),
+                       [&](const SetPiece& piece) { return same(piece.name); }) ||
+           std::any_of(set.unlisted.begin(), set.unlisted.end(), same) ||
+           std::any_of(set.lists.begin(), set.lists.end(), same) || same(set.contractPath);
+}
+
 bool IsSplitStemName(const std::string& stem) {
     return ParsePieceName("1-" + stem).has_value();
 }
@@ -88,9 +97,10 @@ std::optional<std::string> OriginalName(const SplitSet& set) {
     // Another tool's pieces carry the original's name in their own.
     if (set.numbered) {
         if (IsPlainName(set.numbered->original)) return set.numbered->original;
+        // A list's name for the whole is a stranger's: never one of the set's files.
         if (set.list && set.list->whole) {
             const std::string_view name = LastPart(set.list->whole->name);
-            if (IsPlainName(name)) return std::string(name);
+            if (IsPlainName(name) && !IsFileOfSet(set, name)) return std::string(name);
         }
         return std::nullopt;
     }

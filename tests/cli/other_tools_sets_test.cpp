@@ -75,7 +75,7 @@ bool HasProgram(const std::string& name) {
 struct ToolCase {
     const char* label;
     const char* needs;  // a program the case needs beyond coreutils; "" for none
-    const char* cut;    // the shell line that cuts data.bin (which it may keep)
+    std::string cut;    // the shell line that cuts data.bin (which it may keep)
     std::function<void(const std::string&, const std::string&)> lists;  // beside the pieces
     const char* tamper;                                                 // a shell line; "" for none
     const char* run;                                                    // the tavrin line
@@ -142,15 +142,45 @@ std::vector<ToolCase> Cases() {
         {"a list given alone that vouches for none of them", "",
          "split -b 30000 data.bin && sha256sum data.bin > SHA256SUMS && mv data.bin other.bin",
          none, "", "tavrin join -o x.out SHA256SUMS", 2,
-         "vouches for no numbered pieces beside it.", "", "test ! -e x.out"},
+         "vouches for no numbered pieces beside it: give the pieces themselves.", "",
+         "test ! -e x.out"},
         {"a list naming places", "",
          "mkdir ../up && split -b 30000 data.bin ../up/data.bin. && rm data.bin && "
          "md5sum ../up/data.bin.* > MD5SUMS",
-         none, "", "tavrin check MD5SUMS", 2, "vouches for no numbered pieces beside it.", "", ""},
+         none, "", "tavrin check MD5SUMS", 2,
+         "vouches for no numbered pieces beside it: give the pieces themselves.", "", ""},
         {"a list of the wrong form", "",
          "split -b 30000 data.bin data.bin. && rm data.bin && sha256sum data.bin.* > data.bin.md5",
          none, "", "tavrin join -o out data.bin.aa", 1,
          "data.bin.md5, line 1: the checksum is not 32 hexadecimal digits, as an MD5 list holds",
+         "", "test ! -e out"},
+        {"split -a3 with a prefix ending in a dot: pieces named as checksum files are pieces", "",
+         "mv data.bin original.bin && split -a3 -b 150 original.bin data. && test -e data.crc",
+         none, "",
+         "tavrin join -o out data.aaa && tavrin join -o glob.out data.* && cmp out glob.out", 0,
+         kUnverified, "", "cmp out original.bin"},
+        {"a checksum file of a form not read, among a glob of the pieces", "",
+         "sha384sum data.bin > data.bin.sha384 && split -b 30000 -d -a 3 --numeric-suffixes=1 "
+         "data.bin data.bin. && rm data.bin",
+         none, "", "tavrin join -o out data.bin.*", 2,
+         "data.bin.sha384\" is a checksum file of a form this program cannot read, not a piece", "",
+         "test ! -e out"},
+        {"a malformed list beside that names none of the set's files is no contract", "",
+         std::string(kCutNumbered) + " && echo 'not a checksum line' > MD5SUMS", none, "",
+         "tavrin join -o out data.bin.001", 0, kUnverified, "out", ""},
+        {"a malformed list beside that names a piece of the set is refused", "",
+         std::string(kCutNumbered) + " && echo 'zz  data.bin.004' > MD5SUMS", none, "",
+         "tavrin join -o out data.bin.001", 1, "MD5SUMS, line 1: not a checksum line", "",
+         "test ! -e out"},
+        {"split -a4 -d, its list given alone: x0100 is a piece of x, not the first of x01", "",
+         "split -a4 -d -b 1000 data.bin && rm data.bin && sha256sum x* > SHA256SUMS", none, "",
+         "tavrin check SHA256SUMS && tavrin join -o out SHA256SUMS", 0, "x0349: OK", "out", ""},
+        {"a list given from another folder vouches for none of the pieces: refused", "",
+         "mkdir sub && split -b 30000 data.bin sub/x && rm data.bin && (cd sub && sha256sum x?? "
+         "> ../SHA256SUMS)",
+         none, "", "cd sub && tavrin join -o ../out ../SHA256SUMS xaa xab xac", 2,
+         "SHA256SUMS\" is a SHA-256 list of files beside it, and the other files given lie in "
+         "another folder",
          "", "test ! -e out"},
         {"a huge list", "",
          "split -b 30000 data.bin data.bin. && rm data.bin && "

@@ -48,7 +48,7 @@ TEST(ChecksumListTest, ReadAsTheirToolsWriteThem) {
     const std::string md5(32, 'a');
     const std::string sha1(40, 'b');
     const std::string upper(8, 'C');
-    using Entries = std::map<std::string, std::string>;
+    using Entries = decltype(ChecksumList::entries);
     const struct {
         const char* what;
         ChecksumListKind kind;

@@ -80,5 +80,35 @@ TEST(PathRules, TrailingDelimiterIsAddedOnce) {
     EXPECT_EQ(WithTrailingDelimiter("C:/data/", PathStyle::Windows), "C:/data/");
 }
 
+// Windows' file systems ignore letter case, POSIX systems' do not; bytes
+// beyond ASCII are compared as they are on both.
+TEST(PathRules, FileNamesAreComparedAsTheSystemComparesThem) {
+    struct NameCase {
+        const char* a;
+        const char* b;
+        bool sameOnWindows;
+        bool sameOnPosix;
+    };
+    const NameCase cases[] = {
+        {"data.bin.001", "data.bin.001", true, true},
+        {"DATA.BIN.001", "data.bin.001", true, false},
+        {"Data.Bin.Part1", "data.bin.part1", true, false},
+        {"data.bin.001", "data.bin.0010", false, false},
+        {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", false, false},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.a);
+        EXPECT_EQ(SameFileName(c.a, c.b, PathStyle::Windows), c.sameOnWindows);
+        EXPECT_EQ(SameFileName(c.a, c.b, PathStyle::Posix), c.sameOnPosix);
+        EXPECT_EQ(FileNameKey(c.a, PathStyle::Windows) == FileNameKey(c.b, PathStyle::Windows),
+                  c.sameOnWindows);
+        const bool native =
+            kNativePathStyle == PathStyle::Windows ? c.sameOnWindows : c.sameOnPosix;
+        EXPECT_EQ(!FileNameOrder()(c.a, c.b) && !FileNameOrder()(c.b, c.a), native);
+    }
+    EXPECT_TRUE(FileNameStartsWith("DATA.bin.001", "data.BIN.", PathStyle::Windows));
+    EXPECT_FALSE(FileNameStartsWith("DATA.bin.001", "data.BIN.", PathStyle::Posix));
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "ops/base/operation_error.h"
 #include "ops/check/set_check.h"
 #include "ops/checksums/digest.h"
+#include "ops/files/path_rules.h"
 #include "ops/join/join_files.h"
 #include "ops/join/join_plan.h"
 #include "tests/support/temp_dir.h"
@@ -243,8 +245,8 @@ std::vector<NumberedCase> SetRules() {
              WriteFile(r.dir / "data.bin.0002", "x");
              return std::vector<std::string>{"data.bin.001"};
          },
-         {false, "have the same number."},
-         {false, "have the same number."},
+         {false, "have the same number: rename or move one of them."},
+         {false, "have the same number: rename or move one of them."},
          std::nullopt},
         {"an MD5 list beside, every piece verified",
          [](Received& r) {
@@ -315,6 +317,25 @@ std::vector<NumberedCase> SetRules() {
          {true, "Done."},
          {true, "data.bin.part10: OK\n"},
          "data.bin"},
+        {"a sha256sum list named as our manifest would be, beside: read by its form",
+         [](Received& r) {
+             r.Cut([](std::size_t i) { return "movie.avi-0-KDF" + Numbered(i).substr(8); });
+             WriteFile(r.dir / "movie.avi-0-KDF.sha256", r.SumsOfPieces(DigestKind::Sha256));
+             r.Damage("movie.avi-0-KDF.006");
+             return std::vector<std::string>{"movie.avi-0-KDF.002"};
+         },
+         {false, "movie.avi-0-KDF.006\" is damaged: its checksum differs from "},
+         {false, "movie.avi-0-KDF.006: damaged\n"},
+         "movie.avi-0-KDF"},
+        {"a sha256sum list named as our manifest would be, given: read by its form",
+         [](Received& r) {
+             r.Cut([](std::size_t i) { return "data.bin." + SplitDigits(i).substr(1); });
+             WriteFile(r.dir / "data.bin-0-KDF.sha256", r.SumsOfPieces(DigestKind::Sha256));
+             return std::vector<std::string>{"data.bin-0-KDF.sha256"};
+         },
+         {true, "Done."},
+         {true, "data.bin.11: OK\n"},
+         "data.bin"},
         {"SHA256SUMS of a download folder, the whole listed among others",
          [](Received& r) {
              r.Cut(Numbered);
@@ -325,6 +346,29 @@ std::vector<NumberedCase> SetRules() {
          },
          {true, "Done."},
          {true, "(the pieces joined): OK"},
+         "data.bin"},
+        {"one list of the pieces and the whole: a wrong whole fails the join and the check",
+         [](Received& r) {
+             r.Cut(Numbered);
+             WriteFile(r.dir / "SHA256SUMS", r.SumsOfPieces(DigestKind::Sha256) +
+                                                 DigestOf(DigestKind::Sha256, "x") +
+                                                 "  data.bin\n");
+             return std::vector<std::string>{"SHA256SUMS"};
+         },
+         {false, "The joined file is not \"data.bin\": its checksum differs from "},
+         {false, "data.bin (the pieces joined): damaged\n"},
+         "data.bin"},
+        {"one list of the pieces and the whole: a wrong piece fails the join and the check",
+         [](Received& r) {
+             r.Cut(Numbered);
+             std::string text = r.SumsOfPieces(DigestKind::Sha256);
+             text[0] = text[0] == '0' ? '1' : '0';
+             WriteFile(r.dir / "SHA256SUMS",
+                       text + DigestOf(DigestKind::Sha256, r.original) + "  data.bin\n");
+             return std::vector<std::string>{"SHA256SUMS"};
+         },
+         {false, "data.bin.001\" is damaged: its checksum differs from "},
+         {false, "data.bin.001: damaged\n"},
          "data.bin"},
         {"the strongest list is the contract: a lying .crc beside a true SHA-256 list",
          [](Received& r) {
@@ -354,8 +398,10 @@ std::vector<NumberedCase> SetRules() {
              WriteFile(r.dir / "SHA256SUMS", DigestOf(DigestKind::Sha256, "x") + "  other.iso\n");
              return std::vector<std::string>{"SHA256SUMS"};
          },
-         {false, "SHA256SUMS\" is a SHA-256 list that vouches for no numbered pieces beside it."},
-         {false, "vouches for no numbered pieces beside it."},
+         {false,
+          "SHA256SUMS\" is a SHA-256 list that vouches for no numbered pieces beside it: give "
+          "the pieces themselves."},
+         {false, "vouches for no numbered pieces beside it: give the pieces themselves."},
          std::nullopt},
         {"a list among files it does not vouch for is refused, never joined",
          [](Received& r) {
@@ -389,6 +435,16 @@ std::vector<NumberedCase> SetRules() {
          },
          {false, "xab\" is missing."},
          {false, ""},
+         std::nullopt},
+        {"stray xaa and xab beside split -a3's prefix xz: the set takes only its own",
+         [](Received& r) {
+             r.Cut([](std::size_t i) { return "xza" + SplitLetters(i).substr(1); });
+             WriteFile(r.dir / "xaa", "stray");
+             WriteFile(r.dir / "xab", "stray");
+             return std::vector<std::string>{"xzaab"};
+         },
+         {true, kUnverified},
+         {false, "No checksum file lies beside"},
          std::nullopt},
         {"a lone xaa is no set: joined as given",
          [](Received& r) {
@@ -435,8 +491,8 @@ std::vector<NumberedCase> HostileLists() {
                                               "  ../data.bin.001\n");
              return std::vector<std::string>{"MD5SUMS"};
          },
-         {false, "vouches for no numbered pieces beside it."},
-         {false, "vouches for no numbered pieces beside it."},
+         {false, "vouches for no numbered pieces beside it: give the pieces themselves."},
+         {false, "vouches for no numbered pieces beside it: give the pieces themselves."},
          std::nullopt},
         {"a list of the wrong form beside: where and why",
          [](Received& r) {
@@ -456,6 +512,24 @@ std::vector<NumberedCase> HostileLists() {
          },
          {false, "SHA512SUMS: far too large for a checksum list"},
          {false, "far too large for a checksum list"},
+         std::nullopt},
+        {"a .crc naming one of the pieces proposes no name",
+         [](Received& r) {
+             r.Cut([](std::size_t i) { return "notes.md5." + SplitLetters(i).substr(1); });
+             WriteFile(r.dir / "notes.md5.crc", r.CrcFile("notes.md5.ab"));
+             return std::vector<std::string>{"notes.md5.ac"};
+         },
+         {true, "Done."},
+         {true, "(the pieces joined): OK"},
+         std::nullopt},
+        {"a .crc naming a piece by a place proposes no name",
+         [](Received& r) {
+             r.Cut([](std::size_t i) { return "notes.md5." + SplitLetters(i).substr(1); });
+             WriteFile(r.dir / "notes.md5.crc", r.CrcFile("sub/notes.md5.ab"));
+             return std::vector<std::string>{"notes.md5.ac"};
+         },
+         {true, "Done."},
+         {true, "(the pieces joined): OK"},
          std::nullopt},
         {"a .crc naming a place proposes its last part only",
          [](Received& r) {
@@ -500,6 +574,132 @@ TEST(NumberedSetTest, SetRulesForOtherToolsPiecesJoinAndCheckAlike) {
 
 TEST(NumberedSetTest, HostileListsCostABoundedReadAndNameNoPlace) {
     RunCases(HostileLists());
+}
+
+// "split -a3 file data." names piece 1796 "data.crc": a piece while it
+// does not read as a CRC-32 file, and never joined as data when it does.
+TEST(NumberedSetTest, GnuPiecesNamedAsChecksumFilesArePiecesUnlessTheyReadAsLists) {
+    const auto threeLetters = [](std::size_t i) {
+        return "data." + std::string{static_cast<char>('a' + i / 676),
+                                     static_cast<char>('a' + i / 26 % 26),
+                                     static_cast<char>('a' + i % 26)};
+    };
+    for (const bool readable : {false, true}) {
+        SCOPED_TRACE(readable ? "data.crc reads as a CRC-32 file" : "data.crc is a piece");
+        Received r(1800 * kPieceSize);
+        r.Cut(threeLetters);
+        ASSERT_EQ(r.names[1796], "data.crc");
+        if (readable) WriteFile(r.dir / "data.crc", r.CrcFile("data"));
+        for (const std::string& given : {std::string("data.aaa"), std::string("data.crc")}) {
+            SCOPED_TRACE(given);
+            std::optional<std::string> proposed;
+            const Outcome join = Join({r.dir / given}, r.out / "joined", &proposed);
+            if (readable) {
+                EXPECT_FALSE(join.done);
+                EXPECT_NE(join.text.find("data.crc\" is a CRC-32 file, yet named as a piece"),
+                          std::string::npos)
+                    << join.text;
+            } else if (given == "data.aaa") {
+                EXPECT_TRUE(join.done) << join.text;
+                EXPECT_EQ(ReadFile(r.out / "joined"), r.original);
+                fs::remove(FsPath(r.out / "joined"));
+            }
+        }
+    }
+}
+
+// A list's names and the pieces' own are matched as the system matches
+// file names: letter case ignored on Windows, counting elsewhere.
+TEST(NumberedSetTest, NamesDifferingInLetterCaseAreOneFileOnlyWhereTheSystemSaysSo) {
+    const bool windows = kNativePathStyle == PathStyle::Windows;
+    const auto upper = [](std::string name) {
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return name;
+    };
+    {
+        SCOPED_TRACE("a list naming the pieces in capitals");
+        Received r;
+        r.Cut(Numbered);
+        std::string text;
+        for (std::size_t i = 0; i < r.names.size(); ++i) {
+            text += DigestOf(DigestKind::Sha1, r.Piece(i)) + "  " + upper(r.names[i]) + "\n";
+        }
+        WriteFile(r.dir / "SHA1SUMS", text);
+        std::optional<std::string> proposed;
+        const Outcome join = Join({r.dir / "SHA1SUMS"}, r.out / "joined", &proposed);
+        EXPECT_EQ(join.done, windows) << join.text;
+        if (!windows) {
+            EXPECT_NE(join.text.find("DATA.BIN.001\" is missing."), std::string::npos);
+        }
+        const Outcome check = Check(r.dir / "data.bin.005");
+        EXPECT_EQ(check.done, windows) << check.text;
+    }
+    {
+        SCOPED_TRACE("a piece given in capitals, a list beside named in capitals");
+        Received r;
+        r.Cut(Numbered);
+        WriteFile(r.dir / "DATA.BIN.MD5", r.SumsOfPieces(DigestKind::Md5));
+        r.Damage("data.bin.004");
+        std::optional<std::string> proposed;
+        const Outcome join = Join({r.dir / "DATA.BIN.002"}, r.out / "joined", &proposed);
+        EXPECT_FALSE(join.done);  // elsewhere there is no "DATA.BIN.002"
+        if (windows) {
+            EXPECT_NE(join.text.find("004\" is damaged"), std::string::npos) << join.text;
+        }
+    }
+    {
+        SCOPED_TRACE("every piece given, every other one in capitals");
+        Received r;
+        std::vector<std::string> given;
+        for (const std::string& name : r.Cut(Numbered)) {
+            given.push_back(r.dir / (given.size() % 2 == 0 ? name : upper(name)));
+        }
+        std::optional<std::string> proposed;
+        const Outcome join = Join(given, r.out / "joined", &proposed);
+        EXPECT_EQ(join.done, windows) << join.text;
+        if (windows) {
+            EXPECT_EQ(ReadFile(r.out / "joined"), r.original);
+        }
+    }
+}
+
+// A name holding a line break or a terminal's escape is shown escaped in
+// every notice of a numbered set's, never raw.
+TEST(NumberedSetTest, NamesWithControlBytesAreShownEscapedInTheNotices) {
+    const std::string stem = "da\x1bta\nx.bin";
+    const auto named = [&](std::size_t i) { return stem + Numbered(i).substr(8); };
+    const std::vector<std::function<std::string(Received&)>> cases = {
+        [&](Received& r) {  // two names, one number
+            r.Cut(named);
+            WriteFile(r.dir / (stem + ".0002"), "x");
+            return named(0);
+        },
+        [&](Received& r) {  // a list of the wrong form beside
+            r.Cut(named);
+            WriteFile(r.dir / (stem + ".md5"), "zz  " + named(0) + "\n");
+            return named(0);
+        },
+        [&](Received& r) {  // a list given alone that vouches for nothing
+            r.Cut(named);
+            WriteFile(r.dir / (stem + ".sfv"), "other.iso 00000000\n");
+            return stem + ".sfv";
+        },
+        [&](Received& r) {  // no list: the check has nothing to go by
+            r.Cut(named);
+            return named(3);
+        },
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        Received r;
+        const std::string given = r.dir / cases[i](r);
+        std::optional<std::string> proposed;
+        for (const Outcome& said : {Join({given}, r.out / "joined", &proposed), Check(given)}) {
+            if (said.done) continue;
+            EXPECT_EQ(said.text.find('\x1b'), std::string::npos) << said.text;
+            EXPECT_NE(said.text.find("da\\x1bta\\x0ax.bin"), std::string::npos) << said.text;
+        }
+    }
 }
 
 }  // namespace
