@@ -54,6 +54,21 @@ cmp "$input" joined.bin || fail "split -b and join do not give the input back"
 (cd "pièces par taille" && "$wine" "$exe" join -q -o - -- [0-9]*) >streamed.bin
 cmp "$input" streamed.bin || fail "join -o - does not give the input back"
 
+# Numbered pieces, as other tools name them, joined by Windows' own
+# "copy /b" and by us, verified against their manifest and .crc.
+mkdir numbered
+numberedDir=$(windows_path "$work/numbered")
+tavrin split -q -b 300K --numbered --crc "$input" "$numberedDir" >/dev/null
+[[ $(ls numbered | tr '\n' ' ') == "$input.001 $input.002 $input.003 $input.004 $input.crc $input.sha256 " ]] ||
+    fail "split --numbered wrote: $(ls numbered)"
+(cd numbered && "$wine" cmd /c copy /b "$input.001+$input.002+$input.003+$input.004" "..\\copied.bin" >/dev/null)
+cmp "$input" copied.bin || fail "copy /b of the numbered pieces does not give the input back"
+mkdir numbered-joined
+(cd numbered-joined && tavrin join "$numberedDir\\$input.001") >/dev/null
+cmp "$input" "numbered-joined/$input" || fail "join of a numbered piece does not give the input back"
+[[ $(tavrin check "$numberedDir\\$input.crc" | grep -c ': OK$') == 1 ]] ||
+    fail "check of the .crc: $(tavrin check "$numberedDir\\$input.crc")"
+
 # By lines: 12 pieces of 211 lines, the last one shorter; the input's folder
 # when no folder is given.
 cp "$text" "pièces par lignes/"
@@ -116,12 +131,12 @@ mkdir "avec reprise" rebuilt
 withRecovery=$(windows_path "$work/avec reprise")
 written=$(tavrin split -n 4 --recovery 1 "$input" "$withRecovery" 2>said.txt)
 grep -q '\.vol.*\.par2$' <<<"$written" || fail "split --recovery wrote: $written"
-grep -q '^The recovery data can rebuild 1 lost piece\.' said.txt || fail "split said: $(cat said.txt)"
+grep -q '^tavrin: The recovery data can rebuild 1 lost piece\.' said.txt || fail "split said: $(cat said.txt)"
 rm "avec reprise"/2-*
 recoveryManifest=$(windows_path "$(ls "$work/avec reprise"/*.sha256)")
 (cd rebuilt && tavrin join "$recoveryManifest" 2>../said.txt) >/dev/null ||
     fail "join with a piece deleted: $(cat said.txt)"
-grep -q '^Piece "2-.*" was rebuilt from the recovery data\.' said.txt || fail "join said: $(cat said.txt)"
+grep -q '^tavrin: Piece "2-.*" was rebuilt from the recovery data\.' said.txt || fail "join said: $(cat said.txt)"
 cmp "$input" "rebuilt/$input" || fail "the join with a rebuilt piece does not give the input back"
 
 # Wildcards are expanded only in join's FILEs: "-o report*.txt" names no
@@ -136,7 +151,7 @@ cp data.bin other.bin
 status=0
 "$wine" "$exe" join -o "report*.txt" data.bin >/dev/null 2>err.txt || status=$?
 [[ $status == 1 ]] || fail "join -o report*.txt: exit $status, $(cat err.txt)"
-grep -q '^Cannot create file ".*report\*\.txt"\. ' err.txt || fail "join -o report*.txt: $(cat err.txt)"
+grep -q '^tavrin: Cannot create file ".*report\*\.txt"\. ' err.txt || fail "join -o report*.txt: $(cat err.txt)"
 [[ $(cat reportA.txt) == "report A" && $(cat reportB.txt) == "report B" ]] ||
     fail "join -o report*.txt changed a report"
 mkdir pieces

@@ -667,6 +667,14 @@ TEST(NumberedSetTest, NamesDifferingInLetterCaseAreOneFileOnlyWhereTheSystemSays
 // every notice of a numbered set's, never raw.
 TEST(NumberedSetTest, NamesWithControlBytesAreShownEscapedInTheNotices) {
     const std::string stem = "da\x1bta\nx.bin";
+    {
+        // Windows allows no control character in a file name: no one can
+        // hand such pieces over there.
+        Received probe;
+        std::FILE* file = std::fopen((probe.dir / stem).c_str(), "wb");
+        if (file == nullptr) GTEST_SKIP() << "this system's file names hold no control characters";
+        std::fclose(file);
+    }
     const auto named = [&](std::size_t i) { return stem + Numbered(i).substr(8); };
     const std::vector<std::function<std::string(Received&)>> cases = {
         [&](Received& r) {  // two names, one number
