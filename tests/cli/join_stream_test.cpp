@@ -104,23 +104,27 @@ TEST(JoinStreamTest, StreamsTheOriginalAndSaysHowItEnded) {
          0,
          "they were joined without being verified.",
          true},
-        {"the recovery data the contract, a piece damaged beyond what it rebuilds",
+        {"the recovery data the contract, pieces damaged beyond what it rebuilds",
          {"--no-manifest", "--recovery", "1"},
          [](Split& s) {
-             WriteFile(s.pieces[1], PatternBytes(ReadFile(s.pieces[1]).size(), 77));
+             for (const std::size_t k : {1, 2}) {
+                 WriteFile(s.pieces[k], PatternBytes(ReadFile(s.pieces[k]).size(), 77));
+             }
              return "tavrin join -o - '" + s.recovery.front() + "' > out";
          },
          1,
-         "tavrin: Piece \"",
+         "\" is damaged: its checksum differs from ",
          false},
         {"the same, the pieces named",
          {"--no-manifest", "--recovery", "1"},
          [](Split& s) {
-             WriteFile(s.pieces[1], PatternBytes(ReadFile(s.pieces[1]).size(), 77));
+             for (const std::size_t k : {1, 2}) {
+                 WriteFile(s.pieces[k], PatternBytes(ReadFile(s.pieces[k]).size(), 77));
+             }
              return std::string("tavrin join -o - [0-9]-data.bin-* > out");
          },
          1,
-         "tavrin: Piece \"",
+         "\" is damaged: its checksum differs from ",
          false},
         {"standard output one of the pieces",
          {},

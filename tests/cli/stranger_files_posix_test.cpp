@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,15 @@ int Par2(const std::string& dir, const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The entries below a folder with their times and contents.
+// The entries below a folder with their times and a hash of their contents.
 std::vector<std::string> StateOf(const std::string& folder) {
     std::vector<std::string> state;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         state.push_back(entry.path().string() + " " +
                         std::to_string(entry.last_write_time().time_since_epoch().count()) + " " +
-                        (entry.is_regular_file() ? ReadFile(entry.path().string()) : ""));
+                        (entry.is_regular_file()
+                             ? std::to_string(std::hash<std::string>{}(ReadFile(entry.path().string())))
+                             : ""));
     }
     std::sort(state.begin(), state.end());
     return state;
