@@ -212,6 +212,18 @@ class Search {
     // MD5s are computed only where a CRC matches, within the allowance.
     void ShortAtEnd(const ByteRange& range) {
         const std::vector<std::size_t>& shorts = sought_.Short();
+        // The range's last bytes for the longest that fits, read once: held
+        // again for each length, they would be read again as each grew.
+        std::size_t longest = 0;
+        for (const std::size_t block : shorts) {
+            const std::size_t size = sought_[block].size;
+            if (range.end - static_cast<std::int64_t>(size) < range.first) break;
+            longest = size;
+        }
+        if (longest == 0) return;
+        const std::uint8_t* tail =
+            window_.Hold(range.end - static_cast<std::int64_t>(longest), longest);
+        if (window_.End() < range.end) return;
         std::uint32_t suffixCrc = 0;  // of the last suffixSize bytes
         std::size_t suffixSize = 0;
         for (std::size_t i = 0; i < shorts.size();) {
@@ -226,8 +238,7 @@ class Search {
             const std::int64_t at = range.end - static_cast<std::int64_t>(size);
             if (at < range.first) break;  // the longer ones fit no better
             if (!anyLeft) continue;
-            const std::uint8_t* data = window_.Hold(at, size);
-            if (window_.End() < range.end) continue;
+            const std::uint8_t* data = tail + (longest - size);
             const std::size_t grown = size - suffixSize;
             suffixCrc = Crc32ExtendByZeros(Crc32Of(data, grown), suffixSize) ^ suffixCrc ^
                         Crc32ExtendByZeros(0, suffixSize);

@@ -37,7 +37,9 @@ struct Split {
         for (const std::string& line : LinesOf(split.out)) {
             if (line.ends_with(".sha256")) {
                 manifest = line;
-            } else if (!line.ends_with(".par2")) {
+            } else if (line.ends_with(".par2")) {
+                recovery.push_back(line);
+            } else {
                 pieces.push_back(line);
             }
         }
@@ -51,6 +53,7 @@ struct Split {
     const std::string original = PatternBytes(400000, 9);
     TempDir dir, logs;
     std::vector<std::string> pieces;
+    std::vector<std::string> recovery;  // the index first
     std::string manifest;
 };
 
@@ -101,6 +104,28 @@ TEST(JoinStreamTest, StreamsTheOriginalAndSaysHowItEnded) {
          0,
          "they were joined without being verified.",
          true},
+        {"the recovery data the contract, pieces damaged beyond what it rebuilds",
+         {"--no-manifest", "--recovery", "1"},
+         [](Split& s) {
+             for (const std::size_t k : {1, 2}) {
+                 WriteFile(s.pieces[k], PatternBytes(ReadFile(s.pieces[k]).size(), 77));
+             }
+             return "tavrin join -o - '" + s.recovery.front() + "' > out";
+         },
+         1,
+         "\" is damaged: its checksum differs from ",
+         false},
+        {"the same, the pieces named",
+         {"--no-manifest", "--recovery", "1"},
+         [](Split& s) {
+             for (const std::size_t k : {1, 2}) {
+                 WriteFile(s.pieces[k], PatternBytes(ReadFile(s.pieces[k]).size(), 77));
+             }
+             return std::string("tavrin join -o - [0-9]-data.bin-* > out");
+         },
+         1,
+         "\" is damaged: its checksum differs from ",
+         false},
         {"standard output one of the pieces",
          {},
          [](Split& s) { return "tavrin join -o - '" + s.manifest + "' >> '" + s.pieces[0] + "'"; },
@@ -119,6 +144,64 @@ TEST(JoinStreamTest, StreamsTheOriginalAndSaysHowItEnded) {
         }
         if (!c.whole && fs::exists(split.dir / "out")) {
             EXPECT_FALSE(ReadFile(split.dir / "out") == split.original);
+        }
+    }
+}
+
+// Another tool's numbered pieces (data.bin.001...) with a checksum list
+// beside them: the stream is checked against the list as a join into a
+// file is, one byte changed in a piece ending it with the damaged piece
+// named, or with the whole's mismatch when the list gives the whole only.
+TEST(JoinStreamTest, AnotherToolsChecksumListVouchesForTheStream) {
+    const std::string splitPieces =
+        "split -b 100000 -d -a 3 --numeric-suffixes=1 data.bin data.bin. && rm data.bin";
+    const std::string kPiece2 = "/data.bin.002\" is damaged: its checksum differs from ";
+    const struct {
+        const char* label;
+        std::string make;  // the pieces and the list, from data.bin
+        std::string err;   // a part of standard error, data.bin.002 damaged
+    } lists[] = {
+        {"data.bin.md5 of each piece",
+         splitPieces + " && md5sum data.bin.0* > data.bin.md5", kPiece2},
+        {"SHA256SUMS of each piece and the whole",
+         "sha256sum data.bin > whole && " + splitPieces +
+             " && { sha256sum data.bin.0*; cat whole; } > SHA256SUMS && rm whole",
+         kPiece2},
+        {"data.bin.md5 of the whole only",
+         "md5sum data.bin > data.bin.md5 && " + splitPieces,
+         "tavrin: The joined file is not \"data.bin\": its checksum differs from "},
+        {"our own list, of a numbered split",
+         "tavrin split -b 100000 --numbered data.bin && rm data.bin", kPiece2},
+    };
+    for (const auto& list : lists) {
+        for (const std::string named : {"data.bin.001", "data.bin.*"}) {
+            for (const bool damaged : {false, true}) {
+                SCOPED_TRACE(std::string(list.label) + ", " + named +
+                             (damaged ? ", damaged" : ", intact"));
+                TempDir dir, logs;
+                const std::string original = PatternBytes(350000, 12);
+                WriteFile(dir / "data.bin", original);
+                ProgramRun make(ProgramRun::ShellLine{list.make}, dir.Path(), logs.Path());
+                ASSERT_EQ(make.Wait().status, 0);
+                if (damaged) {
+                    std::string bytes = ReadFile(dir / "data.bin.002");
+                    bytes[5] = static_cast<char>(bytes[5] ^ 0x20);
+                    WriteFile(dir / "data.bin.002", bytes);
+                }
+                ProgramRun join(ProgramRun::ShellLine{"tavrin join -o - " + named + " > out"},
+                                dir.Path(), logs.Path());
+                const ProgramResult joined = join.Wait();
+                const bool whole = ReadFile(dir / "out") == original;
+                if (!damaged) {
+                    EXPECT_EQ(joined.status, 0) << joined.err;
+                    EXPECT_TRUE(whole);
+                    continue;
+                }
+                EXPECT_EQ(joined.status, 1) << joined.err;
+                EXPECT_FALSE(whole);
+                EXPECT_TRUE(joined.err.starts_with("tavrin: ")) << joined.err;
+                EXPECT_NE(joined.err.find(list.err), std::string::npos) << joined.err;
+            }
         }
     }
 }

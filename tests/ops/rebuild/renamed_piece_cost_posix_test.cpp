@@ -90,5 +90,57 @@ TEST(RenamedPieceCostPosixTest, OnlyFilesOfALostPiecesSizeAreReadBesideTheSet) {
     EXPECT_LT(read, largeSize);
 }
 
+// What a repair of a set with a lost piece reads more for what lies beside
+// it: another split of ours of the same piece size (its pieces are its
+// own, never the set's renamed), or a stranger's many files of that size
+// (read, as renamed pieces might be, up to the set's size in all).
+TEST(RenamedPieceCostPosixTest, FilesOfALostPiecesSizeCostAtMostTheSetsSize) {
+    if (BytesRead() < 0) GTEST_SKIP() << "no /proc/self/io";
+    const std::string original = PatternBytes(390000, 3);
+    const struct {
+        const char* what;
+        bool otherSplit;   // 20 pieces of another split
+        int strangeFiles;  // files of the piece's size
+        std::int64_t more;  // at most this much more than with nothing beside
+    } cases[] = {
+        {"nothing beside", false, 0, 0},
+        {"another split of the same piece size", true, 0, kPieceSize / 2},
+        {"40 other files of the piece's size", false, 40, 2 * 390000},
+    };
+    std::int64_t alone = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        RecordingProgress progress;
+        WriteFile(dir / "data.bin", original);
+        SplitBySize(dir / "data.bin", kPieceSize, dir.Path(), progress, true, 30);
+        fs::remove(FsPath(dir / "data.bin"));
+        const std::vector<std::string> written = progress.written;
+        if (c.otherSplit) {
+            WriteFile(dir / "other.bin", PatternBytes(20 * kPieceSize, 4));
+            SplitBySize(dir / "other.bin", kPieceSize, dir.Path(), progress, true, 0);
+            fs::remove(FsPath(dir / "other.bin"));
+        }
+        for (int k = 0; k < c.strangeFiles; ++k) {
+            WriteFile(dir / ("photo" + std::to_string(k) + ".jpg"),
+                      PatternBytes(kPieceSize, 100 + static_cast<unsigned>(k)));
+        }
+        const std::string piece = written[1];
+        fs::remove(FsPath(piece));
+        const std::string manifest =
+            *std::find_if(written.begin(), written.end(),
+                          [](const std::string& path) { return path.ends_with(".sha256"); });
+
+        RecordingNotifier notifier;
+        const std::int64_t before = BytesRead();
+        ASSERT_TRUE(RequestRepair(manifest, progress, notifier)) << notifier.messages.back();
+        const std::int64_t read = BytesRead() - before;
+        EXPECT_TRUE(ReadFile(piece) == original.substr(kPieceSize, kPieceSize));
+        std::cout << c.what << ": read " << read << " bytes\n";
+        if (alone < 0) alone = read;
+        EXPECT_LE(read - alone, c.more);
+    }
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -175,6 +175,54 @@ TEST(RecoveryMovedBlocksTest, OnlyBlocksFoundNowhereAreRebuiltFromRecoveryBlocks
         }
 }
 
+// Files' last blocks shorter than the block size, of many sizes and some
+// of one size, sought at once: each is found at the end of wherever its
+// file went (renamed, or with bytes before it), whatever the sizes of the
+// others sought, short or long.
+TEST(RecoveryMovedBlocksTest, ShortLastBlocksOfEverySizeAreFoundAtTheEndOfWhereTheyWent) {
+    // 1-data.bin to 9-data.bin: one short block each, two pairs of a size
+    // (one of them alike byte for byte); then two of whole blocks and a
+    // short one.
+    const std::vector<std::size_t> sizes = {1, 2, 7, 7, 500, 998, 999, 999, 3, 2999, 2001};
+    for (const bool prefixed : {false, true}) {
+        SCOPED_TRACE(prefixed ? "bytes before each" : "each renamed");
+        TempDir dir;
+        Pieces pieces(dir, sizes);
+        pieces.contents[7] = pieces.contents[6];
+        WriteFile(PiecePath(dir, 8), pieces.contents[7]);
+        RecordingProgress progress;
+        CreateRecoveryFiles(dir.Path(), pieces.list, "data", Options(1000, 4), progress);
+        const RecoverySet set = ReadRecoverySet(dir / "data.par2");
+        ScanOptions options;
+        for (std::size_t k = 1; k <= sizes.size(); ++k) {
+            const std::string moved = dir / ("moved " + std::to_string(k));
+            const std::string before = prefixed ? RandomBytes(k * 37, 90 + unsigned(k)) : "";
+            WriteFile(moved, before + pieces.contents[k - 1]);
+            Remove(PiecePath(dir, static_cast<int>(k)));
+            options.extraFiles.push_back(moved);
+        }
+        const RecoveryScan scan = ScanRecoverySet(set, options, progress);
+        EXPECT_EQ(scan.lostBlocks, 0u);
+        ASSERT_TRUE(scan.CanRebuild());
+        for (std::size_t f = 0; f < set.files.size(); ++f) {
+            const FileScan& file = scan.files[f];
+            EXPECT_EQ(file.movedBlocks, file.blocks.size()) << set.files[f].name;
+            const std::string& last = scan.places[file.blocks.back().place];
+            EXPECT_TRUE(last.find("moved ") != std::string::npos) << set.files[f].name;
+        }
+        std::vector<std::pair<std::size_t, std::string>> outputs;
+        for (std::size_t f = 0; f < set.files.size(); ++f) {
+            outputs.emplace_back(f, dir / ("rebuilt-" + set.files[f].name));
+        }
+        RepairFiles(set, scan, outputs, progress, RepairOptions{});
+        for (const auto& [f, path] : outputs) {
+            const std::string& name = set.files[f].name;
+            const std::size_t k = std::stoul(name.substr(0, name.find('-')));
+            EXPECT_TRUE(ReadFile(path) == pieces.contents[k - 1]) << path;
+        }
+    }
+}
+
 TEST(RecoveryMovedBlocksTest, TheScanSaysWhereEachBlockWasFound) {
     TempDir dir;
     const Pieces pieces(dir, {30000, 7001});

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ops/check/set_check.h"
 #include "ops/sets/set_finder.h"
 #include "ops/split/split_by_size.h"
 #include "tests/support/temp_dir.h"
@@ -18,6 +21,7 @@ namespace {
 
 using testing::FsPath;
 using testing::PatternBytes;
+using testing::RecordingNotifier;
 using testing::RecordingProgress;
 using testing::TempDir;
 using testing::WriteFile;
@@ -70,6 +74,39 @@ TEST(RecoveryNamedOtherwisePosixTest, TheFolderIsListedAsOftenHoweverManyOtherSe
         if (openings.back() < 0) GTEST_SKIP() << "no inotify";
     }
     EXPECT_EQ(openings[1], openings[0]);
+}
+
+std::int64_t BytesRead() {
+    std::ifstream in("/proc/self/io");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("rchar:", 0) == 0) return std::stoll(line.substr(6));
+    }
+    return -1;
+}
+
+// A stranger's large ".par2" beside a manifest with every piece there: a
+// check reads the pieces, not the stranger's file.
+TEST(RecoveryNamedOtherwisePosixTest, ALargeStrangersRecoveryFileBesideIsNotReadThrough) {
+    if (BytesRead() < 0) GTEST_SKIP() << "no /proc/self/io";
+    TempDir dir;
+    WriteFile(dir / "data.bin", PatternBytes(300000, 3));
+    RecordingProgress progress;
+    SplitBySize(dir / "data.bin", 100000, dir.Path(), progress, true, 0);
+    std::filesystem::remove(FsPath(dir / "data.bin"));
+    const std::string manifest = progress.written.back();
+    ASSERT_TRUE(manifest.ends_with(".sha256"));
+    const std::int64_t junkSize = (std::int64_t{64} << 20) + 1;
+    WriteFile(dir / "other.par2", "");
+    std::filesystem::resize_file(FsPath(dir / "other.par2"), static_cast<std::uintmax_t>(junkSize));
+
+    RecordingNotifier notifier;
+    const std::int64_t before = BytesRead();
+    const std::optional<SetCheck> check = RequestCheck(manifest, progress, notifier);
+    const std::int64_t read = BytesRead() - before;
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->AllIntact());
+    EXPECT_LT(read, junkSize / 16);
 }
 
 }  // namespace

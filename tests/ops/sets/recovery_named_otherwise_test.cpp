@@ -143,6 +143,43 @@ TEST(RecoveryNamedOtherwiseTest, RecoveryFilesOfOtherFilesBesideAManifestAreLeft
     }
 }
 
+// Two sets beside that both describe nothing but the pieces' names: a
+// stranger's, made of other content under those names and sorted first,
+// and the user's own. The one the pieces as they lie agree with serves.
+TEST(RecoveryNamedOtherwiseTest, OfTwoSetsOfThePiecesNamesTheOneThePiecesAgreeWithServes) {
+    Folder f;
+    {
+        TempDir elsewhere;
+        for (const RecoveryPiece& piece : f.pieces) {
+            WriteFile(elsewhere / piece.name,
+                      PatternBytes(static_cast<std::size_t>(piece.size), 40));
+        }
+        RecoveryCreateOptions options;
+        options.blockSize = 2000;
+        options.recoveryBlocks = 60;
+        RecordingProgress progress;
+        CreateRecoveryFiles(elsewhere.Path(), f.pieces, "aaa", options, progress);
+        for (const auto& entry : fs::directory_iterator(FsPath(elsewhere.Path()))) {
+            if (entry.path().extension() == ".par2") {
+                fs::copy_file(entry.path(), FsPath(f.dir / entry.path().filename().string()));
+            }
+        }
+    }
+    f.Protect("zzz", f.pieces);
+    fs::remove(FsPath(f.dir / f.pieces[1].name));
+
+    RecordingProgress progress;
+    RecordingNotifier notifier;
+    JoinRequest join;
+    join.files = {f.manifest};
+    join.outputPath = f.dir / "joined.bin";
+    ASSERT_TRUE(RequestJoin(join, progress, notifier)) << notifier.messages.back();
+    EXPECT_TRUE(ReadFile(join.outputPath) == f.original);
+    fs::remove(FsPath(join.outputPath));
+    ASSERT_TRUE(RequestRepair(f.manifest, progress, notifier)) << notifier.messages.back();
+    EXPECT_TRUE(ReadFile(f.dir / f.pieces[1].name) == f.original.substr(100000, 100000));
+}
+
 // A file given with the set that is none of its own is where lost blocks
 // may be, with recovery data; without, it is refused as no piece of it.
 TEST(RecoveryNamedOtherwiseTest, AFileGivenWithTheSetIsASourceOfBlocksOnlyWithRecoveryData) {
