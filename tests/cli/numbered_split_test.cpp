@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "tests/cli/program_run.h"
+#include "tests/support/bitwise_crc32.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
 
+using testing::Crc32Hex;
 using testing::PatternBytes;
 using testing::ProgramResult;
 using testing::ProgramRun;
@@ -25,18 +27,6 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 namespace fs = std::filesystem;
-
-// CRC-32 bit by bit, as file managers compute it.
-std::string Crc32Hex(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08X", crc ^ 0xFFFFFFFFu);
-    return hex;
-}
 
 bool HasProgram(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;

@@ -15,11 +15,14 @@
 #include "ops/checksums/md5.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/scoped_umask.h"
+#include "tests/support/par2_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
 
+using testing::Par2;
+using testing::Par2Available;
 using testing::LinesOf;
 using testing::PatternBytes;
 using testing::ProgramResult;
@@ -30,18 +33,6 @@ using testing::WriteFile;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kPieceSize = 250000;
-
-bool Par2Available() {
-    return std::system("command -v par2 >/dev/null 2>&1") == 0;
-}
-
-// Runs par2 in the folder; its exit status.
-int Par2(const std::string& dir, const std::string& arguments) {
-    const std::string command =
-        "cd '" + dir + "' && OMP_WAIT_POLICY=PASSIVE par2 " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Bytes overwritten with their complement.
 void Damage(const std::string& path, std::size_t offset, std::size_t count) {

@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "tests/cli/program_run.h"
+#include "tests/support/par2_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
 
+using testing::Par2;
+using testing::Par2Available;
 using testing::PatternBytes;
 using testing::ProgramResult;
 using testing::ReadFile;
@@ -25,17 +28,6 @@ using testing::RunProgram;
 using testing::TempDir;
 using testing::WriteFile;
 namespace fs = std::filesystem;
-
-bool Par2Available() {
-    return std::system("command -v par2 >/dev/null 2>&1") == 0;
-}
-
-int Par2(const std::string& dir, const std::string& arguments) {
-    const std::string command =
-        "cd '" + dir + "' && OMP_WAIT_POLICY=PASSIVE par2 " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The entries below a folder with their times and a hash of their contents.
 std::vector<std::string> StateOf(const std::string& folder) {

@@ -13,6 +13,7 @@
 #include "ops/recovery/recovery_repair.h"
 #include "ops/recovery/recovery_set.h"
 #include "tests/ops/recovery/recovery_fixture.h"
+#include "tests/support/par2_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavrin {
@@ -27,16 +28,11 @@ using testing::RecordingProgress;
 using testing::TempDir;
 using testing::WriteFile;
 
-bool Par2Available() {
-    return std::system("command -v par2 >/dev/null 2>&1") == 0;
-}
+using testing::Par2Available;
 
-// Runs par2 in the folder; its exit status.
+// Runs par2 in the folder, its output kept in par2.log; its exit status.
 int Par2(const TempDir& dir, const std::string& arguments) {
-    const std::string command =
-        "cd '" + dir.Path() + "' && OMP_WAIT_POLICY=PASSIVE par2 " + arguments + " >par2.log 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing::Par2(dir.Path(), arguments, "par2.log");
 }
 
 void Remove(const std::string& path) {

@@ -23,11 +23,13 @@
 #include "ops/files/path_rules.h"
 #include "ops/join/join_files.h"
 #include "ops/join/join_plan.h"
+#include "tests/support/bitwise_crc32.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
 
+using testing::Crc32Hex;
 using testing::FsPath;
 using testing::PathText;
 using testing::PatternBytes;
@@ -39,19 +41,6 @@ using testing::WriteFile;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kPieceSize = 100;
-
-// CRC-32 as file managers and SFV tools compute it, bit by bit, to write
-// their lists here without our own code.
-std::string Crc32Hex(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08X", crc ^ 0xFFFFFFFFu);
-    return hex;
-}
 
 std::string DigestOf(DigestKind kind, const std::string& bytes) {
     Digest digest(kind);
