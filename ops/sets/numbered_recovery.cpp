@@ -101,6 +101,20 @@ std::string AttachRecovery(SplitSet& set, const SetKey& key,
     // A list of the pieces says which are the set's; else any piece of its
     // numbering may be, lost ones too.
     const bool listed = set.list && !set.list->pieces.empty();
+    // A rebuilt piece is checked against the list before it takes its name:
+    // a list that gives only the whole's checksum, or a CRC-32 of each
+    // piece (which anyone can make a forged piece match), cannot tell a
+    // stranger's recovery data from the user's, nor which piece it is that
+    // differs. Recovery data then stays out of the set.
+    if (set.list && (!listed || set.list->digest == DigestKind::Crc32)) {
+        if (chosen.empty()) return {};
+        return "\"" + FullPathOf(chosen.front()) + "\" cannot rebuild pieces of this set: " +
+               FullPathOf(set.contractPath) +
+               (listed ? " gives only a CRC-32 of each piece, which a rebuilt piece could be "
+                         "forged to match."
+                       : " gives no checksum of each piece that a rebuilt piece could be "
+                         "checked against.");
+    }
     const std::vector<std::string> names = NamesOf(set);
     const std::set<std::string> pieces(names.begin(), names.end());
     const NumberedSequence sequence = key.Sequence();

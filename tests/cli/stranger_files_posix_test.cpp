@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "tests/cli/program_run.h"
+#include "tests/support/bitwise_crc32.h"
 #include "tests/support/par2_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavrin {
 namespace {
 
+using testing::Crc32Hex;
 using testing::Par2;
 using testing::Par2Available;
 using testing::PatternBytes;
@@ -87,6 +89,68 @@ TEST(StrangerFilesPosixTest, PiecesBelowALinkAreRefusedAndNothingIsWrittenWhereI
                 << run.err;
             EXPECT_NE(run.err.find("a link"), std::string::npos) << run.err;
             EXPECT_EQ(StateOf(root.Path()), before);
+        }
+    }
+}
+
+// A stranger's recovery files named for a numbered set (the same names,
+// piece 2 altered, or a piece 6 the user never had) beside the user's
+// intact set, whose only checksum file gives the whole or a CRC-32 of each
+// piece: nothing can check a rebuilt piece against that, so the recovery
+// files stay out of it. The check and join go by the list alone, and the
+// repair, named the list, the piece or the recovery file, changes nothing.
+TEST(StrangerFilesPosixTest, RecoveryFilesBesideAListOfTheWholeOrOfCrcsRebuildNothing) {
+    if (!Par2Available()) GTEST_SKIP() << "par2 is not installed";
+    const std::string original = PatternBytes(300000, 8);
+    const std::vector<std::string> names = {"data.bin.001", "data.bin.002", "data.bin.003",
+                                            "data.bin.004", "data.bin.005"};
+    const auto sfv = [&]() {
+        std::string text;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            text += names[i] + " " + Crc32Hex(original.substr(i * 60000, 60000)) + "\n";
+        }
+        return text;
+    };
+    const struct {
+        const char* list;
+        std::string text;
+    } lists[] = {
+        {"data.bin.crc", "filename=data.bin\r\nsize=300000\r\ncrc32=" + Crc32Hex(original) + "\r\n"},
+        {"data.bin.sfv", sfv()},
+    };
+    for (const auto& list : lists) {
+        for (const bool extraPiece : {false, true}) {
+            SCOPED_TRACE(std::string(list.list) + (extraPiece ? ", a piece 6 added" : ", piece 2 altered"));
+            TempDir here, stranger, logs;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                WriteFile(here / names[i], original.substr(i * 60000, 60000));
+                std::string piece = original.substr(i * 60000, 60000);
+                if (i == 1 && !extraPiece) piece.replace(100, 4, "EVIL");
+                WriteFile(stranger / names[i], piece);
+            }
+            if (extraPiece) WriteFile(stranger / "data.bin.006", "the stranger's own bytes");
+            ASSERT_EQ(Par2(stranger.Path(), "create -q -q -s4000 -r40 data.bin.par2 data.bin.0*"), 0);
+            for (const auto& entry : fs::directory_iterator(stranger.Path())) {
+                if (entry.path().extension() == ".par2") {
+                    fs::copy_file(entry.path(), fs::path(here.Path()) / entry.path().filename());
+                }
+            }
+            WriteFile(here / list.list, list.text);
+            const std::vector<std::string> before = StateOf(here.Path());
+
+            const ProgramResult check = RunProgram({"check", list.list}, here.Path(), logs.Path());
+            EXPECT_EQ(check.status, 0) << check.out << check.err;
+            for (const std::string& given : {std::string(list.list), std::string("data.bin.001")}) {
+                const ProgramResult repair = RunProgram({"repair", given}, here.Path(), logs.Path());
+                EXPECT_NE(repair.status, 0) << given << ": " << repair.out << repair.err;
+            }
+            const ProgramResult named = RunProgram({"repair", "data.bin.par2"}, here.Path(), logs.Path());
+            EXPECT_EQ(named.status, 2) << named.out << named.err;
+            EXPECT_EQ(StateOf(here.Path()), before);
+            const ProgramResult join =
+                RunProgram({"join", "-o", logs / "joined", "data.bin.001"}, here.Path(), logs.Path());
+            EXPECT_EQ(join.status, 0) << join.err;
+            EXPECT_TRUE(ReadFile(logs / "joined") == original);
         }
     }
 }
