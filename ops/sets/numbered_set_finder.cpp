@@ -135,6 +135,36 @@ std::optional<std::map<std::uint64_t, std::string>> PiecesThere(const SetKey& ke
     return present;
 }
 
+// Two lists of one kind of checksum that give different ones for a piece,
+// or for the whole: one of them is wrong (a stranger's, a stale one), and
+// which cannot be told; the text saying so, none when they agree.
+std::optional<std::string> Disagreement(const std::vector<ListContract>& contracts) {
+    for (std::size_t a = 0; a < contracts.size(); ++a) {
+        for (std::size_t b = a + 1; b < contracts.size(); ++b) {
+            const ListContract& x = contracts[a];
+            const ListContract& y = contracts[b];
+            if (x.digest != y.digest) continue;
+            std::optional<std::string> name;
+            for (const auto& [piece, digest] : x.pieces) {
+                const auto other = y.pieces.find(piece);
+                if (other != y.pieces.end() && other->second != digest) {
+                    name = piece;
+                    break;
+                }
+            }
+            if (!name && x.whole && y.whole && x.whole->digest != y.whole->digest) {
+                name = x.whole->name;
+            }
+            if (name) {
+                return Quoted(x.path) + " and " + Quoted(y.path) + " give different checksums for \"" +
+                       PrintableName(*name) +
+                       "\": move away the one that is wrong, or give the right one with the pieces.";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& chosen,
                     const std::vector<GivenList>& given, bool listsAlone,
                     const std::vector<std::string>& chosenRecovery) {
@@ -164,18 +194,23 @@ SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& c
     std::string refusal;
     const auto present = PiecesThere(key, folder, refusal);
     if (!present) return Refusal(refusal);
+    if (std::optional<std::string> disagreement = Disagreement(contracts)) {
+        return Refusal(std::move(*disagreement));
+    }
     SplitSet set;
     set.folder = folder.Folder();
     set.stem = key.key;
     set.numbered = key.Described();
     if (const std::optional<std::size_t> strongest = StrongestContract(contracts, key)) {
         set.contract = SetContract::ChecksumList;
-        set.list = std::move(contracts[*strongest]);
+        set.list = contracts[*strongest];
         set.contractPath = set.list->path;
         set.lists.push_back(set.contractPath);
     }
-    for (const std::string& path : givenPaths) {
-        if (path != set.contractPath) set.lists.push_back(path);
+    // Every list that vouches for the set is read, given or beside it: never
+    // joined as data, never the output.
+    for (const ListContract& contract : contracts) {
+        if (contract.path != set.contractPath) set.lists.push_back(contract.path);
     }
     PlacePieces(set, key, *present);
     if (std::string refused = AttachRecovery(set, key, chosenRecovery); !refused.empty()) {

@@ -129,6 +129,16 @@ std::vector<ToolCase> Cases() {
          "7z a -v30k -mx0 data.7z data.bin >/dev/null && mv data.bin original.bin", none, "",
          "tavrin join data.7z.001", 0, kUnverified, "",
          "7z x -so data.7z data.bin | cmp - original.bin"},
+        {"two lists of one kind that disagree on a piece: refused, nothing written", "",
+         std::string(kCutNumbered) + " && sha256sum data.bin.0* > SHA256SUMS && "
+         "cp data.bin.002 two && printf EVIL | dd of=two bs=1 seek=100 conv=notrunc 2>/dev/null && "
+         "sha256sum data.bin.0* | sed \"s/^[0-9a-f]*  data.bin.002$/$(sha256sum two | cut -c1-64)  "
+         "data.bin.002/\" > data.bin.sha256 && rm two",
+         none, "", "tavrin join -o out data.bin.001", 2,
+         "give different checksums for \"data.bin.002\"", "", "test ! -e out"},
+        {"the output named as a weaker checksum file beside the set: refused first", "",
+         std::string(kCutNumbered) + " && sha256sum data.bin.0* > SHA256SUMS", crc, "", "tavrin join -f -o data.bin.crc data.bin.001", 2,
+         "one of the files the join reads", "", "grep -q crc32= data.bin.crc"},
         {"a list given alone that vouches for none of them", "",
          "split -b 30000 data.bin && sha256sum data.bin > SHA256SUMS && mv data.bin other.bin",
          none, "", "tavrin join -o x.out SHA256SUMS", 2,
