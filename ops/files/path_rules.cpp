@@ -102,16 +102,26 @@ bool IsBareFileName(std::string_view name) {
 }
 
 std::string PrintableName(std::string_view name) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const auto code = [](std::string& into, unsigned char byte) {
+        into += "\\x";
+        into += kDigits[byte >> 4];
+        into += kDigits[byte & 15];
+    };
     std::string shown;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
         if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char kDigits[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += kDigits[byte >> 4];
-            shown += kDigits[byte & 15];
+            code(shown, byte);
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            // U+0080 to U+009F in UTF-8: the C1 controls, which terminals
+            // act on as they do on ESC sequences (CSI is U+009B).
+            code(shown, byte);
+            code(shown, next);
+            ++i;
         } else {
-            shown += c;
+            shown += name[i];
         }
     }
     return shown;

@@ -37,17 +37,27 @@ Beside FilesBeside(const std::string& folder, const std::string& stem, const std
     return beside;
 }
 
+namespace {
+
+// Whether the set describes something, and nothing but files in the
+// folder whose names isPiece accepts.
+bool SetDescribesOnly(const RecoverySet& described, const std::string& folder,
+                      const std::function<bool(const std::string&)>& isPiece) {
+    return !described.files.empty() &&
+           std::all_of(described.files.begin(), described.files.end(),
+                       [&](const ProtectedFile& file) {
+                           const std::string path = described.PathOf(file);
+                           return DirectoryPart(path) == folder && isPiece(FileNamePart(path));
+                       });
+}
+
+}  // namespace
+
 bool DescribesOnly(const std::vector<std::string>& recoveryFiles, const std::string& folder,
                    const std::function<bool(const std::string&)>& isPiece) {
     if (recoveryFiles.empty()) return false;
     try {
-        const RecoverySet described = ReadRecoveryDescription(recoveryFiles);
-        return !described.files.empty() &&
-               std::all_of(described.files.begin(), described.files.end(),
-                           [&](const ProtectedFile& file) {
-                               const std::string path = described.PathOf(file);
-                               return DirectoryPart(path) == folder && isPiece(FileNamePart(path));
-                           });
+        return SetDescribesOnly(ReadRecoveryDescription(recoveryFiles), folder, isPiece);
     } catch (const OperationError&) {
         return false;  // unreadable, or no set at all: not this one's
     }
@@ -58,32 +68,49 @@ namespace {
 // How much of strangers' recovery files beside a set is read to learn what
 // they describe: no file larger than a generous index, and no more in all,
 // so a folder of junk ".par2" files cannot make every check read them.
-constexpr std::int64_t kDescriptionFileBudget = std::int64_t{64} << 20;
-constexpr std::int64_t kDescriptionsBudget = std::int64_t{256} << 20;
+constexpr std::int64_t kDescriptionFileBudget = std::int64_t{16} << 20;
+constexpr std::int64_t kDescriptionsBudget = std::int64_t{64} << 20;
 
-// How many of the described files lie there as the description has them:
-// of its size, with its first 16 KiB's MD5 (all a description gives that
-// is cheap to check).
-std::size_t FilesAsDescribed(const RecoverySet& described) {
-    std::size_t agreeing = 0;
-    for (const ProtectedFile& file : described.files) {
-        const std::string path = described.PathOf(file);
-        if (RegularFileSize(path) != file.size) continue;
+// The MD5 of a file's first 16 KiB, as recovery data describes a file by
+// it; none when it cannot be read. Each file read once, however many sets
+// describe it.
+class FileHeads {
+  public:
+    std::optional<Md5Digest> Of(const std::string& path) {
+        const auto known = heads_.find(path);
+        if (known != heads_.end()) return known->second;
+        std::optional<Md5Digest>& head = heads_[path];
         try {
             InputFile input(path);
             const auto want = static_cast<std::size_t>(
                 std::min<std::int64_t>(input.SizeAtOpen(), std::int64_t{16} << 10));
-            std::string head(want, '\0');
+            std::string bytes(want, '\0');
             std::size_t got = 0;
             while (got < want) {
-                const std::size_t n = input.ReadSome(head.data() + got, want - got);
+                const std::size_t n = input.ReadSome(bytes.data() + got, want - got);
                 if (n == 0) break;
                 got += n;
             }
-            if (got == want && Md5Of(head.data(), got) == file.md5First16k) ++agreeing;
+            if (got == want) head = Md5Of(bytes.data(), got);
         } catch (const OperationError&) {
-            // Unreadable: not as described.
+            // Unreadable: as described by no one.
         }
+        return head;
+    }
+
+  private:
+    std::map<std::string, std::optional<Md5Digest>> heads_;
+};
+
+// How many of the described files lie there as the description has them:
+// of its size, with its first 16 KiB's MD5 (all a description gives that
+// is cheap to check).
+std::size_t FilesAsDescribed(const RecoverySet& described, FileHeads& heads) {
+    std::size_t agreeing = 0;
+    for (const ProtectedFile& file : described.files) {
+        const std::string path = described.PathOf(file);
+        if (RegularFileSize(path) != file.size) continue;
+        if (heads.Of(path) == file.md5First16k) ++agreeing;
     }
     return agreeing;
 }
@@ -105,6 +132,7 @@ std::vector<std::string> RecoveryDescribingOnly(
         }
     }
     std::int64_t budget = kDescriptionsBudget;
+    FileHeads heads;
     std::vector<std::string> best;
     std::size_t bestAgreeing = 0;
     for (const auto& [stem, files] : byStem) {
@@ -125,11 +153,17 @@ std::vector<std::string> RecoveryDescribingOnly(
             continue;
         }
         budget -= describingSize;
-        if (!DescribesOnly({describing}, folder, isPiece)) continue;
+        std::optional<RecoverySet> described;
+        try {
+            described = ReadRecoveryDescription({describing});
+        } catch (const OperationError&) {
+            continue;  // unreadable, or no set at all: not this one's
+        }
+        if (!SetDescribesOnly(*described, folder, isPiece)) continue;
         // Of several, the one that agrees with most of the pieces as they
         // lie: a stranger's describing other bytes under their names
         // cannot hide the user's own.
-        const std::size_t agreeing = FilesAsDescribed(ReadRecoveryDescription({describing}));
+        const std::size_t agreeing = FilesAsDescribed(*described, heads);
         if (best.empty() || agreeing > bestAgreeing) {
             best = files;
             bestAgreeing = agreeing;

@@ -112,3 +112,29 @@ TEST(PathRules, FileNamesAreComparedAsTheSystemComparesThem) {
 
 }  // namespace
 }  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A stranger's name in a message can neither break its line nor act on a
+// terminal: C0 controls, DEL and UTF-8's C1 controls shown as codes; other
+// characters, accented ones included (whose UTF-8 bytes may be 0x80-0x9F
+// after another lead byte), as they are.
+TEST(PathRules, PrintableNamesShowControlCharactersAsCodes) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"plain.bin", "plain.bin"},
+        {"a\nb\x1b[2J.bin", "a\\x0ab\\x1b[2J.bin"},
+        {"del\x7f", "del\\x7f"},
+        {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},
+        {"nbsp\xc2\xa0ok", "nbsp\xc2\xa0ok"},
+        {"\xc5\x9b" "wiat.bin", "\xc5\x9b" "wiat.bin"},  // ś: 0x9B after another lead byte
+        {"end\xc2", "end\xc2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintableName(c.name), c.shown) << c.name;
+}
+
+}  // namespace
+}  // namespace tavrin
