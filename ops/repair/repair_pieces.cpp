@@ -1,5 +1,6 @@
 #include "ops/repair/repair_pieces.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,19 @@ std::optional<SplitSet> RepairSetOf(const std::vector<std::string>& paths, Notif
         return std::nullopt;
     }
     const std::string_view path = paths.front();
-    SetFinding finding = FindSet(paths);
+    // The set is the one its first file names, ours or another tool's; the
+    // files after it are only read for lost blocks (a piece renamed, a
+    // copy elsewhere), whatever they are named.
+    SetFinding finding = FindSet({paths.front()});
+    if (finding.set) {
+        for (std::size_t i = 1; i < paths.size(); ++i) {
+            const std::optional<FileIdentity> extra = IdentityOf(paths[i]);
+            const bool ofTheSet = std::any_of(
+                finding.set->pieces.begin(), finding.set->pieces.end(),
+                [&](const SetPiece& piece) { return extra && IdentityOf(piece.path) == extra; });
+            if (!ofTheSet) finding.set->extraSources.push_back(paths[i]);
+        }
+    }
     std::string refusal = finding.refusal;
     if (refusal.empty() && !finding.set) {
         refusal = "\"" + FullPathOf(path) +

@@ -237,6 +237,33 @@ TEST(NumberedSplitCommandTest, RecoveryFilesOfOtherFilesAreLeftAlone) {
     }
 }
 
+// A numbered piece moved elsewhere, named after the set's file: repair
+// reads it for the lost blocks, so recovery data far too little for a
+// whole piece brings it back under its own name, whichever of the set's
+// files names the set; the file it came from stays as it was.
+TEST(NumberedSplitCommandTest, RepairReadsTheFilesGivenAfterTheSetForLostBlocks) {
+    const std::string original = PatternBytes(150000, 28);
+    for (const char* named : {"data.bin.sha256", "data.bin.001", "data.bin.par2"}) {
+        SCOPED_TRACE(named);
+        TempDir here, logs;
+        WriteFile(here / "data.bin", original);
+        const auto shell = [&](const std::string& line) {
+            ProgramRun run(ProgramRun::ShellLine{line}, here.Path(), logs.Path());
+            return run.Wait();
+        };
+        ASSERT_EQ(shell("tavrin split -b 30000 --numbered --recovery 5% data.bin >/dev/null && "
+                        "mv data.bin orig && mkdir x && mv data.bin.003 x/num3.bin")
+                      .status,
+                  0);
+        const ProgramResult alone = shell(std::string("tavrin repair ") + named);
+        EXPECT_EQ(alone.status, 1) << alone.err;
+        const ProgramResult repair = shell(std::string("tavrin repair ") + named + " x/num3.bin");
+        EXPECT_EQ(repair.status, 0) << repair.err;
+        EXPECT_TRUE(ReadFile(here / "data.bin.003") == original.substr(60000, 30000));
+        EXPECT_TRUE(ReadFile(here / "x/num3.bin") == original.substr(60000, 30000));
+    }
+}
+
 TEST(NumberedSplitCommandTest, TheCrcFileIsTheFileManagersForm) {
     const std::string original = PatternBytes(77777, 22);
     TempDir here, logs;
