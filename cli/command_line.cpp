@@ -377,12 +377,13 @@ int RunRepair(const Arguments& arguments) {
     for (std::size_t i = 1; i < files.size(); ++i) {
         const std::string file = QuotedName(FullPathOf(files[i]));
         if (!EntryExists(files[i])) {
-            Say(file + " does not exist; after MANIFEST, name the files to read lost blocks from");
+            Say(file + " does not exist; after the set's file, name the files to read lost blocks "
+                       "from");
             return kExitWrongInput;
         }
         if (!RegularFileSize(files[i])) {
             Say(file +
-                " is not a regular file; after MANIFEST, name the files to read lost "
+                " is not a regular file; after the set's file, name the files to read lost "
                 "blocks from");
             return kExitWrongInput;
         }

@@ -53,18 +53,25 @@ std::string OutlookLine(const RebuildOutlook& outlook) {
 
 // Against a checksum list: each piece it lists hashed where it lies; with
 // the whole's checksum, all of them one after another too, as the join
-// verifies them. The pieces found lost go into lost (indexes).
+// verifies them. Every other list that vouches for the set is checked the
+// same way, as the join checks them: a piece or the whole is intact only
+// when none of them says otherwise. The pieces found lost go into lost
+// (indexes).
 SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say,
                           std::vector<std::size_t>& lost) {
-    const ListContract& list = *set.list;
+    std::vector<const ListContract*> lists = {&*set.list};
+    for (const ListContract& other : set.otherLists) lists.push_back(&other);
     SetCheck check;
     bool allThere = true;
     for (std::size_t i = 0; i < set.pieces.size(); ++i) {
         const SetPiece& piece = set.pieces[i];
         std::optional<PieceState> state = AbsentState(piece.path);
         allThere = allThere && !state;
-        if (!state && !list.pieces.empty()) {
-            const bool same = DigestOfFile(list.digest, piece.path) == list.pieces.at(piece.name);
+        for (const ListContract* list : lists) {
+            if (state == PieceState::Damaged || (state && *state != PieceState::Intact)) break;
+            const auto listed = list->pieces.find(piece.name);
+            if (listed == list->pieces.end()) continue;
+            const bool same = DigestOfFile(list->digest, piece.path) == listed->second;
             state = same ? PieceState::Intact : PieceState::Damaged;
         }
         if (state && IsLost(*state)) lost.push_back(i);
@@ -73,20 +80,25 @@ SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say,
             say(PieceCheckLine(check.pieces.back()));
         }
     }
-    if (list.whole && allThere) {
-        DigestHasher all(list.digest, DigestHasher::Mode::AllFiles);
+    std::optional<bool> wholeSame;
+    for (const ListContract* list : lists) {
+        if (!list->whole || !allThere) continue;
+        DigestHasher all(list->digest, DigestHasher::Mode::AllFiles);
         std::int64_t size = 0;
         for (const SetPiece& piece : set.pieces) {
             all.Add(piece.path, -1);
             size += RegularFileSize(piece.path).value_or(0);
         }
-        const bool same = all.Finish().front() == list.whole->digest &&
-                          (!list.wholeSize || *list.wholeSize == size);
+        const bool same = all.Finish().front() == list->whole->digest &&
+                          (!list->wholeSize || *list->wholeSize == size);
+        wholeSame = wholeSame.value_or(true) && same;
+    }
+    if (wholeSame) {
         // Named as the set names its original, never by a place a list gives.
         const std::string name = OriginalName(set).value_or(set.numbered->original);
         const std::string path =
             set.folder.empty() ? name : WithTrailingDelimiter(set.folder) + name;
-        check.whole = PieceCheck{path, same ? PieceState::Intact : PieceState::Damaged};
+        check.whole = PieceCheck{path, *wholeSame ? PieceState::Intact : PieceState::Damaged};
     }
     ReportUnlisted(set, check, say);
     if (check.whole) {

@@ -1,8 +1,10 @@
 #include "ops/join/join_files.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "ops/checksums/list_verifier.h"
 #include "ops/checksums/piece_verifier.h"
@@ -158,6 +160,10 @@ void CopyVerified(const JoinPlan& plan, std::string_view outputPath, ExistingFil
     if (const Manifest* manifest = plan.VerifyingManifest()) verifier.emplace(*manifest);
     std::optional<ListVerifier> listVerifier;
     if (const ListContract* list = plan.VerifyingList()) listVerifier.emplace(*list);
+    std::vector<std::unique_ptr<ListVerifier>> otherVerifiers;
+    for (const ListContract& other : plan.OtherLists()) {
+        otherVerifiers.push_back(std::make_unique<ListVerifier>(other));
+    }
     const FileIdentity outputIdentity = output.File().Identity();
     ProgressTracker tracker(progress);
     std::int64_t total = 0;
@@ -180,15 +186,18 @@ void CopyVerified(const JoinPlan& plan, std::string_view outputPath, ExistingFil
         // kernel copies it.
         if (verifier) verifier->Add(file, input.SizeAtOpen());
         if (listVerifier) listVerifier->Add(file, input.SizeAtOpen());
+        for (const auto& other : otherVerifiers) other->Add(file, input.SizeAtOpen());
         CopyBytes(input, output.File(), input.SizeAtOpen(), &counter);
         if (verifier) verifier->ThrowIfDamaged();
         if (listVerifier) listVerifier->ThrowIfDamaged();
+        for (const auto& other : otherVerifiers) other->ThrowIfDamaged();
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
     // Every piece, and all of them together, matched the manifest; only now
     // does the new file take the output's name.
     if (verifier) verifier->Finish();
     if (listVerifier) listVerifier->Finish();
+    for (const auto& other : otherVerifiers) other->Finish();
     output.Commit();
     progress.FileWritten(std::string(outputPath));
 }

@@ -20,6 +20,11 @@ const ListContract* JoinPlan::VerifyingList() const {
     return set && set->list ? &*set->list : nullptr;
 }
 
+const std::vector<ListContract>& JoinPlan::OtherLists() const {
+    static const std::vector<ListContract> kNone;
+    return set ? set->otherLists : kNone;
+}
+
 const char* UnverifiedRemarkOf(const JoinPlan& plan) {
     if (!plan.unverified) return nullptr;
     return plan.set && plan.set->numbered ? kUnverifiedNumberedRemark : kUnverifiedRemark;

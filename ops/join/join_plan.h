@@ -49,6 +49,8 @@ struct JoinPlan {
     // The checksum list of another tool's every file is verified against;
     // none without one.
     const ListContract* VerifyingList() const;
+    // The other lists that vouch for the set, checked as the contract is.
+    const std::vector<ListContract>& OtherLists() const;
     // Whether the pieces are verified against the recovery data alone.
     bool VerifiedByRecoveryData() const;
     // Whether recovery data lies beside the pieces.

@@ -1,6 +1,7 @@
 #include "ops/join/rebuilding_join.h"
 
 #include <algorithm>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +39,13 @@ class PassingCheck {
           recovery_(recovery) {
         if (manifest_ && manifest_->whole) whole_.emplace();
         if (list_ && list_->whole) listWhole_.emplace(list_->digest);
+        for (const ListContract& other : plan.OtherLists()) {
+            others_.emplace_back();
+            others_.back().list = &other;
+        }
+        for (OtherList& other : others_) {
+            if (other.list->whole) other.whole.emplace(other.list->digest);
+        }
     }
 
     void Begin(std::size_t piece) {
@@ -51,6 +59,11 @@ class PassingCheck {
         } else if (recovery_) {
             md5_.emplace();
         }
+        for (OtherList& other : others_) {
+            if (other.list->pieces.count(FileNamePart(plan_.files[piece])) != 0) {
+                other.piece.emplace(other.list->digest);
+            }
+        }
     }
 
     void Add(const char* data, std::size_t size) {
@@ -59,12 +72,24 @@ class PassingCheck {
         if (md5_) md5_->Update(data, size);
         if (whole_) whole_->Update(data, size);
         if (listWhole_) listWhole_->Update(data, size);
+        for (OtherList& other : others_) {
+            if (other.piece) other.piece->Update(data, size);
+            if (other.whole) other.whole->Update(data, size);
+        }
         total_ += static_cast<std::int64_t>(size);
     }
 
     // Throws PieceDamagedError when the piece is not the one expected.
     void End() {
         const std::string& path = plan_.files[piece_];
+        for (OtherList& other : others_) {
+            if (!other.piece) continue;
+            const std::string digest = other.piece->HexDigest();
+            other.piece.reset();
+            if (digest != other.list->pieces.at(FileNamePart(path))) {
+                throw PieceDamagedError(path, other.list->path);
+            }
+        }
         if (sha256_) {
             const std::string digest = sha256_->HexDigest();
             sha256_.reset();
@@ -106,12 +131,27 @@ class PassingCheck {
                 throw OriginalDiffersError(list_->whole->name, list_->path);
             }
         }
+        for (OtherList& other : others_) {
+            if (!other.whole) continue;
+            const bool sizeDiffers = other.list->wholeSize && *other.list->wholeSize != total_;
+            if (other.whole->HexDigest() != other.list->whole->digest || sizeDiffers) {
+                throw OriginalDiffersError(other.list->whole->name, other.list->path);
+            }
+        }
     }
 
   private:
+    // Another list that vouches for the set, checked as it passes too.
+    struct OtherList {
+        const ListContract* list = nullptr;
+        std::optional<Digest> piece;
+        std::optional<Digest> whole;
+    };
+
     const JoinPlan& plan_;
     const Manifest* manifest_;
     const ListContract* list_;
+    std::list<OtherList> others_;  // their digests cannot move
     const RecoverySet* recovery_;
     std::map<std::string, Md5Digest> md5Of_;  // of the recovery data's files, by name
     std::size_t piece_ = 0;

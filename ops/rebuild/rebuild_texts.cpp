@@ -1,5 +1,7 @@
 #include "ops/rebuild/rebuild_texts.h"
 
+#include "ops/files/path_rules.h"
+
 namespace tavrin {
 
 std::string RecoveryBlocksText(std::uint32_t blocks) {
@@ -7,7 +9,7 @@ std::string RecoveryBlocksText(std::uint32_t blocks) {
 }
 
 std::string PieceRebuiltRemark(std::string_view name) {
-    return "Piece \"" + std::string(name) + "\" was rebuilt from the recovery data.";
+    return "Piece \"" + PrintableName(name) + "\" was rebuilt from the recovery data.";
 }
 
 std::string NotRebuildableText(std::string_view problem, std::optional<std::uint32_t> lacking) {

@@ -181,7 +181,8 @@ class PiecesInPlace : public RebuiltPieceSink {
         progress_.FileWritten(p.path);
         remarks_.push_back(PieceRebuiltRemark(p.name));
         if (damagedThere_) {
-            remarks_.push_back("The damaged piece is kept as \"" + FileNamePart(aside) + "\".");
+            remarks_.push_back("The damaged piece is kept as \"" + PrintableName(FileNamePart(aside)) +
+                               "\".");
         }
     }
     const std::vector<std::string>& Remarks() const { return remarks_; }

@@ -143,6 +143,19 @@ std::optional<std::string> Disagreement(const std::vector<ListContract>& contrac
         for (std::size_t b = a + 1; b < contracts.size(); ++b) {
             const ListContract& x = contracts[a];
             const ListContract& y = contracts[b];
+            // Lists of the pieces name the same pieces, of whatever kind.
+            if (!x.pieces.empty() && !y.pieces.empty()) {
+                for (const auto& [one, other] : {std::pair(&x, &y), std::pair(&y, &x)}) {
+                    for (const auto& entry : one->pieces) {
+                        if (other->pieces.count(entry.first) == 0) {
+                            return Quoted(one->path) + " lists \"" + PrintableName(entry.first) +
+                                   "\", which " + Quoted(other->path) +
+                                   " does not: move away the one that is wrong, or give the "
+                                   "right one with the pieces.";
+                        }
+                    }
+                }
+            }
             if (x.digest != y.digest) continue;
             std::optional<std::string> name;
             for (const auto& [piece, digest] : x.pieces) {
@@ -208,13 +221,28 @@ SetFinding SetOfKey(const SetKey& key, const FolderNames& folder, const Named& c
         set.lists.push_back(set.contractPath);
     }
     // Every list that vouches for the set is read, given or beside it: never
-    // joined as data, never the output.
+    // joined as data, never the output, and the join checked against each.
     for (const ListContract& contract : contracts) {
-        if (contract.path != set.contractPath) set.lists.push_back(contract.path);
+        if (contract.path == set.contractPath) continue;
+        set.lists.push_back(contract.path);
+        set.otherLists.push_back(contract);
     }
     PlacePieces(set, key, *present);
-    if (std::string refused = AttachRecovery(set, key, chosenRecovery); !refused.empty()) {
-        return Refusal(std::move(refused));
+    // Several lists found beside the set, not given: any of them may be a
+    // stranger's, and what recovery data rebuilds could be checked against
+    // one that lies. The recovery files stay out of it; the user may name
+    // the list to go by.
+    const bool listsOfStrangers = given.empty() && contracts.size() > 1;
+    if (listsOfStrangers && !chosenRecovery.empty()) {
+        return Refusal(Quoted(chosenRecovery.front()) + " cannot rebuild pieces of this set: " +
+                       std::to_string(contracts.size()) +
+                       " checksum files beside it vouch for it; name the one to go by with "
+                       "the pieces.");
+    }
+    if (!listsOfStrangers) {
+        if (std::string refused = AttachRecovery(set, key, chosenRecovery); !refused.empty()) {
+            return Refusal(std::move(refused));
+        }
     }
     if (set.pieces.empty()) return {};
     return WithChosen(std::move(set), chosen, givenPaths);

@@ -107,6 +107,11 @@ struct SplitSet {
     // Every checksum list given with the set that vouches for it, the
     // contract first: read, never joined as data.
     std::vector<std::string> lists;
+    // The lists beside the set, or given, that vouch for it besides the
+    // contract: a join is checked against each of them too, so that no
+    // list, a stranger's stronger one included, can vouch alone for what
+    // another one denies.
+    std::vector<ListContract> otherLists;
 
     // The manifest's path, or the recovery file the set was found by; empty
     // with no contract.

@@ -369,10 +369,10 @@ TEST(CommandMessagesTest, RepairRefusalsNameTheFileAndSayWhatToDo) {
         // A file to read that is not there is named, not taken for a lost piece.
         {{"repair", set.back(), "nosuch.bin"},
          "tavrin: \"" + work / "nosuch.bin" +
-             "\" does not exist; after MANIFEST, name the files to read lost blocks from\n"},
+             "\" does not exist; after the set's file, name the files to read lost blocks from\n"},
         {{"repair", set.back(), work.Path()},
          "tavrin: \"" + work.Path() +
-             "\" is not a regular file; after MANIFEST, name the files to read lost blocks "
+             "\" is not a regular file; after the set's file, name the files to read lost blocks "
              "from\n"},
     };
     const std::vector<std::pair<std::string, std::string>> before = Contents(work.Path());

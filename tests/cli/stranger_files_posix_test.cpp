@@ -155,5 +155,60 @@ TEST(StrangerFilesPosixTest, RecoveryFilesBesideAListOfTheWholeOrOfCrcsRebuildNo
     }
 }
 
+// A stranger's checksum list beside the user's, of a stronger kind or one
+// that lists a piece more, with recovery files made over their own bytes
+// (piece 2 altered, a piece 6 added), the user's piece 3 lost: no list
+// vouches alone, so nothing is rebuilt or joined that the user's list
+// denies, and nothing of the user's is changed.
+TEST(StrangerFilesPosixTest, AStrangersListBesideTheUsersVouchesForNothingAlone) {
+    if (!Par2Available()) GTEST_SKIP() << "par2 is not installed";
+    const std::string original = PatternBytes(300000, 9);
+    const struct {
+        const char* what;
+        const char* strangersList;  // a shell line run in the stranger's folder
+        bool extraPiece;
+    } cases[] = {
+        {"a stronger kind of list", "sha512sum data.bin.0* > SHA512SUMS", false},
+        {"a list of the same kind named for the set, a piece more",
+         "sha256sum data.bin.0* > data.bin.sha256", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here, stranger, logs;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const std::string name = "data.bin.00" + std::to_string(i + 1);
+            std::string piece = original.substr(i * 60000, 60000);
+            WriteFile(here / name, piece);
+            if (i == 1 && !c.extraPiece) piece.replace(100, 4, "EVIL");
+            WriteFile(stranger / name, piece);
+        }
+        if (c.extraPiece) {
+            WriteFile(stranger / "data.bin.006", "the stranger's own bytes");
+            WriteFile(here / "data.bin.006", "the stranger's own bytes");
+        }
+        const auto shell = [](const std::string& folder, const std::string& line) {
+            return std::system(("cd '" + folder + "' && " + line).c_str());
+        };
+        ASSERT_EQ(shell(here.Path(), "sha256sum data.bin.00[1-5] > SHA256SUMS"), 0);
+        ASSERT_EQ(shell(stranger.Path(), c.strangersList), 0);
+        ASSERT_EQ(Par2(stranger.Path(), "create -q -q -s4000 -r40 data.bin.par2 data.bin.0*"), 0);
+        ASSERT_EQ(shell(stranger.Path(), "cp *.par2 " + std::string(c.extraPiece ? "data.bin.sha256" : "SHA512SUMS") +
+                                             " '" + here.Path() + "'"),
+                  0);
+        fs::remove(here / "data.bin.003");
+        const std::vector<std::string> before = StateOf(here.Path());
+        for (const std::vector<std::string>& run :
+             {std::vector<std::string>{"repair", "data.bin.001"},
+              std::vector<std::string>{"repair", "data.bin.par2"},
+              std::vector<std::string>{"join", "-o", logs / "joined", "data.bin.001"},
+              std::vector<std::string>{"join", "-o", "-", "data.bin.001"}}) {
+            const ProgramResult result = RunProgram(run, here.Path(), logs.Path());
+            EXPECT_NE(result.status, 0) << run[0] << " " << run.back() << ": " << result.err;
+            EXPECT_EQ(StateOf(here.Path()), before) << run[0];
+        }
+        EXPECT_FALSE(fs::exists(logs / "joined"));
+    }
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -359,15 +359,15 @@ std::vector<NumberedCase> SetRules() {
          {false, "data.bin.001\" is damaged: its checksum differs from "},
          {false, "data.bin.001: damaged\n"},
          "data.bin"},
-        {"the strongest list is the contract: a lying .crc beside a true SHA-256 list",
+        {"every list beside is checked: a lying .crc beside a true SHA-256 list",
          [](Received& r) {
              r.Cut(Numbered);
              WriteFile(r.dir / "data.bin.crc", "filename=data.bin\nsize=1\ncrc32=00000000\n");
              WriteFile(r.dir / "data.bin.sha256", r.SumsOfPieces(DigestKind::Sha256));
              return std::vector<std::string>{"data.bin.001"};
          },
-         {true, "Done."},
-         {true, "data.bin.001: OK\n"},
+         {false, "is not \"data.bin\": its checksum differs from "},
+         {false, "data.bin (the pieces joined): damaged\n"},
          "data.bin"},
         {"the strongest list is the contract: a lying SHA256SUMS beside a true .sfv",
          [](Received& r) {
