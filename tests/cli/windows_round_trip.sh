@@ -61,8 +61,9 @@ numberedDir=$(windows_path "$work/numbered")
 tavrin split -q -b 300K --numbered --crc "$input" "$numberedDir" >/dev/null
 [[ $(ls numbered | tr '\n' ' ') == "$input.001 $input.002 $input.003 $input.004 $input.crc $input.sha256 " ]] ||
     fail "split --numbered wrote: $(ls numbered)"
-(cd numbered && "$wine" cmd /c copy /b "$input.001+$input.002+$input.003+$input.004" "..\\copied.bin" >/dev/null)
-cmp "$input" copied.bin || fail "copy /b of the numbered pieces does not give the input back"
+# What cmd says and its status are its own; the copy is judged by its bytes.
+(cd numbered && "$wine" cmd /c copy /b "$input.001+$input.002+$input.003+$input.004" "..\\copied.bin" >../copy.log 2>&1) || true
+cmp -s "$input" copied.bin || fail "copy /b of the numbered pieces does not give the input back: $(tr -d '\r' <copy.log)"
 mkdir numbered-joined
 (cd numbered-joined && tavrin join "$numberedDir\\$input.001") >/dev/null
 cmp "$input" "numbered-joined/$input" || fail "join of a numbered piece does not give the input back"
