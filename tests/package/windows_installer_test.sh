@@ -93,7 +93,14 @@ check_installed() {
         # A shell link holds its target's path as plain text too.
         strings "$link" | grep -qxF "$instdir\\tavrin-window.exe" || fail "$1: $link leads elsewhere"
     done
-    [[ $(reg_data "$uninstall_key" DisplayName) == "$name" ]] || fail "$1: Apps & features name"
+    # Under Wine the installer's registry can reach a new query a moment
+    # late; its programs' key is waited for, a few seconds at most.
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        [[ -n $(reg_data "$uninstall_key" DisplayName) ]] && break
+        sleep 1
+    done
+    [[ $(reg_data "$uninstall_key" DisplayName) == "$name" ]] ||
+        fail "$1: Apps & features name: \"$(reg_data "$uninstall_key" DisplayName)\""
     [[ $(reg_data "$uninstall_key" DisplayVersion) == "$version" ]] || fail "$1: Apps & features version"
     [[ $(reg_data "$uninstall_key" Publisher) == "The Tavrin developers" ]] || fail "$1: publisher"
     [[ $(reg_data "$uninstall_key" DisplayIcon) == "$instdir\\tavrin-window.exe,0" ]] || fail "$1: icon"
