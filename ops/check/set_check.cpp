@@ -59,8 +59,7 @@ std::string OutlookLine(const RebuildOutlook& outlook) {
 // (indexes).
 SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say,
                           std::vector<std::size_t>& lost) {
-    std::vector<const ListContract*> lists = {&*set.list};
-    for (const ListContract& other : set.otherLists) lists.push_back(&other);
+    const std::vector<const ListContract*> lists = set.Lists();
     SetCheck check;
     bool allThere = true;
     for (std::size_t i = 0; i < set.pieces.size(); ++i) {
@@ -68,7 +67,7 @@ SetCheck CheckAgainstList(const SplitSet& set, const CheckLines& say,
         std::optional<PieceState> state = AbsentState(piece.path);
         allThere = allThere && !state;
         for (const ListContract* list : lists) {
-            if (state == PieceState::Damaged || (state && *state != PieceState::Intact)) break;
+            if (state && *state != PieceState::Intact) break;  // absent, or denied by one
             const auto listed = list->pieces.find(piece.name);
             if (listed == list->pieces.end()) continue;
             const bool same = DigestOfFile(list->digest, piece.path) == listed->second;

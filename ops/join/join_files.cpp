@@ -158,11 +158,10 @@ void CopyVerified(const JoinPlan& plan, std::string_view outputPath, ExistingFil
     TemporaryOutput output(outputPath, permissions, existing);
     std::optional<PieceVerifier> verifier;
     if (const Manifest* manifest = plan.VerifyingManifest()) verifier.emplace(*manifest);
-    std::optional<ListVerifier> listVerifier;
-    if (const ListContract* list = plan.VerifyingList()) listVerifier.emplace(*list);
-    std::vector<std::unique_ptr<ListVerifier>> otherVerifiers;
-    for (const ListContract& other : plan.OtherLists()) {
-        otherVerifiers.push_back(std::make_unique<ListVerifier>(other));
+    // Every list that vouches for the set, the contract's first.
+    std::vector<std::unique_ptr<ListVerifier>> listVerifiers;
+    for (const ListContract* list : plan.VerifyingLists()) {
+        listVerifiers.push_back(std::make_unique<ListVerifier>(*list));
     }
     const FileIdentity outputIdentity = output.File().Identity();
     ProgressTracker tracker(progress);
@@ -185,19 +184,16 @@ void CopyVerified(const JoinPlan& plan, std::string_view outputPath, ExistingFil
         // Hashed from the page cache on the verifier's threads while the
         // kernel copies it.
         if (verifier) verifier->Add(file, input.SizeAtOpen());
-        if (listVerifier) listVerifier->Add(file, input.SizeAtOpen());
-        for (const auto& other : otherVerifiers) other->Add(file, input.SizeAtOpen());
+        for (const auto& list : listVerifiers) list->Add(file, input.SizeAtOpen());
         CopyBytes(input, output.File(), input.SizeAtOpen(), &counter);
         if (verifier) verifier->ThrowIfDamaged();
-        if (listVerifier) listVerifier->ThrowIfDamaged();
-        for (const auto& other : otherVerifiers) other->ThrowIfDamaged();
+        for (const auto& list : listVerifiers) list->ThrowIfDamaged();
         tracker.Set(PercentOf(i, last));  // a single file counts as all done
     }
     // Every piece, and all of them together, matched the manifest; only now
     // does the new file take the output's name.
     if (verifier) verifier->Finish();
-    if (listVerifier) listVerifier->Finish();
-    for (const auto& other : otherVerifiers) other->Finish();
+    for (const auto& list : listVerifiers) list->Finish();
     output.Commit();
     progress.FileWritten(std::string(outputPath));
 }

@@ -20,9 +20,8 @@ const ListContract* JoinPlan::VerifyingList() const {
     return set && set->list ? &*set->list : nullptr;
 }
 
-const std::vector<ListContract>& JoinPlan::OtherLists() const {
-    static const std::vector<ListContract> kNone;
-    return set ? set->otherLists : kNone;
+std::vector<const ListContract*> JoinPlan::VerifyingLists() const {
+    return set ? set->Lists() : std::vector<const ListContract*>{};
 }
 
 const char* UnverifiedRemarkOf(const JoinPlan& plan) {

@@ -49,8 +49,9 @@ struct JoinPlan {
     // The checksum list of another tool's every file is verified against;
     // none without one.
     const ListContract* VerifyingList() const;
-    // The other lists that vouch for the set, checked as the contract is.
-    const std::vector<ListContract>& OtherLists() const;
+    // Every list that vouches for the set, the contract's first; none
+    // without a set.
+    std::vector<const ListContract*> VerifyingLists() const;
     // Whether the pieces are verified against the recovery data alone.
     bool VerifiedByRecoveryData() const;
     // Whether recovery data lies beside the pieces.

@@ -26,55 +26,44 @@ namespace {
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
 // Checks the joined bytes as they pass: each piece against its manifest
-// line (SHA-256) or the checksum list's line for it, or with neither
-// against the MD5 the recovery data gives its file; all of them against
-// the manifest's or the list's line for the whole.
+// line (SHA-256), or against every checksum list that vouches for the set
+// (the contract's and the others'), or with neither against the MD5 the
+// recovery data gives its file; all of them against the manifest's or the
+// lists' lines for the whole.
 class PassingCheck {
   public:
     // recovery is the set's recovery data, read already; none without it.
     PassingCheck(const JoinPlan& plan, const RecoverySet* recovery)
-        : plan_(plan),
-          manifest_(plan.VerifyingManifest()),
-          list_(plan.VerifyingList()),
-          recovery_(recovery) {
+        : plan_(plan), manifest_(plan.VerifyingManifest()), recovery_(recovery) {
         if (manifest_ && manifest_->whole) whole_.emplace();
-        if (list_ && list_->whole) listWhole_.emplace(list_->digest);
-        for (const ListContract& other : plan.OtherLists()) {
-            others_.emplace_back();
-            others_.back().list = &other;
-        }
-        for (OtherList& other : others_) {
-            if (other.list->whole) other.whole.emplace(other.list->digest);
+        // A manifest is the contract of our own pieces alone.
+        const std::vector<const ListContract*> lists =
+            manifest_ ? std::vector<const ListContract*>{} : plan.VerifyingLists();
+        for (const ListContract* list : lists) {
+            lists_.emplace_back();
+            lists_.back().list = list;
+            if (list->whole) lists_.back().whole.emplace(list->digest);
         }
     }
 
     void Begin(std::size_t piece) {
         piece_ = piece;
-        if (manifest_) {
-            sha256_.emplace();
-        } else if (list_) {
-            if (list_->pieces.count(FileNamePart(plan_.files[piece])) != 0) {
-                listPiece_.emplace(list_->digest);
-            }
-        } else if (recovery_) {
-            md5_.emplace();
-        }
-        for (OtherList& other : others_) {
-            if (other.list->pieces.count(FileNamePart(plan_.files[piece])) != 0) {
-                other.piece.emplace(other.list->digest);
+        if (manifest_) sha256_.emplace();
+        for (ListCheck& check : lists_) {
+            if (check.list->pieces.count(FileNamePart(plan_.files[piece])) != 0) {
+                check.piece.emplace(check.list->digest);
             }
         }
+        if (!manifest_ && lists_.empty() && recovery_) md5_.emplace();
     }
 
     void Add(const char* data, std::size_t size) {
         if (sha256_) sha256_->Update(data, size);
-        if (listPiece_) listPiece_->Update(data, size);
         if (md5_) md5_->Update(data, size);
         if (whole_) whole_->Update(data, size);
-        if (listWhole_) listWhole_->Update(data, size);
-        for (OtherList& other : others_) {
-            if (other.piece) other.piece->Update(data, size);
-            if (other.whole) other.whole->Update(data, size);
+        for (ListCheck& check : lists_) {
+            if (check.piece) check.piece->Update(data, size);
+            if (check.whole) check.whole->Update(data, size);
         }
         total_ += static_cast<std::int64_t>(size);
     }
@@ -82,31 +71,22 @@ class PassingCheck {
     // Throws PieceDamagedError when the piece is not the one expected.
     void End() {
         const std::string& path = plan_.files[piece_];
-        for (OtherList& other : others_) {
-            if (!other.piece) continue;
-            const std::string digest = other.piece->HexDigest();
-            other.piece.reset();
-            if (digest != other.list->pieces.at(FileNamePart(path))) {
-                throw PieceDamagedError(path, other.list->path);
-            }
-        }
         if (sha256_) {
             const std::string digest = sha256_->HexDigest();
             sha256_.reset();
             if (digest != manifest_->pieces[piece_].digest) {
                 throw PieceDamagedError(path, manifest_->path);
             }
-            return;
         }
-        if (listPiece_) {
-            const std::string digest = listPiece_->HexDigest();
-            listPiece_.reset();
-            if (digest != list_->pieces.at(FileNamePart(path))) {
-                throw PieceDamagedError(path, list_->path);
+        for (ListCheck& check : lists_) {
+            if (!check.piece) continue;
+            const std::string digest = check.piece->HexDigest();
+            check.piece.reset();
+            if (digest != check.list->pieces.at(FileNamePart(path))) {
+                throw PieceDamagedError(path, check.list->path);
             }
-            return;
         }
-        if (!md5_) return;  // nothing vouches for the pieces
+        if (!md5_) return;  // the manifest or the lists have spoken, or nothing vouches
         const Md5Digest digest = md5_->Finish();
         md5_.reset();
         if (md5Of_.empty()) {
@@ -125,24 +105,18 @@ class PassingCheck {
         if (whole_ && whole_->HexDigest() != manifest_->whole->digest) {
             throw OriginalDiffersError(manifest_->whole->name, manifest_->path);
         }
-        if (listWhole_) {
-            const bool sizeDiffers = list_->wholeSize && *list_->wholeSize != total_;
-            if (listWhole_->HexDigest() != list_->whole->digest || sizeDiffers) {
-                throw OriginalDiffersError(list_->whole->name, list_->path);
-            }
-        }
-        for (OtherList& other : others_) {
-            if (!other.whole) continue;
-            const bool sizeDiffers = other.list->wholeSize && *other.list->wholeSize != total_;
-            if (other.whole->HexDigest() != other.list->whole->digest || sizeDiffers) {
-                throw OriginalDiffersError(other.list->whole->name, other.list->path);
+        for (ListCheck& check : lists_) {
+            if (!check.whole) continue;
+            const bool sizeDiffers = check.list->wholeSize && *check.list->wholeSize != total_;
+            if (check.whole->HexDigest() != check.list->whole->digest || sizeDiffers) {
+                throw OriginalDiffersError(check.list->whole->name, check.list->path);
             }
         }
     }
 
   private:
-    // Another list that vouches for the set, checked as it passes too.
-    struct OtherList {
+    // A checksum list that vouches for the set, and its digests under way.
+    struct ListCheck {
         const ListContract* list = nullptr;
         std::optional<Digest> piece;
         std::optional<Digest> whole;
@@ -150,17 +124,14 @@ class PassingCheck {
 
     const JoinPlan& plan_;
     const Manifest* manifest_;
-    const ListContract* list_;
-    std::list<OtherList> others_;  // their digests cannot move
+    std::list<ListCheck> lists_;  // the contract's first; their digests cannot move
     const RecoverySet* recovery_;
     std::map<std::string, Md5Digest> md5Of_;  // of the recovery data's files, by name
     std::size_t piece_ = 0;
     std::int64_t total_ = 0;
     std::optional<Sha256> sha256_;
-    std::optional<Digest> listPiece_;
     std::optional<Md5> md5_;
     std::optional<Sha256> whole_;
-    std::optional<Digest> listWhole_;
 };
 
 // The progress of the join after the scan: the intact pieces copied and the

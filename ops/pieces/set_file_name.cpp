@@ -128,6 +128,12 @@ std::string CrcFileName(std::string_view name) {
     return std::string(name) + ".crc";
 }
 
+std::string SplitPieceName(std::string_view stem, std::int64_t number, std::int64_t count,
+                           bool numbered) {
+    return numbered ? NumberedPieceName(stem, number, count)
+                    : std::to_string(number) + "-" + std::string(stem);
+}
+
 bool IsNumberedSplitFileName(std::string_view entry, std::string_view name) {
     if (entry.size() <= name.size() || !SameLetters(entry.substr(0, name.size()), name)) {
         return false;

@@ -82,6 +82,11 @@ std::string NumberedPieceName(std::string_view name, std::int64_t number, std::i
 // "NAME.crc".
 std::string CrcFileName(std::string_view name);
 
+// The name of a split's piece number of count: "<number>-<stem>", or with
+// numbered names NumberedPieceName of the stem (the input's file name).
+std::string SplitPieceName(std::string_view stem, std::int64_t number, std::int64_t count,
+                           bool numbered);
+
 // Whether an entry of the folder bears a name a numbered split of NAME
 // writes, or one that would be read as a file of its set: a numbered piece
 // "NAME.<3 to 9 digits>" of any number, "NAME.sha256", "NAME.crc", or a

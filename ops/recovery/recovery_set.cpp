@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "ops/base/operation_error.h"
 #include "ops/files/file_errors.h"
 #include "ops/files/file_search.h"
 #include "ops/files/file_streams.h"
@@ -278,6 +279,19 @@ RecoverySet ReadRecoverySet(const std::vector<std::string>& recoveryFiles) {
 RecoverySet ReadRecoveryDescription(const std::vector<std::string>& recoveryFiles) {
     if (recoveryFiles.empty()) throw OperationError("No recovery file to read");
     return ReadFiles(recoveryFiles, true);
+}
+
+std::optional<Md5Digest> FirstPartMd5(std::string_view path) {
+    try {
+        const InputFile input(path);
+        std::string first(static_cast<std::size_t>(std::min<std::int64_t>(
+                              input.SizeAtOpen(), packets::kFirstPartSize)),
+                          '\0');
+        if (input.ReadAt(0, first.data(), first.size()) != first.size()) return std::nullopt;
+        return Md5Of(first.data(), first.size());
+    } catch (const OperationError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace tavrin

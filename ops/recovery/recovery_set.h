@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,5 +86,10 @@ RecoverySet ReadRecoverySet(const std::vector<std::string>& recoveryFiles);
 // whole (the index, mostly), their recovery blocks passed over: which files
 // it protects, for telling what belongs together. recoveryBlocks is empty.
 RecoverySet ReadRecoveryDescription(const std::vector<std::string>& recoveryFiles);
+
+// The MD5 of the file's first 16 KiB (all of it when shorter), by which
+// recovery data knows a file (ProtectedFile::md5First16k); none when it
+// cannot be read.
+std::optional<Md5Digest> FirstPartMd5(std::string_view path);
 
 }  // namespace tavrin

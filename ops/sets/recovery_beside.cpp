@@ -8,7 +8,6 @@
 #include "ops/base/operation_error.h"
 #include "ops/checksums/md5.h"
 #include "ops/files/file_search.h"
-#include "ops/files/file_streams.h"
 #include "ops/files/path_rules.h"
 #include "ops/pieces/piece_order.h"
 #include "ops/pieces/set_file_name.h"
@@ -71,31 +70,14 @@ namespace {
 constexpr std::int64_t kDescriptionFileBudget = std::int64_t{16} << 20;
 constexpr std::int64_t kDescriptionsBudget = std::int64_t{64} << 20;
 
-// The MD5 of a file's first 16 KiB, as recovery data describes a file by
-// it; none when it cannot be read. Each file read once, however many sets
-// describe it.
+// The MD5 of each file's first 16 KiB, as recovery data knows a file:
+// each file read once, however many sets describe it.
 class FileHeads {
   public:
     std::optional<Md5Digest> Of(const std::string& path) {
         const auto known = heads_.find(path);
         if (known != heads_.end()) return known->second;
-        std::optional<Md5Digest>& head = heads_[path];
-        try {
-            InputFile input(path);
-            const auto want = static_cast<std::size_t>(
-                std::min<std::int64_t>(input.SizeAtOpen(), std::int64_t{16} << 10));
-            std::string bytes(want, '\0');
-            std::size_t got = 0;
-            while (got < want) {
-                const std::size_t n = input.ReadSome(bytes.data() + got, want - got);
-                if (n == 0) break;
-                got += n;
-            }
-            if (got == want) head = Md5Of(bytes.data(), got);
-        } catch (const OperationError&) {
-            // Unreadable: as described by no one.
-        }
-        return head;
+        return heads_[path] = FirstPartMd5(path);
     }
 
   private:

@@ -89,6 +89,13 @@ std::optional<std::size_t> SplitSet::PieceNamed(const std::string& name) const {
     return std::nullopt;
 }
 
+std::vector<const ListContract*> SplitSet::Lists() const {
+    std::vector<const ListContract*> all;
+    if (list) all.push_back(&*list);
+    for (const ListContract& other : otherLists) all.push_back(&other);
+    return all;
+}
+
 std::optional<std::string> OriginalName(const SplitSet& set) {
     if (set.manifest && set.manifest->whole) {
         const std::string_view name = LastPart(set.manifest->whole->name);

@@ -121,6 +121,9 @@ struct SplitSet {
     std::vector<std::string> PiecePaths() const;
     // The index of the piece of that name; none when the set has none.
     std::optional<std::size_t> PieceNamed(const std::string& name) const;
+    // Every checksum list that vouches for the set, the contract first, then
+    // otherLists: what each piece and the whole are checked against.
+    std::vector<const ListContract*> Lists() const;
 };
 
 // The name the original file may be given here: the last part of what the

@@ -152,7 +152,7 @@ std::optional<SplitRefused> CheckRequest(const SplitBySizeRequest& request,
         // Recovery data names the pieces for every tool that reads it: a
         // name with a control character in it is no name it may give.
         const std::string name = FileNamePart(request.inputPath);
-        if (!IsBareFileName(request.numbered ? name + ".001" : "1-" + name)) {
+        if (!IsBareFileName(SplitPieceName(name, 1, 1, request.numbered))) {
             return SplitRefused{SplitRefusal::RecoveryDoesNotFit,
                                 "Recovery data cannot name pieces of \"" + PrintableName(name) +
                                     "\": the name holds a character it may not hold."};
@@ -238,8 +238,7 @@ std::optional<RecoveryLayout> WritePieces(
     const std::int64_t fileSize = input.SizeAtOpen();
     const PieceSizes sizes = sizesFor(fileSize);
     const auto nameOf = [&](std::int64_t k) {
-        return outputs.numbered ? NumberedPieceName(stem, k, sizes.Count())
-                                : std::to_string(k) + "-" + stem;
+        return SplitPieceName(stem, k, sizes.Count(), outputs.numbered);
     };
     std::optional<RecoveryLayout> recovery;
     if (outputs.recovery) {

@@ -130,8 +130,7 @@ StreamSplit SplitStreamBySize(InputStream& input, std::string_view name, std::in
     std::vector<std::string> paths;
     for (std::int64_t k = 1;; ++k) {
         // Never replaces a file, even one that appeared since the stem was chosen.
-        const std::string pieceName = outputs.numbered ? NumberedPieceName(stem, k, k)
-                                                       : std::to_string(k) + "-" + stem;
+        const std::string pieceName = SplitPieceName(stem, k, k, outputs.numbered);
         const std::string piecePath = prefix + pieceName;
         TemporaryOutput piece(piecePath, kDefaultPermissions, ExistingFile::Keep);
         const std::int64_t n = reader.CopyTo(piece.File(), pieceSize);
