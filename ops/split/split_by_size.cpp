@@ -325,27 +325,4 @@ std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::i
         [count](std::int64_t fileSize) { return PieceSizes::InNumber(fileSize, count); });
 }
 
-namespace {
-
-std::optional<RecoveryAmount> PercentOrNone(int percent) {
-    if (percent == 0) return std::nullopt;
-    return RecoveryAmount::Percent(percent);
-}
-
-}  // namespace
-
-std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
-                                          std::string_view outputDir, ProgressSink& progress,
-                                          bool writeManifest, int recoveryPercent) {
-    return SplitBySize(inputPath, pieceSize, outputDir, progress, writeManifest,
-                       PercentOrNone(recoveryPercent));
-}
-
-std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
-                                              std::string_view outputDir, ProgressSink& progress,
-                                              bool writeManifest, int recoveryPercent) {
-    return SplitIntoPieces(inputPath, count, outputDir, progress, writeManifest,
-                           PercentOrNone(recoveryPercent));
-}
-
 }  // namespace tavrin

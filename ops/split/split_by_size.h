@@ -91,23 +91,16 @@ struct SplitOutputs {
 // (kRecoveryStage), with their own positions and bytes.
 std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
                                           std::string_view outputDir, ProgressSink& progress,
-                                          bool writeManifest,
-                                          const std::optional<RecoveryAmount>& recovery);
-// The same with recovery data of a percentage of the input; 0 for none.
-std::optional<RecoveryLayout> SplitBySize(std::string_view inputPath, std::int64_t pieceSize,
-                                          std::string_view outputDir, ProgressSink& progress,
-                                          bool writeManifest = true, int recoveryPercent = 0);
+                                          bool writeManifest = true,
+                                          const std::optional<RecoveryAmount>& recovery = std::nullopt);
 
 // Writes count pieces (at least 1), named as above, whose sizes differ by
 // at most one byte, the first ones the longer (PieceSizes::InNumber);
 // otherwise as SplitBySize.
 std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
                                               std::string_view outputDir, ProgressSink& progress,
-                                              bool writeManifest,
-                                              const std::optional<RecoveryAmount>& recovery);
-std::optional<RecoveryLayout> SplitIntoPieces(std::string_view inputPath, std::int64_t count,
-                                              std::string_view outputDir, ProgressSink& progress,
-                                              bool writeManifest = true, int recoveryPercent = 0);
+                                              bool writeManifest = true,
+                                              const std::optional<RecoveryAmount>& recovery = std::nullopt);
 
 // The same, writing what outputs asks for, the pieces named as it says:
 // numbered ones never replace a file either, the stem then being the

@@ -59,9 +59,9 @@ TEST(RenamedPieceCostPosixTest, OnlyFilesOfALostPiecesSizeAreReadBesideTheSet) {
     RecordingProgress progress;
     const std::string original = PatternBytes(390000, 3);
     WriteFile(dir / "data.bin", original);
-    SplitBySize(dir / "data.bin", kPieceSize, dir.Path(), progress, true, 30);
+    SplitBySize(dir / "data.bin", kPieceSize, dir.Path(), progress, true, RecoveryAmount::Percent(30));
     WriteFile(dir / "other.bin", PatternBytes(8 * kPieceSize, 4));
-    SplitBySize(dir / "other.bin", kPieceSize, dir.Path(), progress, true, 30);
+    SplitBySize(dir / "other.bin", kPieceSize, dir.Path(), progress, true, RecoveryAmount::Percent(30));
     fs::remove(FsPath(dir / "data.bin"));
     fs::remove(FsPath(dir / "other.bin"));
     const std::string piece = progress.written[1];
@@ -113,12 +113,12 @@ TEST(RenamedPieceCostPosixTest, FilesOfALostPiecesSizeCostAtMostTheSetsSize) {
         TempDir dir;
         RecordingProgress progress;
         WriteFile(dir / "data.bin", original);
-        SplitBySize(dir / "data.bin", kPieceSize, dir.Path(), progress, true, 30);
+        SplitBySize(dir / "data.bin", kPieceSize, dir.Path(), progress, true, RecoveryAmount::Percent(30));
         fs::remove(FsPath(dir / "data.bin"));
         const std::vector<std::string> written = progress.written;
         if (c.otherSplit) {
             WriteFile(dir / "other.bin", PatternBytes(20 * kPieceSize, 4));
-            SplitBySize(dir / "other.bin", kPieceSize, dir.Path(), progress, true, 0);
+            SplitBySize(dir / "other.bin", kPieceSize, dir.Path(), progress, true);
             fs::remove(FsPath(dir / "other.bin"));
         }
         for (int k = 0; k < c.strangeFiles; ++k) {

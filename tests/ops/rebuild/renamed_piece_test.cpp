@@ -42,7 +42,7 @@ struct SmallRecovery {
         fs::create_directories(FsPath(dir / "other"));
         WriteFile(dir / "recv/data.bin", original);
         RecordingProgress progress;
-        layout = SplitBySize(dir / "recv/data.bin", kPieceSize, dir / "recv", progress, true, 5);
+        layout = SplitBySize(dir / "recv/data.bin", kPieceSize, dir / "recv", progress, true, RecoveryAmount::Percent(5));
         fs::remove(FsPath(dir / "recv/data.bin"));
         for (const std::string& path : progress.written) {
             if (path.ends_with(".sha256")) {

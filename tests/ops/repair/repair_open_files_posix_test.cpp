@@ -49,7 +49,7 @@ TEST(RepairOpenFilesTest, EightyLostPiecesUnderASixtyFileLimit) {
     const std::string original = PatternBytes(100 * 150000, 5);
     WriteFile(dir / "x.bin", original);
     RecordingProgress progress;
-    SplitIntoPieces(dir / "x.bin", 100, dir.Path(), progress, true, 90);
+    SplitIntoPieces(dir / "x.bin", 100, dir.Path(), progress, true, RecoveryAmount::Percent(90));
     fs::remove(FsPath(dir / "x.bin"));
     std::vector<std::string> pieces;
     std::string manifest;

@@ -28,7 +28,7 @@ TEST(RepairPiecesTest, APathThatIsNoSplitsIsNamedAloneAndNothingChanges) {
     WriteFile(dir / "notes.txt", "notes");
     WriteFile(dir / "x.bin", PatternBytes(30000));
     RecordingProgress progress;
-    SplitIntoPieces(dir / "x.bin", 3, dir.Path(), progress, true, 50);
+    SplitIntoPieces(dir / "x.bin", 3, dir.Path(), progress, true, RecoveryAmount::Percent(50));
     const std::vector<std::string> before = dir.Entries();
     RecordingNotifier notifier;
     EXPECT_FALSE(RequestRepair(dir / "notes.txt", progress, notifier));
@@ -44,7 +44,7 @@ TEST(RepairPiecesTest, TheNameADamagedPieceWouldBeKeptUnderMustBeFree) {
     TempDir dir;
     WriteFile(dir / "x.bin", PatternBytes(30000));
     RecordingProgress progress;
-    SplitIntoPieces(dir / "x.bin", 3, dir.Path(), progress, true, 50);
+    SplitIntoPieces(dir / "x.bin", 3, dir.Path(), progress, true, RecoveryAmount::Percent(50));
     const std::string piece = progress.written.front();
     WriteFile(piece, "damaged");
     WriteFile(piece + ".damaged", "the user's");

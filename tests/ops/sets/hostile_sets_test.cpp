@@ -66,7 +66,7 @@ struct UserFolder {
         WriteFile(dir / "photos/cat.jpg", "the user's own cat");
         WriteFile(dir / "data.bin", original);
         RecordingProgress progress;
-        SplitBySize(dir / "data.bin", kPieceSize, dir.Path(), progress, manifest, recoveryPercent);
+        SplitBySize(dir / "data.bin", kPieceSize, dir.Path(), progress, manifest, recoveryPercent ? std::optional(RecoveryAmount::Percent(recoveryPercent)) : std::nullopt);
         fs::remove(FsPath(dir / "data.bin"));
         for (const std::string& path : progress.written) {
             if (path.ends_with(".sha256")) {
@@ -115,7 +115,7 @@ struct UserFolder {
     std::vector<std::string> SplitAnother(const std::string& name, bool manifest) const {
         WriteFile(dir / name, PatternBytes(2 * kPieceSize, 3));
         RecordingProgress progress;
-        SplitBySize(dir / name, kPieceSize, dir.Path(), progress, manifest, 0);
+        SplitBySize(dir / name, kPieceSize, dir.Path(), progress, manifest);
         fs::remove(FsPath(dir / name));
         std::vector<std::string> written;
         for (const std::string& path : progress.written) {
@@ -330,7 +330,7 @@ TEST(HostileSetTest, JoinCheckAndRepairAgreeAndChangeNothingButThePieces) {
              // data over the second's pieces.
              WriteFile(f.dir / "other.bin", PatternBytes(2 * kPieceSize, 3));
              RecordingProgress progress;
-             SplitBySize(f.dir / "other.bin", kPieceSize, f.dir.Path(), progress, false, 0);
+             SplitBySize(f.dir / "other.bin", kPieceSize, f.dir.Path(), progress, false);
              fs::remove(FsPath(f.dir / "other.bin"));
              const std::string other =
                  fs::path(FsPath(progress.written.front())).filename().string();

@@ -59,7 +59,7 @@ TEST(RecoveryNamedOtherwisePosixTest, TheFolderIsListedAsOftenHoweverManyOtherSe
         TempDir dir;
         WriteFile(dir / "data.bin", PatternBytes(30000, 3));
         RecordingProgress progress;
-        SplitBySize(dir / "data.bin", 10000, dir.Path(), progress, true, 0);
+        SplitBySize(dir / "data.bin", 10000, dir.Path(), progress, true);
         std::filesystem::remove(FsPath(dir / "data.bin"));
         for (int k = 0; k < others; ++k) {
             WriteFile(dir / ("backup" + std::to_string(k) + ".par2"), "not a set");
@@ -92,7 +92,7 @@ TEST(RecoveryNamedOtherwisePosixTest, ALargeStrangersRecoveryFileBesideIsNotRead
     TempDir dir;
     WriteFile(dir / "data.bin", PatternBytes(300000, 3));
     RecordingProgress progress;
-    SplitBySize(dir / "data.bin", 100000, dir.Path(), progress, true, 0);
+    SplitBySize(dir / "data.bin", 100000, dir.Path(), progress, true);
     std::filesystem::remove(FsPath(dir / "data.bin"));
     const std::string manifest = progress.written.back();
     ASSERT_TRUE(manifest.ends_with(".sha256"));

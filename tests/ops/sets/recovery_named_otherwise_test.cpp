@@ -48,7 +48,7 @@ struct Folder {
     Folder() {
         WriteFile(dir / "data.bin", original);
         RecordingProgress progress;
-        SplitBySize(dir / "data.bin", kPieceSize, dir.Path(), progress, true, 0);
+        SplitBySize(dir / "data.bin", kPieceSize, dir.Path(), progress, true);
         fs::remove(FsPath(dir / "data.bin"));
         for (const std::string& path : progress.written) {
             if (path.ends_with(".sha256")) {

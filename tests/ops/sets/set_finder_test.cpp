@@ -32,7 +32,7 @@ std::vector<std::string> SplitInto(const TempDir& dir, const std::string& input,
                                    const std::string& bytes) {
     WriteFile(dir / input, bytes);
     RecordingProgress progress;
-    SplitBySize(dir / input, 100000, dir.Path(), progress, true, 60);
+    SplitBySize(dir / input, 100000, dir.Path(), progress, true, RecoveryAmount::Percent(60));
     fs::remove(FsPath(dir / input));
     return progress.written;
 }
