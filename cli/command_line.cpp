@@ -101,7 +101,7 @@ constexpr const char* kDetails =
     "  -f, --force     replace OUTPUT if it exists (else it is refused); only an\n"
     "                  OUTPUT named with -o\n"
     "  -o -            the join to standard output, checked as it streams: a damaged\n"
-    "                  piece stops it with exit status 1 after what went before\n"
+    "                  piece stops it with exit status 1 once it has passed\n"
     "  --as-given      join the FILEs in the order given, even when they are pieces,\n"
     "                  and even with one missing; not for a manifest's pieces\n"
     "  join MANIFEST   join all pieces the manifest lists (MANIFEST may also be any\n"
