@@ -79,8 +79,8 @@ SplitBySizeTab::SplitBySizeTab(ModalUi& modalUi, FileDialogSettings& openDialog,
     m_recoveryPiecesSpin->setAccessibleName(
         QStringLiteral("Lost pieces the recovery data rebuilds"));
     m_recoveryPiecesSpin->setAccessibleDescription(
-        QStringLiteral("The recovery data rebuilds any this many lost pieces, the largest "
-                       "included, each whole"));
+        QStringLiteral("How many pieces the recovery data rebuilds if they are lost: any of "
+                       "them, the largest included, each whole"));
     // Wide enough for the longest number and suffix it can show.
     m_recoveryPiecesSpin->setGeometry(m_recoveryCheck->geometry().right() + 7, 163,
                                       std::max(55, m_recoveryPiecesSpin->sizeHint().width()), 22);
